@@ -1,0 +1,29 @@
+# Native build: the portable core as a library, for unit tests under the
+# sanitizers, fuzzers and benchmarks.
+option(KESTRANE_SANITIZE "Build with address and undefined-behaviour sanitizers" ON)
+
+set(KESTRANE_WARNINGS -Wall -Wextra -Werror -Wshadow -Wconversion-null)
+set(KESTRANE_FP_FLAGS -ffp-contract=off)
+if(KESTRANE_SANITIZE)
+    set(KESTRANE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
+        -fno-omit-frame-pointer)
+    add_compile_options(${KESTRANE_SANITIZER_FLAGS})
+    add_link_options(${KESTRANE_SANITIZER_FLAGS})
+endif()
+
+add_library(kestrane_core STATIC ${KESTRANE_SOURCES})
+target_include_directories(kestrane_core PUBLIC ${KESTRANE_ROOT}/src)
+target_compile_options(kestrane_core PRIVATE ${KESTRANE_WARNINGS} ${KESTRANE_FP_FLAGS})
+target_compile_options(kestrane_core PUBLIC ${KESTRANE_FP_FLAGS})
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# kestrane_native_test(name sources...): a GoogleTest executable over the core.
+function(kestrane_native_test name)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE kestrane_core GTest::gtest GTest::gtest_main)
+    target_compile_options(${name} PRIVATE ${KESTRANE_WARNINGS})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "KESTRANE_ROOT=${KESTRANE_ROOT}")
+endfunction()

@@ -1,0 +1,72 @@
+# Windows build: Kestrane.8bf, the Windows test executables and the host, all i686.
+enable_language(RC)
+
+# Floating point exactly as the native build: SSE2 scalar, no contraction, no x87
+# excess precision. No exceptions or RTTI in the module.
+set(KESTRANE_FP_FLAGS -msse2 -mfpmath=sse -ffp-contract=off)
+set(KESTRANE_WARNINGS -Wall -Wextra -Werror)
+add_compile_options(${KESTRANE_FP_FLAGS})
+# Static runtime: no MinGW DLL needs to lie beside any executable.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+# The module's objects, shared by the DLL and the Windows tests that exercise its
+# Windows-only parts directly. The msvcrt stdio (not MinGW's) is what the DLL can
+# use, since MinGW's start-up code never runs in it.
+add_library(kestrane_module OBJECT ${KESTRANE_SOURCES})
+target_include_directories(kestrane_module PUBLIC ${KESTRANE_ROOT}/src)
+target_compile_definitions(kestrane_module PUBLIC __USE_MINGW_ANSI_STDIO=0
+                           WIN32_LEAN_AND_MEAN NOMINMAX)
+target_compile_options(kestrane_module PRIVATE ${KESTRANE_WARNINGS}
+                       $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
+
+set(KESTRANE_SYSTEM_LIBS comctl32 gdi32 user32 kernel32 msvcrt)
+
+add_library(kestrane_module_lib STATIC $<TARGET_OBJECTS:kestrane_module>)
+target_include_directories(kestrane_module_lib PUBLIC ${KESTRANE_ROOT}/src)
+target_compile_definitions(kestrane_module_lib PUBLIC __USE_MINGW_ANSI_STDIO=0
+                           WIN32_LEAN_AND_MEAN NOMINMAX)
+target_link_libraries(kestrane_module_lib PUBLIC ${KESTRANE_SYSTEM_LIBS})
+
+# Resources: res/CMakeLists.txt (if present) defines KESTRANE_RESOURCE_FILES.
+set(KESTRANE_RESOURCE_FILES "")
+if(EXISTS ${KESTRANE_ROOT}/res/CMakeLists.txt)
+    add_subdirectory(${KESTRANE_ROOT}/res ${CMAKE_BINARY_DIR}/res)
+endif()
+
+add_library(Kestrane SHARED $<TARGET_OBJECTS:kestrane_module> ${KESTRANE_RESOURCE_FILES}
+            ${KESTRANE_ROOT}/src/entry/kestrane.def)
+set_target_properties(Kestrane PROPERTIES PREFIX "" SUFFIX ".8bf" OUTPUT_NAME Kestrane
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+# DLLMain is the entry point; MinGW's start-up code is not linked and never runs.
+target_link_options(Kestrane PRIVATE -nostartfiles -Wl,-e,_DLLMain@12
+                    -Wl,--no-undefined -Wl,--enable-stdcall-fixup -s)
+target_link_libraries(Kestrane PRIVATE ${KESTRANE_SYSTEM_LIBS})
+set(KESTRANE_MODULE_PATH ${CMAKE_BINARY_DIR}/Kestrane.8bf)
+
+# GoogleTest, built from the machine's sources with the cross compiler.
+set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# Wine runs every Windows test; the wrapper knows the build's own prefix.
+set(KESTRANE_WINEPREFIX ${CMAKE_BINARY_DIR}/../wineprefix)
+configure_file(${KESTRANE_ROOT}/cmake/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+               GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
+
+# kestrane_wine_test(name sources...): one Windows test executable per area (each
+# Wine start costs time), run under Wine by CTest from the build directory, with the
+# built module's path in KESTRANE_MODULE.
+function(kestrane_wine_test name)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE kestrane_module_lib gtest gtest_main)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                          ${CMAKE_BINARY_DIR}/tests)
+    add_test(NAME ${name} COMMAND ${CMAKE_BINARY_DIR}/wine-run.sh
+             $<TARGET_FILE:${name}> WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "KESTRANE_MODULE=${KESTRANE_MODULE_PATH};KESTRANE_ROOT=${KESTRANE_ROOT};KESTRANE_BUILD=${CMAKE_BINARY_DIR}"
+        TIMEOUT 600)
+endfunction()

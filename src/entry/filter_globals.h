@@ -1,0 +1,36 @@
+// The per-instance record that the host's data slot keeps from call to call, and
+// the module-wide values that DLLMain records.
+#ifndef KESTRANE_FILTER_GLOBALS_H
+#define KESTRANE_FILTER_GLOBALS_H
+
+#include "entry/host_interface.h"
+
+// Host application, recognised by the file name of its executable.
+enum HostKind : int32_t {
+    hostOther = 0,
+    hostFireworks = 1,
+    hostPhotoshop = 3,
+    hostPremiere = 8,
+    hostAfterEffects = 11,
+};
+
+struct FilterGlobals {
+    int16_t* result;             // the host's result of the current call
+    FilterRecord* filterRecord;  // the host's record of the current call
+    int16_t showDialog;          // non-zero: the next Start shows the dialog
+    Rect paneRect;               // preview pane, dialog client coordinates
+    Rect renderRect;             // rows and columns the render pass processes
+    int16_t zoomLevel;           // preview zoom level, 1 is 100 %
+    double panRow;               // image row at the preview's centre
+    double panColumn;            // image column at the preview's centre
+    uint8_t* previewPixels;
+    uint8_t* previewMask;
+    int16_t hasTransparencyPlane;
+    uint8_t* transparencyCopy;
+};
+
+// Written only by DLLMain; plain data so that no start-up code is needed.
+extern void* gModuleInstance;  // HINSTANCE of this module
+extern int32_t gHostKind;      // a HostKind value
+
+#endif

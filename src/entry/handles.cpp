@@ -1,0 +1,117 @@
+// Handle services: the host's suite when it is usable, the module's own handles
+// otherwise.
+#include "entry/handles.h"
+
+#include <string.h>
+
+#include "entry/global_heap.h"
+
+namespace {
+
+const uint8_t kOwnHandleTag[4] = {'O', 'T', 'O', 'F'};
+
+// The master block of an own handle: the data address, then the tag.
+struct OwnMasterBlock {
+    void* data;
+    uint8_t tag[4];
+};
+
+OwnMasterBlock* MasterOf(Handle handle) { return reinterpret_cast<OwnMasterBlock*>(handle); }
+
+}  // namespace
+
+Boolean HandleSuiteUsable(const HandleProcs* suite) {
+    if (!suite) return false;
+    if (suite->handleProcsVersion != 1) return false;
+    if (uint16_t(suite->numHandleProcs) < 7) return false;
+    return suite->newProc && suite->disposeProc && suite->getSizeProc && suite->setSizeProc;
+}
+
+Handle NewHandle(const HandleProcs* suite, int32_t size) {
+    if (HandleSuiteUsable(suite)) return suite->newProc(size);
+    return NewOwnHandle(size);
+}
+
+void DisposeHandle(const HandleProcs* suite, Handle handle) {
+    if (HandleSuiteUsable(suite)) {
+        suite->disposeProc(handle);
+        return;
+    }
+    DisposeOwnHandle(handle);
+}
+
+Ptr LockHandle(const HandleProcs* suite, Handle handle, Boolean moveHigh) {
+    if (HandleSuiteUsable(suite)) return suite->lockProc(handle, moveHigh);
+    return handle ? static_cast<Ptr>(MasterOf(handle)->data) : nullptr;
+}
+
+void UnlockHandle(const HandleProcs* suite, Handle handle) {
+    // Own handles stay locked for their whole life.
+    if (HandleSuiteUsable(suite)) suite->unlockProc(handle);
+}
+
+Handle NewOwnHandle(int32_t size) {
+    if (size < 0) return nullptr;
+    OwnMasterBlock* master =
+        static_cast<OwnMasterBlock*>(GlobalBlockAllocLocked(sizeof(OwnMasterBlock)));
+    if (!master) return nullptr;
+    master->data = GlobalBlockAllocLocked(uint32_t(size));
+    if (!master->data) {
+        GlobalBlockFreeLocked(master);
+        return nullptr;
+    }
+    memcpy(master->tag, kOwnHandleTag, sizeof kOwnHandleTag);
+    return reinterpret_cast<Handle>(master);
+}
+
+void DisposeOwnHandle(Handle handle) {
+    if (!handle) return;
+    OwnMasterBlock* master = MasterOf(handle);
+    if (master->data) GlobalBlockFreeLocked(master->data);
+    GlobalBlockFreeLocked(master);
+}
+
+void* NewLockedBlock(int32_t size) {
+    if (size < 0) return nullptr;
+    return GlobalBlockAllocLocked(uint32_t(size));
+}
+
+static void MakeGlobalsCurrent(FilterGlobals* globals, int16_t* result,
+                               FilterRecord* record) {
+    globals->result = result;
+    *result = noErr;
+    globals->filterRecord = record;
+}
+
+FilterGlobals* FindOrCreateGlobals(int16_t* result, FilterRecord* record,
+                                   const HandleProcs* suite, int32_t size, intptr_t* slot,
+                                   GlobalsInitialiser init) {
+    if (*slot != 0) {
+        Handle existing = reinterpret_cast<Handle>(*slot);
+        FilterGlobals* globals =
+            reinterpret_cast<FilterGlobals*>(LockHandle(suite, existing, true));
+        if (globals) MakeGlobalsCurrent(globals, result, record);
+        return globals;
+    }
+    Handle handle = NewHandle(suite, size);
+    if (!handle) return nullptr;
+    FilterGlobals* globals = reinterpret_cast<FilterGlobals*>(LockHandle(suite, handle, true));
+    if (!globals) {
+        DisposeHandle(suite, handle);
+        return nullptr;
+    }
+    MakeGlobalsCurrent(globals, result, record);
+    init(globals);
+    // Stored only now, so that a failed creation leaves the slot at 0.
+    *slot = reinterpret_cast<intptr_t>(handle);
+    return globals;
+}
+
+Boolean SetHostRect(Rect* rect, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    if (!rect) return false;
+    rect->top = top;
+    rect->left = left;
+    rect->bottom = bottom;
+    rect->right = right;
+    return true;
+}

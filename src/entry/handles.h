@@ -1,0 +1,28 @@
+// Handles that survive from one host call to the next: through the host's handle
+// suite when it is usable, otherwise in the module's own format (an 8-byte master
+// block holding the data address and the tag "OTOF", over a locked data block).
+#ifndef KESTRANE_HANDLES_H
+#define KESTRANE_HANDLES_H
+
+#include "entry/filter_globals.h"
+
+Boolean HandleSuiteUsable(const HandleProcs* suite);
+Handle NewHandle(const HandleProcs* suite, int32_t size);
+void DisposeHandle(const HandleProcs* suite, Handle handle);
+Ptr LockHandle(const HandleProcs* suite, Handle handle, Boolean moveHigh);
+void UnlockHandle(const HandleProcs* suite, Handle handle);
+
+Handle NewOwnHandle(int32_t size);
+void DisposeOwnHandle(Handle handle);
+
+// A zero-filled block of the global heap, locked for good.
+void* NewLockedBlock(int32_t size);
+
+typedef void (*GlobalsInitialiser)(FilterGlobals* globals);
+FilterGlobals* FindOrCreateGlobals(int16_t* result, FilterRecord* record,
+                                   const HandleProcs* suite, int32_t size, intptr_t* slot,
+                                   GlobalsInitialiser init);
+
+Boolean SetHostRect(Rect* rect, int16_t left, int16_t top, int16_t right, int16_t bottom);
+
+#endif

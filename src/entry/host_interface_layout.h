@@ -1,0 +1,199 @@
+// Offsets of the host's records on 32-bit Windows, checked on the i686 build.
+// A wrong offset here means a real host would read or write the wrong bytes.
+#ifndef KESTRANE_HOST_INTERFACE_LAYOUT_H
+#define KESTRANE_HOST_INTERFACE_LAYOUT_H
+
+#if defined(__i386__)
+#define KS_AT(record, field, offset) \
+    static_assert(offsetof(record, field) == (offset), #record "." #field " offset")
+
+KS_AT(FilterRecord, serialNumber, 0);
+KS_AT(FilterRecord, abortProc, 4);
+KS_AT(FilterRecord, progressProc, 8);
+KS_AT(FilterRecord, parameters, 12);
+KS_AT(FilterRecord, imageSize, 16);
+KS_AT(FilterRecord, planes, 20);
+KS_AT(FilterRecord, filterRect, 22);
+KS_AT(FilterRecord, background, 30);
+KS_AT(FilterRecord, foreground, 36);
+KS_AT(FilterRecord, maxSpace, 44);
+KS_AT(FilterRecord, bufferSpace, 48);
+KS_AT(FilterRecord, inRect, 52);
+KS_AT(FilterRecord, inLoPlane, 60);
+KS_AT(FilterRecord, inHiPlane, 62);
+KS_AT(FilterRecord, outRect, 64);
+KS_AT(FilterRecord, outLoPlane, 72);
+KS_AT(FilterRecord, outHiPlane, 74);
+KS_AT(FilterRecord, inData, 76);
+KS_AT(FilterRecord, inRowBytes, 80);
+KS_AT(FilterRecord, outData, 84);
+KS_AT(FilterRecord, outRowBytes, 88);
+KS_AT(FilterRecord, isFloating, 92);
+KS_AT(FilterRecord, haveMask, 93);
+KS_AT(FilterRecord, autoMask, 94);
+KS_AT(FilterRecord, maskRect, 96);
+KS_AT(FilterRecord, maskData, 104);
+KS_AT(FilterRecord, maskRowBytes, 108);
+KS_AT(FilterRecord, backColor, 112);
+KS_AT(FilterRecord, foreColor, 116);
+KS_AT(FilterRecord, hostSig, 120);
+KS_AT(FilterRecord, hostProc, 124);
+KS_AT(FilterRecord, imageMode, 128);
+KS_AT(FilterRecord, imageHRes, 132);
+KS_AT(FilterRecord, imageVRes, 136);
+KS_AT(FilterRecord, floatCoord, 140);
+KS_AT(FilterRecord, wholeSize, 144);
+KS_AT(FilterRecord, monitor, 148);
+KS_AT(FilterRecord, platformData, 188);
+KS_AT(FilterRecord, bufferProcs, 192);
+KS_AT(FilterRecord, resourceProcs, 196);
+KS_AT(FilterRecord, processEvent, 200);
+KS_AT(FilterRecord, displayPixels, 204);
+KS_AT(FilterRecord, handleProcs, 208);
+KS_AT(FilterRecord, supportsDummyChannels, 212);
+KS_AT(FilterRecord, supportsAlternateLayouts, 213);
+KS_AT(FilterRecord, wantLayout, 214);
+KS_AT(FilterRecord, filterCase, 216);
+KS_AT(FilterRecord, dummyPlaneValue, 218);
+KS_AT(FilterRecord, premiereHook, 220);
+KS_AT(FilterRecord, advanceState, 224);
+KS_AT(FilterRecord, supportsAbsolute, 228);
+KS_AT(FilterRecord, wantsAbsolute, 229);
+KS_AT(FilterRecord, getPropertyObsolete, 232);
+KS_AT(FilterRecord, cannotUndo, 236);
+KS_AT(FilterRecord, supportsPadding, 237);
+KS_AT(FilterRecord, inputPadding, 238);
+KS_AT(FilterRecord, outputPadding, 240);
+KS_AT(FilterRecord, maskPadding, 242);
+KS_AT(FilterRecord, samplingSupport, 244);
+KS_AT(FilterRecord, reservedByte, 245);
+KS_AT(FilterRecord, inputRate, 248);
+KS_AT(FilterRecord, maskRate, 252);
+KS_AT(FilterRecord, colorServices, 256);
+KS_AT(FilterRecord, inLayerPlanes, 260);
+KS_AT(FilterRecord, inTransparencyMask, 262);
+KS_AT(FilterRecord, inLayerMasks, 264);
+KS_AT(FilterRecord, inInvertedLayerMasks, 266);
+KS_AT(FilterRecord, inNonLayerPlanes, 268);
+KS_AT(FilterRecord, outLayerPlanes, 270);
+KS_AT(FilterRecord, outTransparencyMask, 272);
+KS_AT(FilterRecord, outLayerMasks, 274);
+KS_AT(FilterRecord, outInvertedLayerMasks, 276);
+KS_AT(FilterRecord, outNonLayerPlanes, 278);
+KS_AT(FilterRecord, absLayerPlanes, 280);
+KS_AT(FilterRecord, absTransparencyMask, 282);
+KS_AT(FilterRecord, absLayerMasks, 284);
+KS_AT(FilterRecord, absInvertedLayerMasks, 286);
+KS_AT(FilterRecord, absNonLayerPlanes, 288);
+KS_AT(FilterRecord, inPreDummyPlanes, 290);
+KS_AT(FilterRecord, inPostDummyPlanes, 292);
+KS_AT(FilterRecord, outPreDummyPlanes, 294);
+KS_AT(FilterRecord, outPostDummyPlanes, 296);
+KS_AT(FilterRecord, inColumnBytes, 300);
+KS_AT(FilterRecord, inPlaneBytes, 304);
+KS_AT(FilterRecord, outColumnBytes, 308);
+KS_AT(FilterRecord, outPlaneBytes, 312);
+KS_AT(FilterRecord, imageServicesProcs, 316);
+KS_AT(FilterRecord, propertyProcs, 320);
+KS_AT(FilterRecord, inTileHeight, 324);
+KS_AT(FilterRecord, inTileWidth, 326);
+KS_AT(FilterRecord, inTileOrigin, 328);
+KS_AT(FilterRecord, absTileHeight, 332);
+KS_AT(FilterRecord, absTileWidth, 334);
+KS_AT(FilterRecord, absTileOrigin, 336);
+KS_AT(FilterRecord, outTileHeight, 340);
+KS_AT(FilterRecord, outTileWidth, 342);
+KS_AT(FilterRecord, outTileOrigin, 344);
+KS_AT(FilterRecord, maskTileHeight, 348);
+KS_AT(FilterRecord, maskTileWidth, 350);
+KS_AT(FilterRecord, maskTileOrigin, 352);
+KS_AT(FilterRecord, descriptorParameters, 356);
+KS_AT(FilterRecord, errorString, 360);
+KS_AT(FilterRecord, channelPortProcs, 364);
+KS_AT(FilterRecord, documentInfo, 368);
+KS_AT(FilterRecord, sSPBasic, 372);
+KS_AT(FilterRecord, plugInRef, 376);
+KS_AT(FilterRecord, depth, 380);
+KS_AT(FilterRecord, reserved, 384);
+static_assert(sizeof(FilterRecord) == 452, "FilterRecord size");
+
+KS_AT(PlatformData, hwnd, 0);
+KS_AT(AboutRecord, platformData, 0);
+KS_AT(AboutRecord, sSPBasic, 4);
+KS_AT(AboutRecord, plugInRef, 8);
+static_assert(sizeof(AboutRecord) == 256, "AboutRecord size");
+
+KS_AT(HandleProcs, handleProcsVersion, 0);
+KS_AT(HandleProcs, numHandleProcs, 2);
+KS_AT(HandleProcs, newProc, 4);
+KS_AT(HandleProcs, disposeProc, 8);
+KS_AT(HandleProcs, getSizeProc, 12);
+KS_AT(HandleProcs, setSizeProc, 16);
+KS_AT(HandleProcs, lockProc, 20);
+KS_AT(HandleProcs, unlockProc, 24);
+KS_AT(HandleProcs, recoverSpaceProc, 28);
+KS_AT(HandleProcs, disposeRegularHandleProc, 32);
+static_assert(sizeof(HandleProcs) == 36, "HandleProcs size");
+
+KS_AT(PIDescriptorParameters, descriptorParametersVersion, 0);
+KS_AT(PIDescriptorParameters, playInfo, 2);
+KS_AT(PIDescriptorParameters, recordInfo, 4);
+KS_AT(PIDescriptorParameters, descriptor, 8);
+KS_AT(PIDescriptorParameters, writeDescriptorProcs, 12);
+KS_AT(PIDescriptorParameters, readDescriptorProcs, 16);
+static_assert(sizeof(PIDescriptorParameters) == 20, "PIDescriptorParameters size");
+
+KS_AT(ReadDescriptorProcs, readDescriptorProcsVersion, 0);
+KS_AT(ReadDescriptorProcs, numReadDescriptorProcs, 2);
+KS_AT(ReadDescriptorProcs, openReadDescriptorProc, 4);
+KS_AT(ReadDescriptorProcs, closeReadDescriptorProc, 8);
+KS_AT(ReadDescriptorProcs, getKeyProc, 12);
+KS_AT(ReadDescriptorProcs, getIntegerProc, 16);
+KS_AT(ReadDescriptorProcs, getBooleanProc, 28);
+KS_AT(ReadDescriptorProcs, getPinnedUnitFloatProc, 72);
+static_assert(sizeof(ReadDescriptorProcs) == 4 + 18 * 4, "ReadDescriptorProcs size");
+
+KS_AT(WriteDescriptorProcs, writeDescriptorProcsVersion, 0);
+KS_AT(WriteDescriptorProcs, numWriteDescriptorProcs, 2);
+KS_AT(WriteDescriptorProcs, openWriteDescriptorProc, 4);
+KS_AT(WriteDescriptorProcs, closeWriteDescriptorProc, 8);
+KS_AT(WriteDescriptorProcs, putIntegerProc, 12);
+KS_AT(WriteDescriptorProcs, putBooleanProc, 24);
+KS_AT(WriteDescriptorProcs, putScopedObjectProc, 64);
+static_assert(sizeof(WriteDescriptorProcs) == 4 + 16 * 4, "WriteDescriptorProcs size");
+
+KS_AT(VRect, top, 0);
+KS_AT(VRect, left, 4);
+KS_AT(VRect, bottom, 8);
+KS_AT(VRect, right, 12);
+KS_AT(Rect, top, 0);
+KS_AT(Rect, left, 2);
+KS_AT(Rect, bottom, 4);
+KS_AT(Rect, right, 6);
+KS_AT(Point, v, 0);
+KS_AT(Point, h, 2);
+
+KS_AT(PSPixelMap, version, 0);
+KS_AT(PSPixelMap, bounds, 4);
+KS_AT(PSPixelMap, imageMode, 20);
+KS_AT(PSPixelMap, rowBytes, 24);
+KS_AT(PSPixelMap, colBytes, 28);
+KS_AT(PSPixelMap, planeBytes, 32);
+KS_AT(PSPixelMap, baseAddr, 36);
+KS_AT(PSPixelMap, mat, 40);
+KS_AT(PSPixelMap, masks, 44);
+KS_AT(PSPixelMap, maskPhaseRow, 48);
+KS_AT(PSPixelMap, maskPhaseCol, 52);
+static_assert(sizeof(PSPixelMap) == 56, "PSPixelMap size");
+
+KS_AT(PSPixelMask, next, 0);
+KS_AT(PSPixelMask, maskData, 4);
+KS_AT(PSPixelMask, rowBytes, 8);
+KS_AT(PSPixelMask, colBytes, 12);
+KS_AT(PSPixelMask, maskDescription, 16);
+static_assert(sizeof(PSPixelMask) == 20, "PSPixelMask size");
+
+#undef KS_AT
+#endif
+
+#endif

@@ -1,0 +1,130 @@
+// The selector handlers: what each step of a filter run asks of the host.
+#include "entry/lifecycle.h"
+
+#include "entry/handles.h"
+#include "params/script_params.h"
+#include "params/tone_params.h"
+#include "render/render_tone.h"
+#include "ui/alert.h"
+#include "ui/tone_dialog.h"
+
+namespace {
+
+const Fixed kRateOne = 0x10000;  // 1.0 in 16.16
+const int16_t kPaddingValue = 255;
+
+Boolean RectIsEmpty(const Rect& rect) {
+    return rect.top == rect.bottom || rect.left == rect.right;
+}
+
+void EmptyRequestedRects(FilterRecord* record) {
+    SetHostRect(&record->inRect, 0, 0, 0, 0);
+    SetHostRect(&record->outRect, 0, 0, 0, 0);
+    SetHostRect(&record->maskRect, 0, 0, 0, 0);
+}
+
+// Without the dialog the host delivers just the filter rectangle, so the render
+// works from the buffers' own corner.
+void RequestFilterRect(FilterGlobals* globals) {
+    FilterRecord* record = globals->filterRecord;
+    record->inputRate = kRateOne;
+    record->maskRate = kRateOne;
+    record->outLoPlane = 0;
+    record->inLoPlane = 0;
+    record->outHiPlane = int16_t(record->planes - 1);
+    record->inHiPlane = int16_t(record->planes - 1);
+    record->inputPadding = kPaddingValue;
+    record->outputPadding = kPaddingValue;
+    record->maskPadding = kPaddingValue;
+    record->inRect = record->filterRect;
+    record->outRect = record->filterRect;
+    record->maskRect = record->filterRect;
+    const Rect& filter = record->filterRect;
+    globals->renderRect.top = 0;
+    globals->renderRect.left = 0;
+    globals->renderRect.bottom = int16_t(filter.bottom - filter.top);
+    globals->renderRect.right = int16_t(filter.right - filter.left);
+}
+
+// The dialog's preview has asked for the whole image already, and that request
+// stays in force: the render works on the filter rectangle inside it. True only
+// after the user confirmed.
+Boolean ConfirmWithDialog(FilterGlobals* globals) {
+    globals->showDialog = 0;
+    if (!RunToneDialog(globals)) {
+        // No confirmation: Start must not go on, even if nothing set an error.
+        if (*globals->result == noErr) *globals->result = userCanceledErr;
+        return false;
+    }
+    globals->renderRect = globals->filterRecord->filterRect;
+    return true;
+}
+
+}  // namespace
+
+void SetUpParameters(FilterGlobals* globals) {
+    FilterRecord* record = globals->filterRecord;
+    record->supportsPadding = false;
+    // Pointers of an earlier dialog are forgotten, not freed: the dialog frees its
+    // buffers itself before it ends.
+    globals->previewPixels = nullptr;
+    globals->previewMask = nullptr;
+    globals->transparencyCopy = nullptr;
+    globals->hasTransparencyPlane =
+        (record->planes == 1 || record->planes == 3) && record->inTransparencyMask != 0;
+    if (record->parameters) return;
+    record->parameters = NewOwnHandle(int32_t(sizeof(ToneParams)));
+    if (record->parameters) {
+        SetDefaultParams(ParamsOfHandle(record->parameters));
+    } else {
+        *globals->result = memFullErr;
+    }
+}
+
+void DoParameters(FilterGlobals* globals) {
+    SetUpParameters(globals);
+    globals->showDialog = 1;
+}
+
+void DoPrepare(FilterGlobals* globals) {
+    globals->filterRecord->bufferSpace = 0;
+    globals->filterRecord->maxSpace = 0;
+}
+
+void DoStart(FilterGlobals* globals) {
+    FilterRecord* record = globals->filterRecord;
+    *globals->result = noErr;
+    if (!CheckAdvanceState(record->advanceState, gModuleInstance)) {
+        *globals->result = userCanceledErr;
+        EmptyRequestedRects(record);
+        return;
+    }
+    SetUpParameters(globals);
+    if (!record->parameters) {
+        EmptyRequestedRects(record);
+        return;
+    }
+    ReadScriptParameters(globals);
+    if (globals->showDialog) {
+        if (!ConfirmWithDialog(globals)) {
+            EmptyRequestedRects(record);
+            return;
+        }
+    } else {
+        RequestFilterRect(globals);
+    }
+    *globals->result = record->advanceState();
+    if (*globals->result != noErr) EmptyRequestedRects(record);
+}
+
+void DoContinue(FilterGlobals* globals) {
+    FilterRecord* record = globals->filterRecord;
+    if (!RectIsEmpty(record->filterRect)) RenderTone(globals);
+    // Empty requests end the host's Continue loop after this one call.
+    EmptyRequestedRects(record);
+}
+
+void DoFinish(FilterGlobals* globals) {
+    // Errors of the scripting write are not reported.
+    WriteScriptParameters(globals);
+}

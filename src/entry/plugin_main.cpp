@@ -1,0 +1,76 @@
+// PluginMain: finds or creates the instance's globals through the host's data slot,
+// makes them current for the call and hands the selector to its handler.
+#include "entry/plugin_main.h"
+
+#include "entry/handles.h"
+#include "entry/lifecycle.h"
+#include "ui/about_box.h"
+
+void* gModuleInstance = nullptr;
+int32_t gHostKind = hostOther;
+
+namespace {
+
+// Every host but Fireworks: the slot holds the address of a block that stays locked
+// for the module's lifetime.
+FilterGlobals* FindOrCreateLockedGlobals(FilterRecord* record, intptr_t* slot,
+                                         int16_t* result) {
+    FilterGlobals* globals = reinterpret_cast<FilterGlobals*>(*slot);
+    if (globals) {
+        globals->result = result;
+        globals->filterRecord = record;
+    } else {
+        globals = static_cast<FilterGlobals*>(NewLockedBlock(int32_t(sizeof(FilterGlobals))));
+        if (!globals) return nullptr;
+        *slot = reinterpret_cast<intptr_t>(globals);
+        globals->result = result;
+        globals->filterRecord = record;
+        SetUpParameters(globals);
+    }
+    // At creation this replaces a memory-full result of the set-up; Parameters and
+    // Start run the set-up again and report it.
+    *result = noErr;
+    return globals;
+}
+
+FilterGlobals* FindGlobalsForCall(FilterRecord* record, intptr_t* slot, int16_t* result) {
+    if (gHostKind == hostFireworks) {
+        return FindOrCreateGlobals(result, record, record->handleProcs,
+                                   int32_t(sizeof(FilterGlobals)), slot, SetUpParameters);
+    }
+    return FindOrCreateLockedGlobals(record, slot, result);
+}
+
+void DispatchSelector(int16_t selector, FilterGlobals* globals) {
+    switch (selector) {
+        case filterSelectorParameters: DoParameters(globals); break;
+        case filterSelectorPrepare: DoPrepare(globals); break;
+        case filterSelectorStart: DoStart(globals); break;
+        case filterSelectorContinue: DoContinue(globals); break;
+        case filterSelectorFinish: DoFinish(globals); break;
+        default: *globals->result = filterBadParameters; break;
+    }
+}
+
+}  // namespace
+
+extern "C" void HOSTCALL PluginMain(int16_t selector, void* record, intptr_t* data,
+                                    int16_t* result) {
+    if (selector == filterSelectorAbout) {
+        // The about record is not a filter record: nothing else is touched.
+        *result = noErr;
+        ShowAboutBox(record);
+        return;
+    }
+    FilterRecord* filterRecord = static_cast<FilterRecord*>(record);
+    FilterGlobals* globals = FindGlobalsForCall(filterRecord, data, result);
+    if (!globals) {
+        *result = memFullErr;
+        return;
+    }
+    if (gHostKind == hostPremiere) filterRecord->wholeSize = filterRecord->imageSize;
+    DispatchSelector(selector, globals);
+    if (gHostKind == hostFireworks && *data != 0) {
+        UnlockHandle(filterRecord->handleProcs, reinterpret_cast<Handle>(*data));
+    }
+}

@@ -1,0 +1,13 @@
+// The entry points a host reaches.
+#ifndef KESTRANE_PLUGIN_MAIN_H
+#define KESTRANE_PLUGIN_MAIN_H
+
+#include "entry/filter_globals.h"
+
+extern "C" void HOSTCALL PluginMain(int16_t selector, void* record, intptr_t* data,
+                                    int16_t* result);
+
+// Host kind from the full path of the host's executable; null gives hostOther.
+int32_t HostKindFromPath(const char* path);
+
+#endif

@@ -1,0 +1,10 @@
+// The about box and the placement rule shared by the module's dialogs.
+#ifndef KESTRANE_ABOUT_BOX_H
+#define KESTRANE_ABOUT_BOX_H
+
+#include "entry/host_interface.h"
+
+// record: the host's about record (its first field points to the platform data).
+intptr_t ShowAboutBox(const void* record);
+
+#endif

@@ -1,0 +1,173 @@
+// The selector handlers against a small host: what each asks of the host and how
+// the run goes on or stops.
+#include <gtest/gtest.h>
+
+#include "entry/handles.h"
+#include "entry/lifecycle.h"
+#include "fake_host.h"
+#include "params/tone_params.h"
+
+namespace {
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitFakeHost(&host, 12, 9, 3);
+        globals = {};
+        globals.result = &result;
+        globals.filterRecord = &host.record;
+    }
+    void TearDown() override {
+        if (host.record.parameters) DisposeOwnHandle(host.record.parameters);
+    }
+    ToneParams* Params() { return ParamsOfHandle(host.record.parameters); }
+
+    FakeHost host;
+    FilterGlobals globals;
+    int16_t result = 0;
+};
+
+bool IsEmpty(const Rect& r) { return r.top == 0 && r.left == 0 && r.bottom == 0 && r.right == 0; }
+bool Same(const Rect& a, const Rect& b) {
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+TEST_F(Lifecycle, SetUpMakesDefaultsAndForgetsPreviewBuffers) {
+    uint8_t dummy;
+    globals.previewPixels = globals.previewMask = globals.transparencyCopy = &dummy;
+    host.record.supportsPadding = true;
+    host.record.cannotUndo = true;
+    SetUpParameters(&globals);
+    EXPECT_FALSE(host.record.supportsPadding);
+    EXPECT_TRUE(host.record.cannotUndo);
+    EXPECT_EQ(globals.previewPixels, nullptr);
+    EXPECT_EQ(globals.previewMask, nullptr);
+    EXPECT_EQ(globals.transparencyCopy, nullptr);
+    ASSERT_NE(Params(), nullptr);
+    EXPECT_EQ(Params()->scale, 1);
+    EXPECT_EQ(Params()->coarseness | Params()->xOffset | Params()->yOffset | Params()->antialias,
+              0);
+}
+
+TEST_F(Lifecycle, SetUpKeepsTheBlockOfAnEarlierRun) {
+    SetUpParameters(&globals);
+    Params()->coarseness = 42;
+    Params()->scale = 7;
+    Handle first = host.record.parameters;
+    host.record.supportsPadding = true;
+    SetUpParameters(&globals);
+    EXPECT_EQ(host.record.parameters, first);
+    EXPECT_EQ(Params()->coarseness, 42);
+    EXPECT_EQ(Params()->scale, 7);
+    EXPECT_FALSE(host.record.supportsPadding);
+}
+
+TEST_F(Lifecycle, TransparencyPlaneNeedsOneOrThreeColourPlanesAndTheHostsFlag) {
+    struct Case {
+        int16_t planes, transparency, expected;
+    };
+    const Case cases[] = {{1, 1, 1}, {3, 1, 1}, {3, 0, 0}, {2, 1, 0}, {4, 1, 0}, {1, 0, 0}};
+    for (const Case& c : cases) {
+        host.record.planes = c.planes;
+        host.record.inTransparencyMask = c.transparency;
+        SetUpParameters(&globals);
+        EXPECT_EQ(globals.hasTransparencyPlane, c.expected) << c.planes << "/" << c.transparency;
+    }
+}
+
+TEST_F(Lifecycle, ParametersAsksForTheDialogAndPrepareNeedsNoMemory) {
+    DoParameters(&globals);
+    EXPECT_EQ(globals.showDialog, 1);
+    host.record.bufferSpace = 5;
+    host.record.maxSpace = 6;
+    DoPrepare(&globals);
+    EXPECT_EQ(host.record.bufferSpace, 0);
+    EXPECT_EQ(host.record.maxSpace, 0);
+}
+
+TEST_F(Lifecycle, SilentStartRequestsExactlyTheFilterRect) {
+    host.record.filterRect = {3, 2, 10, 8};
+    DoStart(&globals);
+    const FilterRecord& r = host.record;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(host.advanceCalls, 1);
+    EXPECT_TRUE(Same(r.inRect, r.filterRect));
+    EXPECT_TRUE(Same(r.outRect, r.filterRect));
+    EXPECT_TRUE(Same(r.maskRect, r.filterRect));
+    EXPECT_TRUE(Same(globals.renderRect, Rect{0, 0, 7, 6}));
+    EXPECT_EQ(r.inputRate, 0x10000);
+    EXPECT_EQ(r.maskRate, 0x10000);
+    EXPECT_EQ(r.inLoPlane, 0);
+    EXPECT_EQ(r.inHiPlane, 2);
+    EXPECT_EQ(r.outLoPlane, 0);
+    EXPECT_EQ(r.outHiPlane, 2);
+    EXPECT_EQ(r.inputPadding, 255);
+    EXPECT_EQ(r.outputPadding, 255);
+    EXPECT_EQ(r.maskPadding, 255);
+}
+
+TEST_F(Lifecycle, StartWithoutAdvanceStateCancels) {
+    host.record.advanceState = nullptr;
+    host.record.inRect = {1, 1, 5, 5};
+    DoStart(&globals);
+    EXPECT_EQ(result, userCanceledErr);
+    EXPECT_TRUE(IsEmpty(host.record.inRect));
+    EXPECT_TRUE(IsEmpty(host.record.outRect));
+    EXPECT_TRUE(IsEmpty(host.record.maskRect));
+    EXPECT_EQ(host.record.parameters, nullptr) << "nothing else is done";
+}
+
+TEST_F(Lifecycle, AdvanceStateErrorIsTheResultAndEmptiesTheRequest) {
+    host.advanceResult = -42;
+    DoStart(&globals);
+    EXPECT_EQ(result, -42);
+    EXPECT_TRUE(IsEmpty(host.record.inRect));
+    EXPECT_TRUE(IsEmpty(host.record.outRect));
+    EXPECT_TRUE(IsEmpty(host.record.maskRect));
+}
+
+TEST_F(Lifecycle, StartWithoutADialogToShowNeverGoesOnAsConfirmed) {
+    // The native build has no dialog; the run must stop rather than render unasked.
+    DoParameters(&globals);
+    DoStart(&globals);
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(globals.showDialog, 0);
+    EXPECT_EQ(host.advanceCalls, 0);
+    EXPECT_TRUE(IsEmpty(host.record.inRect));
+    EXPECT_TRUE(IsEmpty(host.record.outRect));
+    EXPECT_TRUE(IsEmpty(host.record.maskRect));
+}
+
+TEST_F(Lifecycle, ContinueRendersOnceAndEndsTheLoop) {
+    DoStart(&globals);
+    ASSERT_EQ(result, 0);
+    std::vector<uint8_t> before = host.output;
+    DoContinue(&globals);
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(host.output, before) << "the render wrote the output";
+    for (uint8_t v : host.output) EXPECT_TRUE(v == 0 || v == 255);
+    EXPECT_GT(host.progressCalls, 0);
+    EXPECT_TRUE(IsEmpty(host.record.inRect));
+    EXPECT_TRUE(IsEmpty(host.record.outRect));
+    EXPECT_TRUE(IsEmpty(host.record.maskRect));
+}
+
+TEST_F(Lifecycle, ZeroWidthFilterRectRendersNothing) {
+    host.record.filterRect = {0, 4, 12, 4};
+    DoStart(&globals);
+    std::vector<uint8_t> before = host.output;
+    DoContinue(&globals);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(host.output, before);
+    EXPECT_EQ(host.progressCalls, 0);
+    EXPECT_TRUE(IsEmpty(host.record.outRect));
+}
+
+TEST_F(Lifecycle, FinishWithoutDescriptorSuitesLeavesTheResultAlone) {
+    SetUpParameters(&globals);
+    result = 0;
+    DoFinish(&globals);
+    EXPECT_EQ(result, 0);
+}
+
+}  // namespace
