@@ -1,0 +1,402 @@
+// filterhost.exe driven as a user drives it: a child process per run, with small PNG
+// files written here, the test filter from invert_plugin/, and the --report file.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "descriptor_text.h"
+#include "png_image.h"
+
+namespace {
+
+const char kWork[] = "tests\\filterhost_work";
+const char kInvert[] = "tests\\invert_test.8bf";
+
+std::string WorkFile(const std::string& name) { return std::string(kWork) + "\\" + name; }
+
+struct HostRun {
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string errors;  // what the host wrote to stderr
+};
+
+std::string ReadAll(const std::string& path) {
+    std::string text;
+    ReadTextFile(path, &text);
+    return text;
+}
+
+HostRun RunProgram(const std::string& program, const std::string& arguments) {
+    HostRun run;
+    const std::string errPath = WorkFile("stderr.txt");
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE err = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE out = CreateFileA(WorkFile("stdout.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                             &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process;
+    std::string commandLine = "\"" + program + "\" " + arguments;
+    std::vector<char> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back('\0');
+    const BOOL started = CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &process);
+    if (started) {
+        WaitForSingleObject(process.hProcess, 120000);
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(err);
+    CloseHandle(out);
+    run.errors = ReadAll(errPath);
+    return run;
+}
+
+HostRun RunHost(const std::string& arguments) {
+    return RunProgram("filterhost.exe", "--quiet " + arguments);
+}
+
+std::map<std::string, std::string> ReadReport(const std::string& path) {
+    std::map<std::string, std::string> report;
+    const std::string text = ReadAll(path);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos) report[line.substr(0, eq)] = line.substr(eq + 1);
+        start = end + 1;
+    }
+    return report;
+}
+
+// A 7 x 5 picture whose every sample differs, in the host's value range.
+HostImage MakeImage(int channels, int bytesPerSample, int width = 7, int height = 5) {
+    HostImage image;
+    image.width = width;
+    image.height = height;
+    image.colourPlanes = channels >= 3 ? 3 : 1;
+    image.hasAlpha = channels == 2 || channels == 4;
+    image.bytesPerSample = bytesPerSample;
+    image.pixels.assign(size_t(image.RowBytes()) * height, 0);
+    const uint32_t full = bytesPerSample == 2 ? 32768 : 255;
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c)
+            for (int p = 0; p < image.TotalPlanes(); ++p)
+                SetSample(&image, r, c, p, (uint32_t(r * 53 + c * 17 + p * 71) * 977u) % (full + 1));
+    return image;
+}
+
+void WriteImage(const std::string& name, const HostImage& image) {
+    std::string error;
+    ASSERT_TRUE(WritePng(WorkFile(name), image, &error)) << error;
+}
+
+HostImage ReadImage(const std::string& name) {
+    HostImage image;
+    std::string error;
+    EXPECT_TRUE(ReadPng(WorkFile(name), &image, &error)) << error;
+    return image;
+}
+
+bool FileExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+class FilterhostTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        CreateDirectoryA(kWork, nullptr);
+        WriteImage("grey.png", MakeImage(1, 1));
+        WriteImage("rgb.png", MakeImage(3, 1));
+        WriteTextFile(WorkFile("corrupt.png"), "\x89PNG\r\n\x1a\nthis is no image data");
+        WriteTextFile(WorkFile("text.png"), "plain text, no picture");
+        WriteImage("small.png", MakeImage(1, 1, 3, 2));
+        // A real PNG cut short inside its image data.
+        WriteImage("whole.png", MakeImage(3, 1));
+        std::string whole = ReadAll(WorkFile("whole.png"));
+        WriteTextFile(WorkFile("truncated.png"), whole.substr(0, whole.size() - 30));
+    }
+    void SetUp() override {
+        DeleteFileA(WorkFile("out.png").c_str());
+        DeleteFileA(WorkFile("report.txt").c_str());
+    }
+};
+
+struct ErrorCase {
+    const char* arguments;
+    DWORD exitCode;
+    const char* message;
+};
+
+class FilterhostErrorTest : public FilterhostTest,
+                            public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(FilterhostErrorTest, FailsWithOneClearLine) {
+    const ErrorCase& c = GetParam();
+    const HostRun run = RunHost(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+    EXPECT_FALSE(FileExists(WorkFile("out.png")));
+}
+
+const ErrorCase kErrorCases[] = {
+    {"tests\\invert_test.8bf tests\\filterhost_work\\missing.png tests\\filterhost_work\\out.png",
+     1, "cannot open tests\\filterhost_work\\missing.png"},
+    {"tests\\invert_test.8bf tests\\filterhost_work\\corrupt.png tests\\filterhost_work\\out.png",
+     1, "is a corrupt PNG image"},
+    {"tests\\invert_test.8bf tests\\filterhost_work\\truncated.png tests\\filterhost_work\\out.png",
+     1, "is a corrupt PNG image"},
+    {"tests\\invert_test.8bf tests\\filterhost_work\\text.png tests\\filterhost_work\\out.png",
+     1, "text.png is not a PNG image"},
+    {"--mask tests\\filterhost_work\\small.png tests\\invert_test.8bf "
+     "tests\\filterhost_work\\rgb.png tests\\filterhost_work\\out.png",
+     1, "mask tests\\filterhost_work\\small.png is 3x2, the image is 7x5"},
+    {"--rect 1,2,3 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+     "tests\\filterhost_work\\out.png",
+     1, "bad --rect \"1,2,3\""},
+    {"--rect 0,0,6,7 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+     "tests\\filterhost_work\\out.png",
+     1, "bad --rect: it reaches outside the image (5 rows, 7 columns)"},
+    {"--frobnicate tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+     "tests\\filterhost_work\\out.png",
+     1, "unknown option --frobnicate"},
+    {"--set Coarse=1 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+     "tests\\filterhost_work\\out.png",
+     1, "--set: unknown key \"Coarse\""},
+    {"tests\\invert_test.8bf tests\\filterhost_work\\rgb.png", 1,
+     "expected PLUGIN.8bf INPUT.png OUTPUT.png"},
+    {"tests\\nothing.8bf tests\\filterhost_work\\rgb.png tests\\filterhost_work\\out.png", 1,
+     "plug-in tests\\nothing.8bf does not exist"},
+    {"tests\\invert_no_pipl.8bf tests\\filterhost_work\\rgb.png tests\\filterhost_work\\out.png",
+     1, "has no PiPL property list"},
+    {"tests\\invert_rgb_only.8bf tests\\filterhost_work\\grey.png "
+     "tests\\filterhost_work\\out.png",
+     1, "does not support Grayscale images (it announces: RGB, 48-bit RGB)"},
+    {"tests\\invert_test.8bf tests\\filterhost_work\\rgb.png tests\\filterhost_work\\RGB.png", 1,
+     "the output must not be the input file"},
+    {"--no-advance-state tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+     "tests\\filterhost_work\\out.png",
+     2, "the plug-in failed in Start: -30100 bad parameters; no output written"},
+    {"--abort-after 3 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+     "tests\\filterhost_work\\out.png",
+     2, "the plug-in failed in Continue: -128 cancelled; no output written"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FilterhostErrorTest, ::testing::ValuesIn(kErrorCases));
+
+struct Layout {
+    int channels;
+    int bytesPerSample;
+};
+
+class FilterhostLayoutTest : public FilterhostTest,
+                             public ::testing::WithParamInterface<Layout> {};
+
+// Colour samples come back inverted (full - v, full being 255 or 32768), alpha as it
+// was, and the file keeps its layout and depth.
+TEST_P(FilterhostLayoutTest, InvertsColourPlanesAndKeepsAlpha) {
+    const Layout layout = GetParam();
+    const HostImage input = MakeImage(layout.channels, layout.bytesPerSample);
+    WriteImage("layout.png", input);
+    const HostRun run = RunHost(std::string(kInvert) + " " + WorkFile("layout.png") + " " +
+                                WorkFile("out.png"));
+    ASSERT_EQ(run.exitCode, 0u) << run.errors;
+    const HostImage output = ReadImage("out.png");
+    ASSERT_EQ(output.width, input.width);
+    ASSERT_EQ(output.height, input.height);
+    ASSERT_EQ(output.TotalPlanes(), input.TotalPlanes());
+    ASSERT_EQ(output.bytesPerSample, input.bytesPerSample);
+    const uint32_t full = layout.bytesPerSample == 2 ? 32768 : 255;
+    for (int r = 0; r < input.height; ++r)
+        for (int c = 0; c < input.width; ++c)
+            for (int p = 0; p < input.TotalPlanes(); ++p) {
+                const uint32_t in = GetSample(input, r, c, p);
+                const uint32_t expected = p < input.colourPlanes ? full - in : in;
+                ASSERT_EQ(GetSample(output, r, c, p), expected) << r << "," << c << "," << p;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(EightLayouts, FilterhostLayoutTest,
+                         ::testing::Values(Layout{1, 1}, Layout{2, 1}, Layout{3, 1},
+                                           Layout{4, 1}, Layout{1, 2}, Layout{2, 2},
+                                           Layout{3, 2}, Layout{4, 2}));
+
+TEST_F(FilterhostTest, RectLimitsTheFilterAndStripsCoverIt) {
+    const HostImage input = MakeImage(3, 1);
+    const HostRun run = RunHost("--set strp=1 --rect 1,2,4,5 --report " + WorkFile("report.txt") +
+                                " " + kInvert + " " + WorkFile("rgb.png") + " " + WorkFile("out.png"));
+    ASSERT_EQ(run.exitCode, 0u) << run.errors;
+    const HostImage output = ReadImage("out.png");
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 7; ++c) {
+            const bool inside = r >= 1 && r < 4 && c >= 2 && c < 5;
+            for (int p = 0; p < 3; ++p) {
+                const uint32_t in = GetSample(input, r, c, p);
+                ASSERT_EQ(GetSample(output, r, c, p), inside ? 255 - in : in) << r << "," << c;
+            }
+        }
+    auto report = ReadReport(WorkFile("report.txt"));
+    EXPECT_EQ(report["progress_calls"], "3");
+    EXPECT_EQ(report["progress_last"], "3/3");
+    EXPECT_EQ(report["selectors"], "2,3,4,4,4,5");
+    EXPECT_EQ(report["result"], "0");
+}
+
+// Mask blending: out = in + (filtered - in) x m / 255, rounded half away from zero.
+TEST_F(FilterhostTest, MaskBlendsFilteredIntoInput) {
+    const int ins[] = {100, 100, 100, 0, 200, 10};
+    const int masks[] = {0, 255, 128, 128, 64, 1};
+    const int expected[] = {100, 155, 128, 128, 164, 11};
+    HostImage image = MakeImage(1, 1, 6, 1);
+    HostImage mask = MakeImage(1, 1, 6, 1);
+    for (int i = 0; i < 6; ++i) {
+        SetSample(&image, 0, i, 0, uint32_t(ins[i]));
+        SetSample(&mask, 0, i, 0, uint32_t(masks[i]));
+    }
+    WriteImage("mask_in.png", image);
+    WriteImage("mask.png", mask);
+    const std::string files = std::string(kInvert) + " " + WorkFile("mask_in.png") + " " +
+                              WorkFile("out.png");
+    HostRun run = RunHost("--mask " + WorkFile("mask.png") + " " + files);
+    ASSERT_EQ(run.exitCode, 0u) << run.errors;
+    HostImage output = ReadImage("out.png");
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(GetSample(output, 0, i, 0), uint32_t(expected[i])) << i;
+
+    // A plug-in that clears autoMask blends by itself; the host then keeps its output.
+    run = RunHost("--set mode=4 --mask " + WorkFile("mask.png") + " " + files);
+    ASSERT_EQ(run.exitCode, 0u) << run.errors;
+    output = ReadImage("out.png");
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(GetSample(output, 0, i, 0), uint32_t(255 - ins[i])) << i;
+}
+
+TEST_F(FilterhostTest, AbortLeavesAnExistingOutputUntouched) {
+    WriteTextFile(WorkFile("out.png"), "old");
+    const HostRun run = RunHost("--abort-after 2 --report " + WorkFile("report.txt") + " " +
+                                kInvert + " " + WorkFile("rgb.png") + " " + WorkFile("out.png"));
+    EXPECT_EQ(run.exitCode, 2u);
+    EXPECT_EQ(ReadAll(WorkFile("out.png")), "old");
+    auto report = ReadReport(WorkFile("report.txt"));
+    EXPECT_EQ(report["result"], "-128");
+    EXPECT_EQ(report["abort_calls"], "2");
+    EXPECT_EQ(report["progress_calls"], "1");
+    EXPECT_EQ(report["selectors"], "2,3,4,5");  // Finish still follows the failed Continue
+}
+
+TEST_F(FilterhostTest, RecordThenReplayGivesTheSameDescriptor) {
+    const std::string files = std::string(kInvert) + " " + WorkFile("grey.png") + " " +
+                              WorkFile("out.png");
+    HostRun run = RunHost("--set Coar=12 --set antialias=true --set scale=-3 --record " +
+                          WorkFile("first.txt") + " " + files);
+    ASSERT_EQ(run.exitCode, 0u) << run.errors;
+    const std::string first = ReadAll(WorkFile("first.txt"));
+    EXPECT_EQ(first, "Coar long 12\nAnti bool true\nScl  long -3\nRuns long 1\n");
+    run = RunHost("--replay " + WorkFile("first.txt") + " --record " + WorkFile("second.txt") +
+                  " --report " + WorkFile("report.txt") + " " + files);
+    ASSERT_EQ(run.exitCode, 0u) << run.errors;
+    EXPECT_EQ(ReadAll(WorkFile("second.txt")), first);
+    auto report = ReadReport(WorkFile("report.txt"));
+    EXPECT_EQ(report["descriptor"], "Coar long 12; Anti bool true; Scl  long -3; Runs long 1");
+    EXPECT_EQ(report["open_descriptor_tokens"], "0");
+}
+
+TEST_F(FilterhostTest, ParameterHandleIsKeptFromRunToRun) {
+    const HostRun run = RunHost("--runs 3 --report " + WorkFile("report.txt") + " " + kInvert +
+                                " " + WorkFile("grey.png") + " " + WorkFile("out.png"));
+    ASSERT_EQ(run.exitCode, 0u) << run.errors;
+    auto report = ReadReport(WorkFile("report.txt"));
+    EXPECT_EQ(report["descriptor"], "Runs long 3");
+    EXPECT_EQ(report["parameters_host_handle"], "1");
+}
+
+TEST_F(FilterhostTest, LiveHandleCountShowsALeak) {
+    const std::string tail = " --report " + WorkFile("report.txt") + " " + kInvert + " " +
+                             WorkFile("grey.png") + " " + WorkFile("out.png");
+    ASSERT_EQ(RunHost(tail).exitCode, 0u);
+    EXPECT_EQ(ReadReport(WorkFile("report.txt"))["live_handles"], "0");
+    ASSERT_EQ(RunHost("--set mode=1" + tail).exitCode, 0u);
+    EXPECT_EQ(ReadReport(WorkFile("report.txt"))["live_handles"], "1");
+}
+
+// Mode 2 asks for the input one pixel up and to the left and copies it: the first row
+// and column of the output show the padding.
+TEST_F(FilterhostTest, PaddingFillsOrReplicatesOutsideTheImage) {
+    const HostImage input = MakeImage(1, 1);
+    const std::string files = std::string(kInvert) + " " + WorkFile("grey.png") + " " +
+                              WorkFile("out.png");
+    for (int padding : {77, -1}) {
+        const HostRun run = RunHost("--set mode=2 --set padv=" + std::to_string(padding) + " " + files);
+        ASSERT_EQ(run.exitCode, 0u) << run.errors;
+        const HostImage output = ReadImage("out.png");
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 7; ++c) {
+                const bool outside = r == 0 || c == 0;
+                const uint32_t expected =
+                    outside && padding >= 0
+                        ? uint32_t(padding)
+                        : GetSample(input, r > 0 ? r - 1 : 0, c > 0 ? c - 1 : 0, 0);
+                ASSERT_EQ(GetSample(output, r, c, 0), expected) << padding << " " << r << "," << c;
+            }
+    }
+}
+
+// Counted in planes (the default) or kept just behind them, the transparency plane
+// follows the colour planes and is delivered when asked for.
+TEST_F(FilterhostTest, TransparencyPlaneIsDeliveredBehindTheColourPlanes) {
+    const HostImage input = MakeImage(4, 1);
+    WriteImage("rgba.png", input);
+    for (const char* layout : {"", "--alpha-behind-planes "}) {
+        const HostRun run = RunHost("--set mode=3 " + std::string(layout) + kInvert + " " +
+                                    WorkFile("rgba.png") + " " + WorkFile("out.png"));
+        ASSERT_EQ(run.exitCode, 0u) << layout << run.errors;
+        const HostImage output = ReadImage("out.png");
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(GetSample(output, 2, 3, p), 255 - GetSample(input, 2, 3, p)) << layout << p;
+    }
+}
+
+TEST_F(FilterhostTest, ScaleDownRendersAReducedImage) {
+    const HostRun run = RunHost("--scale-down 2 " + std::string(kInvert) + " " +
+                                WorkFile("rgb.png") + " " + WorkFile("out.png"));
+    ASSERT_EQ(run.exitCode, 0u) << run.errors;
+    const HostImage input = MakeImage(3, 1);
+    const HostImage output = ReadImage("out.png");
+    ASSERT_EQ(output.width, 4);
+    ASSERT_EQ(output.height, 3);
+    EXPECT_EQ(GetSample(output, 2, 3, 1), 255 - GetSample(input, 4, 6, 1));
+}
+
+TEST_F(FilterhostTest, InfoPrintsThePropertyList) {
+    const HostRun run = RunHost(std::string("--info ") + kInvert);
+    ASSERT_EQ(run.exitCode, 0u) << run.errors;
+    const std::string info = ReadAll(WorkFile("stdout.txt"));
+    EXPECT_NE(info.find("category:    Filterhost Test"), std::string::npos) << info;
+    EXPECT_NE(info.find("menu name:   Invert Test"), std::string::npos) << info;
+    EXPECT_NE(info.find("entry point: PluginMain"), std::string::npos) << info;
+    EXPECT_NE(info.find("modes:       Grayscale, RGB, 16-bit Grayscale, 48-bit RGB"),
+              std::string::npos) << info;
+}
+
+TEST_F(FilterhostTest, AboutAndRenamedHostWork) {
+    EXPECT_EQ(RunHost(std::string("--about ") + kInvert).exitCode, 0u);
+    const std::string renamed = WorkFile("premiere.exe");
+    ASSERT_TRUE(CopyFileA("filterhost.exe", renamed.c_str(), FALSE));
+    const HostRun run = RunProgram(renamed, std::string("--quiet ") + kInvert + " " +
+                                                WorkFile("grey.png") + " " + WorkFile("out.png"));
+    EXPECT_EQ(run.exitCode, 0u) << run.errors;
+    EXPECT_TRUE(FileExists(WorkFile("out.png")));
+}
+
+}  // namespace

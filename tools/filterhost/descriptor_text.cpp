@@ -1,0 +1,163 @@
+// Text form of recorded descriptors and the --set syntax.
+#include "descriptor_text.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "entry/host_interface.h"
+
+std::string FourCCText(uint32_t code) {
+    std::string text(4, ' ');
+    for (int i = 0; i < 4; ++i) text[size_t(i)] = char((code >> (24 - 8 * i)) & 0xFF);
+    return text;
+}
+
+bool TextToFourCC(const std::string& text, uint32_t* code) {
+    if (text.size() != 4) return false;
+    *code = MakeFourCC(text[0], text[1], text[2], text[3]);
+    return true;
+}
+
+static bool ParseInteger(const std::string& text, int32_t* value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const long long v = strtoll(text.c_str(), &end, 10);
+    if (*end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+    *value = int32_t(v);
+    return true;
+}
+
+static bool ParseValue(const std::string& text, DescriptorEntry* entry) {
+    if (text == "true" || text == "false") {
+        entry->type = typeBoolean;
+        entry->value = text == "true" ? 1 : 0;
+        return true;
+    }
+    entry->type = typeInteger;
+    return ParseInteger(text, &entry->value);
+}
+
+static bool NamedKey(const std::string& name, uint32_t* key) {
+    static const struct {
+        const char* name;
+        const char* code;
+    } kNames[] = {{"coarseness", "Coar"}, {"scale", "Scl "}, {"xOffset", "xpos"},
+                  {"yOffset", "ypos"},    {"antialias", "Anti"}};
+    for (const auto& n : kNames) {
+        if (name == n.name) return TextToFourCC(n.code, key);
+    }
+    return false;
+}
+
+bool ParseSetting(const std::string& text, DescriptorEntry* entry, std::string* error) {
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos) {
+        *error = "--set needs KEY=VALUE, got \"" + text + "\"";
+        return false;
+    }
+    const std::string name = text.substr(0, equals);
+    if (!NamedKey(name, &entry->key) && !TextToFourCC(name, &entry->key)) {
+        *error = "--set: unknown key \"" + name +
+                 "\" (use coarseness, scale, xOffset, yOffset, antialias or a four-character key)";
+        return false;
+    }
+    if (!ParseValue(text.substr(equals + 1), entry)) {
+        *error = "--set: value of \"" + name + "\" must be an integer, true or false";
+        return false;
+    }
+    return true;
+}
+
+static std::string ValueText(const DescriptorEntry& entry) {
+    if (entry.type == typeBoolean) return entry.value ? "true" : "false";
+    char buffer[16];
+    snprintf(buffer, sizeof buffer, "%ld", long(entry.value));
+    return buffer;
+}
+
+static std::string EntryText(const DescriptorEntry& entry) {
+    return FourCCText(entry.key) + " " + FourCCText(entry.type) + " " + ValueText(entry);
+}
+
+bool ParseDescriptorText(const std::string& text, std::vector<DescriptorEntry>* entries,
+                         std::string* error) {
+    size_t start = 0;
+    int lineNumber = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        DescriptorEntry entry;
+        bool good = line.size() > 10 && line[4] == ' ' && line[9] == ' ' &&
+                    TextToFourCC(line.substr(0, 4), &entry.key);
+        if (good) {
+            const std::string type = line.substr(5, 4);
+            const std::string value = line.substr(10);
+            if (type == "long") {
+                entry.type = typeInteger;
+                good = ParseInteger(value, &entry.value);
+            } else if (type == "bool") {
+                entry.type = typeBoolean;
+                good = value == "true" || value == "false";
+                entry.value = value == "true" ? 1 : 0;
+            } else {
+                good = false;
+            }
+        }
+        if (!good) {
+            *error = "descriptor line " + std::to_string(lineNumber) +
+                     " is not \"KEY long N\" or \"KEY bool true|false\": " + line;
+            return false;
+        }
+        SetDescriptorEntry(entries, entry);
+    }
+    return true;
+}
+
+std::string FormatDescriptorText(const std::vector<DescriptorEntry>& entries) {
+    std::string text;
+    for (const DescriptorEntry& entry : entries) text += EntryText(entry) + "\n";
+    return text;
+}
+
+std::string FormatDescriptorInline(const std::vector<DescriptorEntry>& entries) {
+    std::string text;
+    for (const DescriptorEntry& entry : entries) {
+        if (!text.empty()) text += "; ";
+        text += EntryText(entry);
+    }
+    return text;
+}
+
+void SetDescriptorEntry(std::vector<DescriptorEntry>* entries, const DescriptorEntry& entry) {
+    for (DescriptorEntry& existing : *entries) {
+        if (existing.key == entry.key) {
+            existing = entry;
+            return;
+        }
+    }
+    entries->push_back(entry);
+}
+
+bool ReadTextFile(const std::string& path, std::string* text) {
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char buffer[4096];
+    size_t n;
+    text->clear();
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, n);
+    fclose(file);
+    return true;
+}
+
+bool WriteTextFile(const std::string& path, const std::string& text) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
+    return fclose(file) == 0 && written;
+}

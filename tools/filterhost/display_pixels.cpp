@@ -1,0 +1,65 @@
+// displayPixels. Samples of plane k are planeBytes further on than those of plane 0,
+// so both interleaved (colBytes = planes) and planar maps are drawn.
+#include "display_pixels.h"
+
+#include <windows.h>
+
+#include "host_session.h"
+
+static uint32_t Checker(int row, int column) {
+    return ((row / 8 + column / 8) & 1) ? 0xCC : 0xFF;
+}
+
+bool ComposePixelMap(const PSPixelMap* source, const VRect& srcRect,
+                     std::vector<uint32_t>* pixels, int* width, int* height) {
+    if (!source || (source->version != 1 && source->version != 2) || !source->baseAddr)
+        return false;
+    const int planes = source->imageMode == plugInModeRGBColor ? 3
+                       : source->imageMode == plugInModeGrayScale ? 1 : 0;
+    *width = srcRect.right - srcRect.left;
+    *height = srcRect.bottom - srcRect.top;
+    if (planes == 0 || *width <= 0 || *height <= 0) return false;
+    const PSPixelMask* mask = source->masks;
+    pixels->assign(size_t(*width) * size_t(*height), 0);
+    const uint8_t* base = static_cast<const uint8_t*>(source->baseAddr);
+    for (int r = 0; r < *height; ++r) {
+        const int row = srcRect.top + r - source->bounds.top;
+        for (int c = 0; c < *width; ++c) {
+            const int column = srcRect.left + c - source->bounds.left;
+            const uint8_t* pixel = base + ptrdiff_t(row) * source->rowBytes +
+                                   ptrdiff_t(column) * source->colBytes;
+            uint32_t rgb[3];
+            for (int k = 0; k < 3; ++k) rgb[k] = pixel[planes == 3 ? k * source->planeBytes : 0];
+            if (mask && mask->maskData) {
+                const uint8_t* m = static_cast<const uint8_t*>(mask->maskData) +
+                                   ptrdiff_t(row) * mask->rowBytes +
+                                   ptrdiff_t(column) * mask->colBytes;
+                const uint32_t back = Checker(r + source->maskPhaseRow, c + source->maskPhaseCol);
+                for (int k = 0; k < 3; ++k) rgb[k] = (rgb[k] * *m + back * (255u - *m) + 127u) / 255u;
+            }
+            (*pixels)[size_t(r) * *width + c] = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
+        }
+    }
+    return true;
+}
+
+OSErr HOSTCALL HostDisplayPixels(const PSPixelMap* source, const VRect* srcRect,
+                                 int32_t dstRow, int32_t dstCol, void* platformContext) {
+    if (gSession) ++gSession->displayPixelsCalls;
+    if (!srcRect || !platformContext) return filterBadParameters;
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    if (!ComposePixelMap(source, *srcRect, &pixels, &width, &height)) return filterBadParameters;
+    BITMAPINFO info;
+    ZeroMemory(&info, sizeof info);
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const int lines = SetDIBitsToDevice(static_cast<HDC>(platformContext), dstCol, dstRow,
+                                        DWORD(width), DWORD(height), 0, 0, 0, UINT(height),
+                                        pixels.data(), &info, DIB_RGB_COLORS);
+    return lines > 0 ? noErr : filterBadParameters;
+}

@@ -1,0 +1,190 @@
+// Command line parsing.
+#include "host_options.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+void PrintHostUsage() {
+    fputs(
+        "usage: filterhost.exe [options] PLUGIN.8bf INPUT.png OUTPUT.png\n"
+        "       filterhost.exe --about PLUGIN.8bf\n"
+        "       filterhost.exe --info PLUGIN.8bf\n"
+        "\n"
+        "Runs a Photoshop-compatible filter plug-in on a PNG image (8 or 16 bits, grey,\n"
+        "grey+alpha, RGB or RGBA) and writes the result in the same layout.\n"
+        "\n"
+        "options:\n"
+        "  --dialog              send Parameters and let the plug-in show its dialog\n"
+        "                        (play mode 1); without it the run is a silent replay\n"
+        "  --set KEY=VALUE       a descriptor value for the replay (repeatable): coarseness,\n"
+        "                        scale, xOffset, yOffset (integers), antialias (true/false),\n"
+        "                        or any four-character key, e.g. --set Coar=12\n"
+        "  --replay FILE         read the descriptor from FILE (lines \"Coar long 12\",\n"
+        "                        \"Anti bool true\"); --set values override it\n"
+        "  --record FILE         write the descriptor the plug-in returns to FILE\n"
+        "  --rect T,L,B,R        filter rectangle (default: the whole image)\n"
+        "  --mask MASK.png       8-bit grey selection mask, same size as the image\n"
+        "  --abort-after N       answer the Nth abort poll with stop\n"
+        "  --quiet               no progress bar\n"
+        "  --help                this text\n"
+        "\n"
+        "testing:\n"
+        "  --play-info N         force the descriptor play mode to N\n"
+        "  --no-advance-state    offer no advanceState callback\n"
+        "  --no-descriptors      offer no descriptor suites\n"
+        "  --no-handle-suite     offer no handle suite\n"
+        "  --handle-suite-version N  announce the handle suite with version N\n"
+        "  --runs N              run the filter N times in one process; the parameter\n"
+        "                        handle and the plug-in's data slot are kept between runs\n"
+        "  --scale-down F        render every run at 1/F of the size (F 1, 2 or 4), as\n"
+        "                        After Effects does at half or quarter resolution\n"
+        "  --run-scales F1,F2..  reduction factor of each run in turn (last one repeats)\n"
+        "  --alpha-behind-planes leave the transparency plane out of 'planes' (it is\n"
+        "                        still delivered behind the colour planes on request)\n"
+        "  --report FILE         write a machine-readable summary of the run\n"
+        "  --close-alerts        close message boxes and dialogs of this process as they\n"
+        "                        appear (the filter's own dialog too) and report their text\n"
+        "\n"
+        "16-bit samples are scaled to the plug-in range 0..32768 on the way in and back\n"
+        "to 0..65535 on the way out, rounding to nearest.\n",
+        stdout);
+}
+
+static bool ParseCount(const char* text, int minimum, int* value) {
+    char* end = nullptr;
+    const long v = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < minimum || v > 1000000) return false;
+    *value = int(v);
+    return true;
+}
+
+static bool ParseIntegerList(const char* text, std::vector<int>* values) {
+    values->clear();
+    const char* p = text;
+    while (true) {
+        char* end = nullptr;
+        const long v = strtol(p, &end, 10);
+        if (end == p || v < -32768 || v > 32767) return false;
+        values->push_back(int(v));
+        if (*end == '\0') return true;
+        if (*end != ',') return false;
+        p = end + 1;
+    }
+}
+
+static bool ParseRect(const char* text, HostOptions* options) {
+    std::vector<int> values;
+    if (!ParseIntegerList(text, &values) || values.size() != 4) return false;
+    for (int i = 0; i < 4; ++i) options->rect[i] = values[size_t(i)];
+    options->haveRect = true;
+    return options->rect[0] >= 0 && options->rect[1] >= 0 &&
+           options->rect[2] >= options->rect[0] && options->rect[3] >= options->rect[1];
+}
+
+static bool ValidScale(int f) { return f == 1 || f == 2 || f == 4; }
+
+int RunScale(const HostOptions& options, int index) {
+    if (options.runScales.empty()) return 1;
+    if (size_t(index) < options.runScales.size()) return options.runScales[size_t(index)];
+    return options.runScales.back();
+}
+
+bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* error) {
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        auto value = [&]() -> const char* { return argv[++i]; };
+        auto needValue = [&]() {
+            if (!hasValue) *error = arg + " needs a value";
+            return hasValue;
+        };
+        if (arg == "--help" || arg == "-h") {
+            options->action = actionHelp;
+            return true;
+        } else if (arg == "--about") {
+            options->action = actionAbout;
+        } else if (arg == "--info") {
+            options->action = actionInfo;
+        } else if (arg == "--dialog") {
+            options->dialog = true;
+        } else if (arg == "--quiet") {
+            options->quiet = true;
+        } else if (arg == "--no-advance-state") {
+            options->noAdvanceState = true;
+        } else if (arg == "--no-descriptors") {
+            options->noDescriptors = true;
+        } else if (arg == "--no-handle-suite") {
+            options->handleSuiteVersion = 0;
+        } else if (arg == "--close-alerts") {
+            options->closeAlerts = true;
+        } else if (arg == "--alpha-behind-planes") {
+            options->alphaInPlanes = false;
+        } else if (arg == "--set") {
+            if (!needValue()) return false;
+            DescriptorEntry entry;
+            if (!ParseSetting(value(), &entry, error)) return false;
+            SetDescriptorEntry(&options->sets, entry);
+        } else if (arg == "--replay" || arg == "--record" || arg == "--mask" ||
+                   arg == "--report") {
+            if (!needValue()) return false;
+            std::string* target = arg == "--replay"   ? &options->replayPath
+                                  : arg == "--record" ? &options->recordPath
+                                  : arg == "--mask"   ? &options->maskPath
+                                                      : &options->reportPath;
+            *target = value();
+        } else if (arg == "--rect") {
+            if (!needValue()) return false;
+            const char* text = value();
+            if (!ParseRect(text, options)) {
+                *error = std::string("bad --rect \"") + text +
+                         "\": expected TOP,LEFT,BOTTOM,RIGHT with 0 <= TOP <= BOTTOM and "
+                         "0 <= LEFT <= RIGHT";
+                return false;
+            }
+        } else if (arg == "--abort-after" || arg == "--play-info" || arg == "--runs" ||
+                   arg == "--handle-suite-version" || arg == "--scale-down") {
+            if (!needValue()) return false;
+            const char* text = value();
+            int n = 0;
+            const int minimum = arg == "--abort-after" || arg == "--runs" ? 1 : 0;
+            if (!ParseCount(text, minimum, &n) || (arg == "--scale-down" && !ValidScale(n))) {
+                *error = "bad value \"" + std::string(text) + "\" for " + arg;
+                return false;
+            }
+            if (arg == "--abort-after") options->abortAfter = n;
+            else if (arg == "--play-info") options->playInfo = n;
+            else if (arg == "--runs") options->runs = n;
+            else if (arg == "--handle-suite-version") options->handleSuiteVersion = n;
+            else options->runScales.assign(1, n);
+        } else if (arg == "--run-scales") {
+            if (!needValue()) return false;
+            const char* text = value();
+            bool good = ParseIntegerList(text, &options->runScales);
+            for (int f : options->runScales) good = good && ValidScale(f);
+            if (!good) {
+                *error = "bad value \"" + std::string(text) + "\" for --run-scales (1, 2 or 4 each)";
+                return false;
+            }
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            *error = "unknown option " + arg + " (see --help)";
+            return false;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    const size_t wanted = options->action == actionRun ? 3 : 1;
+    if (positional.size() != wanted) {
+        *error = options->action == actionRun
+                     ? "expected PLUGIN.8bf INPUT.png OUTPUT.png (see --help)"
+                     : "expected one PLUGIN.8bf (see --help)";
+        return false;
+    }
+    options->pluginPath = positional[0];
+    if (wanted == 3) {
+        options->inputPath = positional[1];
+        options->outputPath = positional[2];
+    }
+    return true;
+}

@@ -1,0 +1,47 @@
+// The command line of filterhost.exe.
+#ifndef FILTERHOST_HOST_OPTIONS_H
+#define FILTERHOST_HOST_OPTIONS_H
+
+#include <stdint.h>
+#include <string>
+#include <vector>
+
+#include "descriptor_text.h"
+
+enum HostAction { actionRun, actionAbout, actionInfo, actionHelp };
+
+struct HostOptions {
+    HostAction action = actionRun;
+    std::string pluginPath;
+    std::string inputPath;
+    std::string outputPath;
+    std::string maskPath;
+    std::string replayPath;
+    std::string recordPath;
+    std::string reportPath;
+    bool dialog = false;
+    bool quiet = false;
+    std::vector<DescriptorEntry> sets;  // from --set, applied over --replay
+    bool haveRect = false;
+    int rect[4] = {0, 0, 0, 0};         // top, left, bottom, right
+    int abortAfter = 0;                 // 0: never stop
+    // Testing aids.
+    int playInfo = -1;                  // -1: from --dialog
+    bool noAdvanceState = false;
+    bool noDescriptors = false;
+    int handleSuiteVersion = 1;         // 0: no suite
+    int runs = 1;
+    std::vector<int> runScales;         // per-run reduction factor, 1 = full resolution
+    bool closeAlerts = false;
+    bool alphaInPlanes = true;         // planes 2 or 4 for images with alpha
+};
+
+// Parses argv; on failure returns false and a one-line message in error.
+bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* error);
+
+// The reduction factor of run number index (0-based).
+int RunScale(const HostOptions& options, int index);
+
+void PrintHostUsage();
+
+#endif

@@ -1,0 +1,55 @@
+// Report writing.
+#include "host_report.h"
+
+#include "descriptor_suite.h"
+#include "host_windows.h"
+
+static void Line(std::string* text, const char* name, const std::string& value) {
+    *text += name;
+    *text += "=";
+    *text += value;
+    *text += "\n";
+}
+
+static void Line(std::string* text, const char* name, long value) {
+    Line(text, name, std::to_string(value));
+}
+
+bool WriteHostReport(const std::string& path, int exitCode, const std::string& message,
+                     const RunOutcome* outcome, const HostSession* session) {
+    std::string text;
+    Line(&text, "exit_code", exitCode);
+    Line(&text, "message", message);
+    if (outcome) {
+        Line(&text, "result", outcome->result);
+        Line(&text, "failed_selector", outcome->failedSelector);
+        Line(&text, "runs", outcome->runsDone);
+        Line(&text, "live_handles", outcome->liveHandles);
+        Line(&text, "parameters_host_handle", outcome->parametersIsHostHandle ? 1 : 0);
+        Line(&text, "descriptor",
+             outcome->haveRecorded ? FormatDescriptorInline(outcome->recorded) : "none");
+    }
+    Line(&text, "open_descriptor_tokens", OpenDescriptorTokens());
+    if (session) {
+        std::string selectors;
+        for (int s : session->selectors) selectors += (selectors.empty() ? "" : ",") + std::to_string(s);
+        Line(&text, "selectors", selectors);
+        Line(&text, "progress_calls", session->progressCalls);
+        Line(&text, "progress_last",
+             std::to_string(session->lastProgressDone) + "/" +
+                 std::to_string(session->lastProgressTotal));
+        Line(&text, "abort_calls", session->abortCalls);
+        Line(&text, "advance_state_calls", session->advanceStateCalls);
+        Line(&text, "display_pixels_calls", session->displayPixelsCalls);
+    }
+    const std::vector<AlertSeen> alerts = AlertsSeen();
+    Line(&text, "alerts", long(alerts.size()));
+    for (size_t i = 0; i < alerts.size(); ++i) {
+        const std::string prefix = "alert" + std::to_string(i + 1);
+        text += prefix + ".title=" + alerts[i].title + "\n";
+        text += prefix + ".text=" + alerts[i].text + "\n";
+        text += prefix + ".buttons=" + alerts[i].buttons + "\n";
+        text += prefix + ".icon=" + (alerts[i].hasIcon ? "1" : "0") + "\n";
+    }
+    return WriteTextFile(path, text);
+}

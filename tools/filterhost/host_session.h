@@ -1,0 +1,49 @@
+// The state of one filterhost process: the document, the buffers delivered to the
+// plug-in, the callbacks' counters. The plug-in's callbacks carry no context, so the
+// one session lives in a process-wide pointer.
+#ifndef FILTERHOST_HOST_SESSION_H
+#define FILTERHOST_HOST_SESSION_H
+
+#include <stdint.h>
+#include <string>
+#include <vector>
+
+#include "entry/host_interface.h"
+#include "host_options.h"
+#include "png_image.h"
+
+struct DeliveredBuffer {
+    std::vector<uint8_t> bytes;
+    Rect rect = {0, 0, 0, 0};
+    int loPlane = 0;
+    int hiPlane = -1;
+    bool valid = false;
+};
+
+struct HostSession {
+    const HostOptions* options = nullptr;
+    HostImage source;     // the input document, never changed
+    HostImage result;     // what the filter has written so far
+    HostImage mask;       // width 0 when there is none
+    FilterRecord* record = nullptr;
+    Rect filterRect = {0, 0, 0, 0};  // as the host set it, whatever the plug-in does
+
+    DeliveredBuffer in;
+    DeliveredBuffer out;
+    DeliveredBuffer maskBuffer;
+    bool delivered = false;  // a request was served in this run
+
+    // Counters for the report.
+    int progressCalls = 0;
+    int32_t lastProgressDone = 0;
+    int32_t lastProgressTotal = 0;
+    int abortCalls = 0;
+    int advanceStateCalls = 0;
+    int displayPixelsCalls = 0;
+    int progressColumns = 0;  // width of the bar drawn so far, to clear it
+    std::vector<int> selectors;
+};
+
+extern HostSession* gSession;
+
+#endif

@@ -1,0 +1,128 @@
+// Owner window and alert watcher.
+#include "host_windows.h"
+
+#include <windows.h>
+
+namespace {
+
+const char kOwnerClass[] = "FilterhostOwner";
+
+LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+CRITICAL_SECTION gAlertLock;
+std::vector<AlertSeen>* gAlerts = nullptr;
+HANDLE gWatcher = nullptr;
+volatile LONG gWatcherStop = 0;
+std::vector<HWND>* gClosed = nullptr;
+
+std::string WindowText(HWND window) {
+    char buffer[1024];
+    const int n = GetWindowTextA(window, buffer, sizeof buffer);
+    return std::string(buffer, n > 0 ? size_t(n) : 0);
+}
+
+BOOL CALLBACK CollectChild(HWND child, LPARAM lparam) {
+    AlertSeen* alert = reinterpret_cast<AlertSeen*>(lparam);
+    char className[64];
+    GetClassNameA(child, className, sizeof className);
+    const LONG style = GetWindowLongA(child, GWL_STYLE);
+    std::string text = WindowText(child);
+    if (lstrcmpiA(className, "Static") == 0) {
+        if ((style & SS_TYPEMASK) == SS_ICON) {
+            alert->hasIcon = true;
+        } else if (!text.empty()) {
+            if (!alert->text.empty()) alert->text += " | ";
+            alert->text += text;
+        }
+    } else if (lstrcmpiA(className, "Button") == 0 && !text.empty()) {
+        if (!alert->buttons.empty()) alert->buttons += ",";
+        alert->buttons += text;
+    }
+    return TRUE;
+}
+
+bool AlreadyClosed(HWND window) {
+    for (HWND w : *gClosed)
+        if (w == window) return true;
+    return false;
+}
+
+BOOL CALLBACK InspectTopLevel(HWND window, LPARAM) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+    char className[64];
+    GetClassNameA(window, className, sizeof className);
+    if (lstrcmpA(className, "#32770") != 0 || AlreadyClosed(window)) return TRUE;
+    AlertSeen alert;
+    alert.title = WindowText(window);
+    EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&alert));
+    EnterCriticalSection(&gAlertLock);
+    gAlerts->push_back(alert);
+    LeaveCriticalSection(&gAlertLock);
+    gClosed->push_back(window);
+    // A message box ends on Escape/close like its cancel or only button; a dialog box
+    // ends through its own close handling.
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
+DWORD WINAPI WatchAlerts(LPVOID) {
+    while (InterlockedCompareExchange(&gWatcherStop, 0, 0) == 0) {
+        EnumWindows(InspectTopLevel, 0);
+        Sleep(100);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void* CreateOwnerWindow(bool visible) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA windowClass;
+    ZeroMemory(&windowClass, sizeof windowClass);
+    windowClass.lpfnWndProc = OwnerProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = kOwnerClass;
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, kOwnerClass, "filterhost", WS_OVERLAPPEDWINDOW, 40, 40,
+                                  320, 120, nullptr, nullptr, instance, nullptr);
+    if (window && visible) {
+        ShowWindow(window, SW_SHOWNORMAL);
+        UpdateWindow(window);
+    }
+    return window;
+}
+
+void DestroyOwnerWindow(void* window) {
+    if (window) DestroyWindow(static_cast<HWND>(window));
+}
+
+void StartAlertWatcher() {
+    if (gWatcher) return;
+    InitializeCriticalSection(&gAlertLock);
+    gAlerts = new std::vector<AlertSeen>;
+    gClosed = new std::vector<HWND>;
+    gWatcherStop = 0;
+    gWatcher = CreateThread(nullptr, 0, WatchAlerts, nullptr, 0, nullptr);
+}
+
+void StopAlertWatcher() {
+    if (!gWatcher) return;
+    InterlockedExchange(&gWatcherStop, 1);
+    WaitForSingleObject(gWatcher, 5000);
+    CloseHandle(gWatcher);
+    gWatcher = nullptr;
+}
+
+std::vector<AlertSeen> AlertsSeen() {
+    if (!gAlerts) return std::vector<AlertSeen>();
+    EnterCriticalSection(&gAlertLock);
+    std::vector<AlertSeen> copy = *gAlerts;
+    LeaveCriticalSection(&gAlertLock);
+    return copy;
+}

@@ -1,0 +1,27 @@
+// The host's own windows: the owner window whose handle goes into the platform data,
+// and the watcher that closes alerts for unattended runs.
+#ifndef FILTERHOST_HOST_WINDOWS_H
+#define FILTERHOST_HOST_WINDOWS_H
+
+#include <string>
+#include <vector>
+
+// A top-level window titled "filterhost", visible or hidden. Null when no window can
+// be made (no display).
+void* CreateOwnerWindow(bool visible);
+void DestroyOwnerWindow(void* window);
+
+struct AlertSeen {
+    std::string title;
+    std::string text;     // the static texts, joined by " | "
+    std::string buttons;  // the button captions, joined by ","
+    bool hasIcon = false;
+};
+
+// Starts a thread that closes every dialog box of this process as it appears and
+// remembers what it showed.
+void StartAlertWatcher();
+void StopAlertWatcher();
+std::vector<AlertSeen> AlertsSeen();
+
+#endif

@@ -1,0 +1,192 @@
+// advanceState: every request is served from the document. Rectangles may reach
+// outside the image; the part outside gets the padding value the plug-in asked for:
+// 0..255 fills with that value (scaled to 0..32768 in 16-bit images), -1 repeats the
+// nearest edge pixel, anything else fills with 0. An input rate other than 1.0 is
+// served by nearest sampling: buffer pixel (r, c) shows image pixel (r, c) x rate.
+#include "image_buffers.h"
+
+#include <string.h>
+
+HostSession* gSession = nullptr;
+
+static int Width(const Rect& r) { return r.right - r.left; }
+static int Height(const Rect& r) { return r.bottom - r.top; }
+static bool IsEmpty(const Rect& r) { return Width(r) <= 0 || Height(r) <= 0; }
+
+static uint32_t PaddingValue(int padding, int bytesPerSample) {
+    if (padding < 0 || padding > 255) return 0;
+    if (bytesPerSample == 1) return uint32_t(padding);
+    return (uint32_t(padding) * 32768u + 127u) / 255u;
+}
+
+static int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// The image coordinate a buffer coordinate reads at the given 16.16 rate.
+static int Scaled(int coordinate, Fixed rate) {
+    if (rate == 0x10000 || rate <= 0) return coordinate;
+    const int64_t v = int64_t(coordinate) * rate;
+    return int(v >= 0 ? v >> 16 : -((-v + 0xFFFF) >> 16));
+}
+
+static void WriteBufferSample(uint8_t* at, int bytesPerSample, uint32_t value) {
+    if (bytesPerSample == 2) {
+        const uint16_t v = uint16_t(value);
+        memcpy(at, &v, 2);
+    } else {
+        *at = uint8_t(value);
+    }
+}
+
+static uint32_t ReadBufferSample(const uint8_t* at, int bytesPerSample) {
+    if (bytesPerSample == 2) {
+        uint16_t v;
+        memcpy(&v, at, 2);
+        return v;
+    }
+    return *at;
+}
+
+// Fills buffer from image for rect and planes lo..hi. Returns false when the plane
+// range does not exist in the image.
+static bool Deliver(const HostImage& image, const Rect& rect, int lo, int hi, int padding,
+                    Fixed rate, DeliveredBuffer* buffer) {
+    buffer->valid = false;
+    buffer->bytes.clear();
+    buffer->rect = rect;
+    buffer->loPlane = lo;
+    buffer->hiPlane = hi;
+    if (IsEmpty(rect)) return true;
+    if (lo < 0 || hi < lo || hi >= image.TotalPlanes()) return false;
+    const int planes = hi - lo + 1;
+    const int bps = image.bytesPerSample;
+    const size_t rowBytes = size_t(Width(rect)) * planes * bps;
+    buffer->bytes.assign(rowBytes * size_t(Height(rect)), 0);
+    const uint32_t fill = PaddingValue(padding, bps);
+    for (int r = 0; r < Height(rect); ++r) {
+        for (int c = 0; c < Width(rect); ++c) {
+            int row = Scaled(rect.top + r, rate);
+            int column = Scaled(rect.left + c, rate);
+            const bool inside = row >= 0 && row < image.height && column >= 0 &&
+                                column < image.width;
+            if (!inside && padding == -1) {
+                row = Clamp(row, 0, image.height - 1);
+                column = Clamp(column, 0, image.width - 1);
+            }
+            uint8_t* pixel = buffer->bytes.data() + size_t(r) * rowBytes +
+                             size_t(c) * planes * bps;
+            for (int p = 0; p < planes; ++p) {
+                const uint32_t v = inside || padding == -1 ? GetSample(image, row, column, lo + p)
+                                                           : fill;
+                WriteBufferSample(pixel + p * bps, bps, v);
+            }
+        }
+    }
+    buffer->valid = true;
+    return true;
+}
+
+void StoreOutputBuffer(HostSession* session) {
+    DeliveredBuffer& out = session->out;
+    if (!out.valid) return;
+    HostImage& image = session->result;
+    const int planes = out.hiPlane - out.loPlane + 1;
+    const int bps = image.bytesPerSample;
+    const size_t rowBytes = size_t(Width(out.rect)) * planes * bps;
+    for (int r = 0; r < Height(out.rect); ++r) {
+        const int row = out.rect.top + r;
+        if (row < 0 || row >= image.height) continue;
+        for (int c = 0; c < Width(out.rect); ++c) {
+            const int column = out.rect.left + c;
+            if (column < 0 || column >= image.width) continue;
+            const uint8_t* pixel = out.bytes.data() + size_t(r) * rowBytes +
+                                   size_t(c) * planes * bps;
+            for (int p = 0; p < planes; ++p)
+                SetSample(&image, row, column, out.loPlane + p,
+                          ReadBufferSample(pixel + p * bps, bps));
+        }
+    }
+}
+
+static void PublishBuffers(HostSession* session) {
+    FilterRecord* record = session->record;
+    const int bps = session->source.bytesPerSample;
+    auto columnBytes = [&](const DeliveredBuffer& b) {
+        return (b.hiPlane - b.loPlane + 1) * bps;
+    };
+    record->inData = session->in.valid ? session->in.bytes.data() : nullptr;
+    record->inColumnBytes = session->in.valid ? columnBytes(session->in) : 0;
+    record->inRowBytes = session->in.valid ? Width(session->in.rect) * record->inColumnBytes : 0;
+    record->inPlaneBytes = bps;
+    record->outData = session->out.valid ? session->out.bytes.data() : nullptr;
+    record->outColumnBytes = session->out.valid ? columnBytes(session->out) : 0;
+    record->outRowBytes =
+        session->out.valid ? Width(session->out.rect) * record->outColumnBytes : 0;
+    record->outPlaneBytes = bps;
+    record->maskData = session->maskBuffer.valid ? session->maskBuffer.bytes.data() : nullptr;
+    record->maskRowBytes = session->maskBuffer.valid ? Width(session->maskBuffer.rect) : 0;
+}
+
+OSErr HOSTCALL HostAdvanceState(void) {
+    ++gSession->advanceStateCalls;
+    return DeliverRequestedBuffers(gSession);
+}
+
+OSErr DeliverRequestedBuffers(HostSession* session) {
+    FilterRecord* record = session->record;
+    session->delivered = true;
+    StoreOutputBuffer(session);
+    const bool inOk = Deliver(session->source, record->inRect, record->inLoPlane,
+                              record->inHiPlane, record->inputPadding, record->inputRate,
+                              &session->in);
+    const bool outOk = Deliver(session->result, record->outRect, record->outLoPlane,
+                               record->outHiPlane, record->outputPadding, 0x10000,
+                               &session->out);
+    bool maskOk = true;
+    if (record->haveMask && session->mask.width > 0)
+        maskOk = Deliver(session->mask, record->maskRect, 0, 0, record->maskPadding,
+                         record->maskRate, &session->maskBuffer);
+    else
+        session->maskBuffer = DeliveredBuffer();
+    PublishBuffers(session);
+    if (!inOk || !outOk || !maskOk) {
+        ReleaseBuffers(session);
+        return filterBadParameters;
+    }
+    return noErr;
+}
+
+void ReleaseBuffers(HostSession* session) {
+    session->in = DeliveredBuffer();
+    session->out = DeliveredBuffer();
+    session->maskBuffer = DeliveredBuffer();
+    if (session->record) PublishBuffers(session);
+}
+
+uint32_t BlendByMask(uint32_t in, uint32_t filtered, uint32_t m) {
+    const int32_t d = (int32_t(filtered) - int32_t(in)) * int32_t(m);
+    const int32_t step = d >= 0 ? (d + 127) / 255 : -((-d + 127) / 255);
+    return uint32_t(int32_t(in) + step);
+}
+
+void FinishResult(HostSession* session) {
+    const FilterRecord* record = session->record;
+    const Rect& f = session->filterRect;
+    const bool blend = record->haveMask && record->autoMask && session->mask.width > 0;
+    HostImage& result = session->result;
+    const HostImage& source = session->source;
+    for (int row = 0; row < result.height; ++row) {
+        for (int column = 0; column < result.width; ++column) {
+            const bool inside = row >= f.top && row < f.bottom && column >= f.left &&
+                                column < f.right;
+            for (int p = 0; p < result.TotalPlanes(); ++p) {
+                const uint32_t in = GetSample(source, row, column, p);
+                uint32_t v = GetSample(result, row, column, p);
+                if (!inside)
+                    v = in;
+                else if (blend)
+                    v = BlendByMask(in, v, GetSample(session->mask, row, column, 0));
+                SetSample(&result, row, column, p, v);
+            }
+        }
+    }
+}

@@ -1,0 +1,201 @@
+// filterhost.exe: runs a Photoshop-compatible filter plug-in on a PNG image.
+#include <stdio.h>
+
+#include <windows.h>
+
+#include "descriptor_text.h"
+#include "filter_record.h"
+#include "host_options.h"
+#include "host_report.h"
+#include "host_windows.h"
+#include "pipl_reader.h"
+#include "plugin_loader.h"
+#include "png_image.h"
+#include "run_sequence.h"
+
+namespace {
+
+enum ExitCode { exitOk = 0, exitHostError = 1, exitPluginError = 2 };
+
+struct Finisher {
+    const HostOptions* options;
+    const RunOutcome* outcome = nullptr;
+    const HostSession* session = nullptr;
+};
+
+int Finish(const Finisher& finisher, int code, const std::string& message) {
+    if (!message.empty()) fprintf(stderr, "filterhost: %s\n", message.c_str());
+    StopAlertWatcher();
+    if (!finisher.options->reportPath.empty() &&
+        !WriteHostReport(finisher.options->reportPath, code, message, finisher.outcome,
+                         finisher.session)) {
+        fprintf(stderr, "filterhost: cannot write report %s\n",
+                finisher.options->reportPath.c_str());
+        if (code == exitOk) code = exitHostError;
+    }
+    return code;
+}
+
+void PrintInfo(const std::string& path, const PiplInfo& pipl) {
+    printf("plug-in:     %s\n", path.c_str());
+    printf("kind:        8BFM (filter)\n");
+    printf("category:    %s\n", pipl.category.c_str());
+    printf("menu name:   %s\n", pipl.name.c_str());
+    printf("entry point: %s\n", pipl.entryPoint.c_str());
+    printf("mode flags:  %02X %02X %02X %02X\n", pipl.modeFlags[0], pipl.modeFlags[1],
+           pipl.modeFlags[2], pipl.modeFlags[3]);
+    printf("enabled if:  %s\n", pipl.enableExpression.empty() ? "(none)" : pipl.enableExpression.c_str());
+    printf("modes:       %s\n", ModeListText(pipl).c_str());
+    if (pipl.haveTerminology)
+        printf("terminology: class %s, event %s, resource %d, \"%s\"\n",
+               pipl.terminologyClass.c_str(), pipl.terminologyEvent.c_str(), pipl.terminologyId,
+               pipl.terminologyName.c_str());
+    else
+        printf("terminology: (none)\n");
+    std::string keys;
+    for (const std::string& key : pipl.keys) keys += (keys.empty() ? "" : " ") + ("'" + key + "'");
+    printf("properties:  %d: %s\n", pipl.propertyCount, keys.c_str());
+}
+
+std::string FullPath(const std::string& path) {
+    char buffer[MAX_PATH * 2];
+    const DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
+    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : path;
+}
+
+// Writes into a temporary file beside the output, then replaces the output with it,
+// so the output is either the whole new image or untouched.
+bool WriteOutput(const std::string& path, const HostImage& image, std::string* error) {
+    const std::string temporary = path + ".filterhost-" + std::to_string(GetCurrentProcessId());
+    if (!WritePng(temporary, image, error)) return false;
+    if (!MoveFileExA(temporary.c_str(), path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(temporary.c_str());
+        *error = "cannot replace " + path + " (Windows error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool LoadDescriptor(const HostOptions& options, std::vector<DescriptorEntry>* entries,
+                    std::string* error) {
+    if (!options.replayPath.empty()) {
+        std::string text;
+        if (!ReadTextFile(options.replayPath, &text)) {
+            *error = "cannot read descriptor file " + options.replayPath;
+            return false;
+        }
+        if (!ParseDescriptorText(text, entries, error)) {
+            *error = options.replayPath + ": " + *error;
+            return false;
+        }
+    }
+    for (const DescriptorEntry& entry : options.sets) SetDescriptorEntry(entries, entry);
+    return true;
+}
+
+const char* ModeName(int mode) {
+    switch (mode) {
+        case plugInModeGrayScale: return "Grayscale";
+        case plugInModeRGBColor: return "RGB";
+        case plugInModeGray16: return "16-bit Grayscale";
+        default: return "48-bit RGB";
+    }
+}
+
+int RunCommand(const HostOptions& options) {
+    Finisher finisher{&options};
+    std::string error;
+    if (FullPath(options.inputPath) == FullPath(options.outputPath) ||
+        lstrcmpiA(FullPath(options.inputPath).c_str(), FullPath(options.outputPath).c_str()) == 0)
+        return Finish(finisher, exitHostError, "the output must not be the input file " +
+                                                   options.inputPath);
+    HostImage input;
+    if (!ReadPng(options.inputPath, &input, &error)) return Finish(finisher, exitHostError, error);
+    HostImage mask;
+    if (!options.maskPath.empty()) {
+        if (!ReadGreyPng(options.maskPath, &mask, &error))
+            return Finish(finisher, exitHostError, error);
+        if (mask.width != input.width || mask.height != input.height)
+            return Finish(finisher, exitHostError,
+                          "mask " + options.maskPath + " is " + std::to_string(mask.width) + "x" +
+                              std::to_string(mask.height) + ", the image is " +
+                              std::to_string(input.width) + "x" + std::to_string(input.height));
+    }
+    if (options.haveRect && (options.rect[2] > input.height || options.rect[3] > input.width))
+        return Finish(finisher, exitHostError,
+                      "bad --rect: it reaches outside the image (" + std::to_string(input.height) +
+                          " rows, " + std::to_string(input.width) + " columns)");
+    std::vector<DescriptorEntry> descriptor;
+    if (!LoadDescriptor(options, &descriptor, &error)) return Finish(finisher, exitHostError, error);
+
+    LoadedPlugin plugin;
+    if (!LoadPlugin(options.pluginPath, &plugin, &error)) return Finish(finisher, exitHostError, error);
+    const int mode = ImagingModeOf(input);
+    if (!PiplSupportsMode(plugin.pipl, mode)) {
+        UnloadPlugin(&plugin);
+        return Finish(finisher, exitHostError,
+                      options.pluginPath + " does not support " + ModeName(mode) +
+                          " images (it announces: " + ModeListText(plugin.pipl) + ")");
+    }
+
+    if (options.closeAlerts) StartAlertWatcher();
+    void* owner = CreateOwnerWindow(options.dialog);
+    HostSession session;
+    const RunOutcome outcome =
+        RunFilter(plugin, options, input, mask, descriptor, owner, &session);
+    finisher.outcome = &outcome;
+    finisher.session = &session;
+    DestroyOwnerWindow(owner);
+
+    if (outcome.result != noErr) {
+        const std::string where = outcome.failedSelector.empty() ? "" : " in " + outcome.failedSelector;
+        return Finish(finisher, exitPluginError,
+                      "the plug-in failed" + where + ": " + ResultName(outcome.result) +
+                          "; no output written");
+    }
+    if (!WriteOutput(options.outputPath, session.result, &error))
+        return Finish(finisher, exitHostError, error);
+    if (!options.recordPath.empty()) {
+        const std::string text = outcome.haveRecorded ? FormatDescriptorText(outcome.recorded) : "";
+        if (!WriteTextFile(options.recordPath, text))
+            return Finish(finisher, exitHostError, "cannot write " + options.recordPath);
+    }
+    // The plug-in stays loaded until the process ends: its data slot may point into it.
+    return Finish(finisher, exitOk, "");
+}
+
+int InfoCommand(const HostOptions& options, bool about) {
+    Finisher finisher{&options};
+    LoadedPlugin plugin;
+    std::string error;
+    if (!LoadPlugin(options.pluginPath, &plugin, &error)) return Finish(finisher, exitHostError, error);
+    if (!about) {
+        PrintInfo(options.pluginPath, plugin.pipl);
+        return Finish(finisher, exitOk, "");
+    }
+    if (options.closeAlerts) StartAlertWatcher();
+    void* owner = CreateOwnerWindow(true);
+    const int16_t result = RunAbout(plugin, owner);
+    DestroyOwnerWindow(owner);
+    if (result != noErr)
+        return Finish(finisher, exitPluginError, "About failed: " + ResultName(result));
+    return Finish(finisher, exitOk, "");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    HostOptions options;
+    std::string error;
+    if (!ParseHostOptions(argc, argv, &options, &error)) {
+        fprintf(stderr, "filterhost: %s\n", error.c_str());
+        return exitHostError;
+    }
+    switch (options.action) {
+        case actionHelp: PrintHostUsage(); return exitOk;
+        case actionInfo: return InfoCommand(options, false);
+        case actionAbout: return InfoCommand(options, true);
+        default: return RunCommand(options);
+    }
+}

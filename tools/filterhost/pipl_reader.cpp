@@ -1,0 +1,130 @@
+// Property list parsing. On Windows the list is little-endian: int16 1, int32 version
+// 0, int32 count, then per property vendor, key, int32 id, int32 length and the data
+// padded to a multiple of four. Codes read as little-endian 32-bit values come out with
+// their first character in the most significant byte.
+#include "pipl_reader.h"
+
+#include <ctype.h>
+#include <string.h>
+
+#include "entry/host_interface.h"
+#include "descriptor_text.h"
+
+static uint32_t ReadLE32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
+           (uint32_t(p[3]) << 24);
+}
+
+static std::string PascalString(const uint8_t* data, uint32_t length) {
+    if (length == 0) return std::string();
+    const uint32_t n = data[0] < length ? data[0] : length - 1;
+    return std::string(reinterpret_cast<const char*>(data + 1), n);
+}
+
+static std::string CString(const uint8_t* data, uint32_t length) {
+    uint32_t n = 0;
+    while (n < length && data[n] != 0) ++n;
+    return std::string(reinterpret_cast<const char*>(data), n);
+}
+
+static void ReadTerminology(const uint8_t* data, uint32_t length, PiplInfo* info) {
+    if (length < 14) return;
+    info->haveTerminology = true;
+    info->terminologyClass.assign(reinterpret_cast<const char*>(data + 4), 4);
+    info->terminologyEvent.assign(reinterpret_cast<const char*>(data + 8), 4);
+    info->terminologyId = int16_t(uint16_t(data[12] | (data[13] << 8)));
+    info->terminologyName = CString(data + 14, length - 14);
+}
+
+static void ReadProperty(uint32_t key, const uint8_t* data, uint32_t length, PiplInfo* info) {
+    if (key == MakeFourCC('k', 'i', 'n', 'd') && length >= 4) {
+        info->haveKind = true;
+        info->kind = ReadLE32(data);
+    } else if (key == MakeFourCC('n', 'a', 'm', 'e')) {
+        info->name = PascalString(data, length);
+    } else if (key == MakeFourCC('c', 'a', 't', 'g')) {
+        info->category = PascalString(data, length);
+    } else if (key == MakeFourCC('w', 'x', '8', '6')) {
+        info->entryPoint = CString(data, length);
+    } else if (key == MakeFourCC('m', 'o', 'd', 'e')) {
+        info->haveModes = true;
+        for (uint32_t i = 0; i < 4 && i < length; ++i) info->modeFlags[i] = data[i];
+    } else if (key == MakeFourCC('e', 'n', 'b', 'l')) {
+        info->enableExpression = CString(data, length);
+    } else if (key == MakeFourCC('h', 's', 't', 'm')) {
+        ReadTerminology(data, length, info);
+    }
+}
+
+bool ParsePipl(const uint8_t* data, size_t size, PiplInfo* info, std::string* error) {
+    if (size < 10 || data[0] != 1 || data[1] != 0) {
+        *error = "the property list does not start with the Windows signature 1";
+        return false;
+    }
+    const uint32_t count = ReadLE32(data + 6);
+    size_t offset = 10;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (offset + 16 > size) {
+            *error = "the property list ends inside property " + std::to_string(i + 1);
+            return false;
+        }
+        const uint32_t key = ReadLE32(data + offset + 4);
+        const uint32_t length = ReadLE32(data + offset + 12);
+        offset += 16;
+        if (length > size - offset) {
+            *error = "property " + FourCCText(key) + " is longer than the property list";
+            return false;
+        }
+        ReadProperty(key, data + offset, length, info);
+        info->keys.push_back(FourCCText(key));
+        offset += (size_t(length) + 3) & ~size_t(3);
+    }
+    info->propertyCount = int(count);
+    return true;
+}
+
+static bool EnableNames(const PiplInfo& info, const char* modeName) {
+    const std::string& e = info.enableExpression;
+    const size_t n = strlen(modeName);
+    for (size_t at = e.find(modeName); at != std::string::npos; at = e.find(modeName, at + 1)) {
+        const bool startOk = at == 0 || !isalnum(uint8_t(e[at - 1]));
+        const bool endOk = at + n == e.size() || !isalnum(uint8_t(e[at + n]));
+        if (startOk && endOk) return true;
+    }
+    return false;
+}
+
+// The flags are numbered from the most significant bit of the first byte: bit 0
+// bitmap (0x80), bit 1 grayscale (0x40), bit 2 indexed (0x20), bit 3 RGB (0x10).
+static bool FlagSet(const PiplInfo& info, int bit) {
+    return info.haveModes && (info.modeFlags[bit / 8] & (0x80 >> (bit % 8))) != 0;
+}
+
+bool PiplSupportsMode(const PiplInfo& info, int imageMode) {
+    const bool grey = FlagSet(info, 1) || EnableNames(info, "GrayScaleMode");
+    const bool rgb = FlagSet(info, 3) || EnableNames(info, "RGBMode");
+    switch (imageMode) {
+        case plugInModeGrayScale: return grey;
+        case plugInModeRGBColor: return rgb;
+        case plugInModeGray16: return EnableNames(info, "Gray16Mode") || FlagSet(info, 1);
+        case plugInModeRGB48: return EnableNames(info, "RGB48Mode") || FlagSet(info, 3);
+        default: return false;
+    }
+}
+
+std::string ModeListText(const PiplInfo& info) {
+    static const struct {
+        int mode;
+        const char* name;
+    } kModes[] = {{plugInModeGrayScale, "Grayscale"},
+                  {plugInModeRGBColor, "RGB"},
+                  {plugInModeGray16, "16-bit Grayscale"},
+                  {plugInModeRGB48, "48-bit RGB"}};
+    std::string text;
+    for (const auto& m : kModes) {
+        if (!PiplSupportsMode(info, m.mode)) continue;
+        if (!text.empty()) text += ", ";
+        text += m.name;
+    }
+    return text.empty() ? "none" : text;
+}

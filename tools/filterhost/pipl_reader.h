@@ -1,0 +1,39 @@
+// Reading a filter plug-in's property list from its "PiPL" resource, as hosts do
+// before the first call.
+#ifndef FILTERHOST_PIPL_READER_H
+#define FILTERHOST_PIPL_READER_H
+
+#include <stdint.h>
+#include <string>
+#include <vector>
+
+struct PiplInfo {
+    bool haveKind = false;
+    uint32_t kind = 0;
+    std::string name;
+    std::string category;
+    std::string entryPoint;
+    bool haveModes = false;
+    uint8_t modeFlags[4] = {0, 0, 0, 0};
+    std::string enableExpression;  // 'enbl', empty when absent
+    bool haveTerminology = false;
+    std::string terminologyClass;  // the four bytes as stored
+    std::string terminologyEvent;
+    int terminologyId = 0;
+    std::string terminologyName;
+    int propertyCount = 0;
+    std::vector<std::string> keys;  // every property key in order, for --info
+};
+
+// Parses the bytes of one PiPL resource. Returns false with a message on a bad layout.
+bool ParsePipl(const uint8_t* data, size_t size, PiplInfo* info, std::string* error);
+
+// Whether the plug-in announces the image mode (host imaging mode numbers 1, 3, 10, 11).
+// 8-bit modes: the 'mode' flag bit, or the mode's name in 'enbl'. 16-bit modes: their
+// name in 'enbl' ("Gray16Mode", "RGB48Mode"), or the flag bit of the 8-bit mode of
+// the same colour model.
+bool PiplSupportsMode(const PiplInfo& info, int imageMode);
+
+std::string ModeListText(const PiplInfo& info);
+
+#endif

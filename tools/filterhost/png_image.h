@@ -1,0 +1,43 @@
+// Images as the host keeps them: samples interleaved pixel by pixel (colour samples,
+// then the alpha sample when there is one), 8-bit samples as bytes, 16-bit samples as
+// native uint16 in the plug-in range 0..32768.
+#ifndef FILTERHOST_PNG_IMAGE_H
+#define FILTERHOST_PNG_IMAGE_H
+
+#include <stdint.h>
+#include <string>
+#include <vector>
+
+struct HostImage {
+    int width = 0;
+    int height = 0;
+    int colourPlanes = 0;    // 1 grey, 3 RGB
+    bool hasAlpha = false;   // one more plane behind the colour planes
+    int bytesPerSample = 1;  // 1 or 2
+    std::vector<uint8_t> pixels;
+
+    int TotalPlanes() const { return colourPlanes + (hasAlpha ? 1 : 0); }
+    int PixelBytes() const { return TotalPlanes() * bytesPerSample; }
+    int RowBytes() const { return width * PixelBytes(); }
+};
+
+// Reads a PNG (8 or 16 bits; grey, grey+alpha, RGB or RGBA). 16-bit samples are
+// scaled from 0..65535 to 0..32768. On failure returns false with a message in error.
+bool ReadPng(const std::string& path, HostImage* image, std::string* error);
+
+// Reads an 8-bit grey picture (any PNG is reduced to its first channel's grey value).
+bool ReadGreyPng(const std::string& path, HostImage* image, std::string* error);
+
+// Writes the image as PNG in its own layout and depth; 16-bit samples go back from
+// 0..32768 to 0..65535.
+bool WritePng(const std::string& path, const HostImage& image, std::string* error);
+
+// Sample access for both depths.
+uint32_t GetSample(const HostImage& image, int row, int column, int plane);
+void SetSample(HostImage* image, int row, int column, int plane, uint32_t value);
+
+// 16-bit conversions between the file range and the plug-in range, rounding to nearest.
+uint16_t FileToHost16(uint16_t v);
+uint16_t HostToFile16(uint16_t v);
+
+#endif

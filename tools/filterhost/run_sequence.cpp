@@ -1,0 +1,193 @@
+// The run. Start failing ends the run without Continue or Finish; Continue failing
+// still gets Finish, so the plug-in can release what it holds.
+#include "run_sequence.h"
+
+#include "descriptor_suite.h"
+#include "filter_record.h"
+#include "handle_suite.h"
+#include "image_buffers.h"
+#include "progress.h"
+
+namespace {
+
+const char* SelectorName(int16_t selector) {
+    static const char* kNames[] = {"About", "Parameters", "Prepare", "Start", "Continue", "Finish"};
+    return selector >= 0 && selector <= 5 ? kNames[selector] : "?";
+}
+
+int16_t CallPlugin(const LoadedPlugin& plugin, int16_t selector, void* record, intptr_t* data,
+                   HostSession* session) {
+    int16_t result = 0;
+    if (session) session->selectors.push_back(selector);
+    plugin.entry(selector, record, data, &result);
+    return result;
+}
+
+bool IsEmpty(const Rect& r) { return r.bottom <= r.top || r.right <= r.left; }
+
+bool RequestsEmpty(const FilterRecord& record) {
+    return IsEmpty(record.inRect) && IsEmpty(record.outRect) && IsEmpty(record.maskRect);
+}
+
+bool SameRect(const Rect& a, const Rect& b) {
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+// Whether the buffers delivered last still answer the record's request.
+bool DeliveredMatches(const HostSession& session, const FilterRecord& record) {
+    const bool maskWanted = record.haveMask && session.mask.width > 0;
+    return session.delivered && SameRect(session.in.rect, record.inRect) &&
+           session.in.loPlane == record.inLoPlane && session.in.hiPlane == record.inHiPlane &&
+           SameRect(session.out.rect, record.outRect) &&
+           session.out.loPlane == record.outLoPlane && session.out.hiPlane == record.outHiPlane &&
+           (!maskWanted || SameRect(session.maskBuffer.rect, record.maskRect));
+}
+
+HostImage Reduced(const HostImage& image, int factor) {
+    if (factor <= 1 || image.width == 0) return image;
+    HostImage small = image;
+    small.width = (image.width + factor - 1) / factor;
+    small.height = (image.height + factor - 1) / factor;
+    small.pixels.assign(size_t(small.RowBytes()) * small.height, 0);
+    for (int r = 0; r < small.height; ++r)
+        for (int c = 0; c < small.width; ++c)
+            for (int p = 0; p < image.TotalPlanes(); ++p)
+                SetSample(&small, r, c, p, GetSample(image, r * factor, c * factor, p));
+    return small;
+}
+
+Rect FilterRectFor(const HostOptions& options, const HostImage& image, int factor) {
+    Rect rect = {0, 0, int16_t(image.height), int16_t(image.width)};
+    if (!options.haveRect) return rect;
+    auto scaled = [&](int v, int limit) {
+        const int s = (v + factor - 1) / factor;
+        return int16_t(s < limit ? s : limit);
+    };
+    rect.top = scaled(options.rect[0], image.height);
+    rect.left = scaled(options.rect[1], image.width);
+    rect.bottom = scaled(options.rect[2], image.height);
+    rect.right = scaled(options.rect[3], image.width);
+    return rect;
+}
+
+int16_t PlayInfoFor(const HostOptions& options) {
+    if (options.playInfo >= 0) return int16_t(options.playInfo);
+    return options.dialog ? plugInDialogDisplay : plugInDialogDontDisplay;
+}
+
+// Parameters (with the dialog), Prepare, Start, the Continue loop, Finish.
+int16_t RunOnce(const LoadedPlugin& plugin, FilterRecord* record, intptr_t* data,
+                HostSession* session, std::string* failedSelector) {
+    const HostOptions& options = *session->options;
+    auto step = [&](int16_t selector) {
+        const int16_t result = CallPlugin(plugin, selector, record, data, session);
+        if (result != noErr && failedSelector->empty()) *failedSelector = SelectorName(selector);
+        return result;
+    };
+    if (options.dialog) {
+        const int16_t result = step(filterSelectorParameters);
+        if (result != noErr) return result;
+    }
+    int16_t result = step(filterSelectorPrepare);
+    if (result != noErr) return result;
+    result = step(filterSelectorStart);
+    if (result != noErr) return result;
+    int16_t continueResult = noErr;
+    for (int guard = 0; !RequestsEmpty(*record) && guard < 1000000; ++guard) {
+        if (!DeliveredMatches(*session, *record)) {
+            continueResult = DeliverRequestedBuffers(session);
+            if (continueResult != noErr) {
+                *failedSelector = "advanceState";
+                break;
+            }
+        }
+        continueResult = step(filterSelectorContinue);
+        if (continueResult != noErr) break;
+    }
+    StoreOutputBuffer(session);
+    const int16_t finishResult = step(filterSelectorFinish);
+    EndProgressBar(session);
+    return continueResult != noErr ? continueResult : finishResult;
+}
+
+}  // namespace
+
+std::string ResultName(int16_t result) {
+    switch (result) {
+        case memFullErr: return "-108 out of memory";
+        case userCanceledErr: return "-128 cancelled";
+        case filterBadParameters: return "-30100 bad parameters";
+        case errMissingParameter: return "-1715 missing parameter";
+        default: return std::to_string(result);
+    }
+}
+
+int16_t RunAbout(const LoadedPlugin& plugin, void* owner) {
+    PlatformData platform = {owner};
+    AboutRecord about = AboutRecord();
+    about.platformData = &platform;
+    intptr_t data = 0;
+    return CallPlugin(plugin, filterSelectorAbout, &about, &data, nullptr);
+}
+
+RunOutcome RunFilter(const LoadedPlugin& plugin, const HostOptions& options,
+                     const HostImage& input, const HostImage& mask,
+                     const std::vector<DescriptorEntry>& descriptor, void* owner,
+                     HostSession* session) {
+    RunOutcome outcome;
+    PlatformData platform = {owner};
+    PIDescriptorParameters descriptorParameters = PIDescriptorParameters();
+    HostSuites suites;
+    suites.platformData = &platform;
+    suites.advanceState = !options.noAdvanceState;
+    if (options.handleSuiteVersion > 0)
+        suites.handleProcs = HostHandleProcs(int16_t(options.handleSuiteVersion));
+    if (!options.noDescriptors) suites.descriptorParameters = &descriptorParameters;
+    const bool haveDescriptor = !descriptor.empty() && suites.handleProcs;
+
+    intptr_t data = 0;
+    Handle parameters = nullptr;
+    FilterRecord record;
+    session->options = &options;
+    gSession = session;
+    for (int run = 0; run < options.runs; ++run) {
+        const int factor = RunScale(options, run);
+        session->source = Reduced(input, factor);
+        session->result = session->source;
+        session->mask = Reduced(mask, factor);
+        session->filterRect = FilterRectFor(options, session->source, factor);
+        session->record = &record;
+        session->in = session->out = session->maskBuffer = DeliveredBuffer();
+        session->advanceStateCalls = 0;
+        session->delivered = false;
+
+        descriptorParameters = PIDescriptorParameters();
+        descriptorParameters.playInfo = PlayInfoFor(options);
+        descriptorParameters.recordInfo = plugInDialogOptional;
+        descriptorParameters.descriptor = haveDescriptor ? NewDescriptorHandle(descriptor) : nullptr;
+        descriptorParameters.readDescriptorProcs = HostReadDescriptorProcs();
+        descriptorParameters.writeDescriptorProcs = HostWriteDescriptorProcs();
+
+        const int writtenBefore = WrittenDescriptors();
+        FillFilterRecord(*session, suites, parameters, &record);
+        outcome.result = RunOnce(plugin, &record, &data, session, &outcome.failedSelector);
+        parameters = record.parameters;
+        if (outcome.result == noErr) FinishResult(session);
+        ReleaseBuffers(session);
+
+        outcome.haveRecorded = false;
+        outcome.recorded.clear();
+        if (descriptorParameters.descriptor) {
+            outcome.recorded = DescriptorHandleEntries(descriptorParameters.descriptor);
+            outcome.haveRecorded = WrittenDescriptors() > writtenBefore;
+            DisposeHostHandle(descriptorParameters.descriptor);
+            descriptorParameters.descriptor = nullptr;
+        }
+        outcome.runsDone = run + 1;
+        if (outcome.result != noErr) break;
+    }
+    outcome.parametersIsHostHandle = IsHostHandle(parameters);
+    outcome.liveHandles = LiveHostHandles() - (outcome.parametersIsHostHandle ? 1 : 0);
+    session->record = nullptr;
+    return outcome;
+}

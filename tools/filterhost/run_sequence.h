@@ -1,0 +1,36 @@
+// The host's calling sequence: About, or Parameters (with the dialog), Prepare, Start,
+// Continue until the plug-in empties its rectangles, Finish.
+#ifndef FILTERHOST_RUN_SEQUENCE_H
+#define FILTERHOST_RUN_SEQUENCE_H
+
+#include <string>
+#include <vector>
+
+#include "descriptor_text.h"
+#include "host_session.h"
+#include "plugin_loader.h"
+
+struct RunOutcome {
+    int16_t result = 0;
+    std::string failedSelector;  // empty when every call succeeded
+    std::vector<DescriptorEntry> recorded;
+    bool haveRecorded = false;
+    int liveHandles = 0;         // host handles left after the run, the parameter handle aside
+    bool parametersIsHostHandle = false;
+    int runsDone = 0;
+};
+
+// About with a platform data whose window is owner.
+int16_t RunAbout(const LoadedPlugin& plugin, void* owner);
+
+// Runs the filter options.runs times. input and mask are the full-size documents; the
+// result of the last run is left in session->result.
+RunOutcome RunFilter(const LoadedPlugin& plugin, const HostOptions& options,
+                     const HostImage& input, const HostImage& mask,
+                     const std::vector<DescriptorEntry>& descriptor, void* owner,
+                     HostSession* session);
+
+// A one-line name for a plug-in result code.
+std::string ResultName(int16_t result);
+
+#endif
