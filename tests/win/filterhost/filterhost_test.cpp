@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "descriptor_text.h"
 #include "png_image.h"
 
@@ -23,42 +24,13 @@ struct HostRun {
     std::string errors;  // what the host wrote to stderr
 };
 
-std::string ReadAll(const std::string& path) {
-    std::string text;
-    ReadTextFile(path, &text);
-    return text;
-}
+std::string ReadAll(const std::string& path) { return ReadWholeFile(path); }
 
 HostRun RunProgram(const std::string& program, const std::string& arguments) {
+    const ChildRun child = RunChild(program, arguments, kWork);
     HostRun run;
-    const std::string errPath = WorkFile("stderr.txt");
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE err = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE out = CreateFileA(WorkFile("stdout.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                             &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOA startup;
-    ZeroMemory(&startup, sizeof startup);
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process;
-    std::string commandLine = "\"" + program + "\" " + arguments;
-    std::vector<char> buffer(commandLine.begin(), commandLine.end());
-    buffer.push_back('\0');
-    const BOOL started = CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &process);
-    if (started) {
-        WaitForSingleObject(process.hProcess, 120000);
-        GetExitCodeProcess(process.hProcess, &run.exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(err);
-    CloseHandle(out);
-    run.errors = ReadAll(errPath);
+    run.exitCode = child.exitCode;
+    run.errors = child.errors;
     return run;
 }
 
@@ -67,18 +39,7 @@ HostRun RunHost(const std::string& arguments) {
 }
 
 std::map<std::string, std::string> ReadReport(const std::string& path) {
-    std::map<std::string, std::string> report;
-    const std::string text = ReadAll(path);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) report[line.substr(0, eq)] = line.substr(eq + 1);
-        start = end + 1;
-    }
-    return report;
+    return ReadKeyValueFile(path);
 }
 
 // A 7 x 5 picture whose every sample differs, in the host's value range.

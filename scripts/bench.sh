@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Benchmarks of the tone engine. Native: Google Benchmark in a build without the
+# sanitizers (build/bench). Windows: the same kernels timed inside an i686 executable
+# under Wine, when the Windows build (build/win32) has been made.
+# Usage: scripts/bench.sh [benchmark options, e.g. --benchmark_filter=Noise]
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+BENCH_DIR="$BUILD_DIR/bench"
+
+cmake -S "$KESTRANE_ROOT" -B "$BENCH_DIR" -DCMAKE_BUILD_TYPE=Release \
+    -DKESTRANE_SANITIZE=OFF >/dev/null
+cmake --build "$BENCH_DIR" -j "$JOBS" --target render_bench
+log "native"
+"$BENCH_DIR/bench/render_bench" "$@"
+
+if [ -f "$WIN32_DIR/Makefile" ]; then
+    cmake --build "$WIN32_DIR" -j "$JOBS" --target render_bench_win
+    init_wine_prefix
+    trap stop_wine EXIT
+    log "i686 under Wine"
+    "$WIN32_DIR/wine-run.sh" "$WIN32_DIR/tests/render_bench_win.exe"
+fi

@@ -1,0 +1,42 @@
+// The message poll of a running preview render. Dispatching here runs the dialog's
+// and the pane's procedures nested inside the pass.
+#include <windows.h>
+
+#include "render/render_tone.h"
+#include "ui/preview_messages.h"
+
+// Takes every queued message of one number off the thread's queue, yielding after
+// each so that a sender busy posting gets a turn.
+static void DrainMessages(UINT message) {
+    MSG drained;
+    while (PeekMessageA(&drained, nullptr, message, message, PM_REMOVE)) Sleep(0);
+}
+
+// Posts again until the queue takes it; gives up only when the window is gone, since
+// no retry can reach a destroyed window.
+static void RepostMessage(const MSG& msg) {
+    while (!PostMessageA(msg.hwnd, msg.message, msg.wParam, msg.lParam)) {
+        if (msg.hwnd && !IsWindow(msg.hwnd)) return;
+        Sleep(0);
+    }
+}
+
+int PollPreviewCancel(void) {
+    if (gPreviewBusy == 0) return 0;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_CLOSE) {
+            // The dialog is closing: pending redraws would only restart a render.
+            DrainMessages(WM_PREVIEW_REDRAW);
+            RepostMessage(msg);
+            return 1;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        if (msg.message == WM_PREVIEW_CANCEL) {
+            DrainMessages(WM_PREVIEW_CANCEL);
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,35 @@
+# Runs the fixture renderer of both builds and fails on any byte that differs.
+foreach(var NATIVE_FIXTURE WINDOWS_FIXTURE WINE_RUN WORK_DIR)
+    if(NOT DEFINED ${var})
+        message(FATAL_ERROR "${var} is not set")
+    endif()
+endforeach()
+if(NOT EXISTS "${NATIVE_FIXTURE}")
+    message(FATAL_ERROR "native fixture renderer missing: ${NATIVE_FIXTURE} (build the native tree first)")
+endif()
+
+set(native_out "${WORK_DIR}/fixture_native.bin")
+set(windows_out "${WORK_DIR}/fixture_windows.bin")
+file(REMOVE "${native_out}" "${windows_out}")
+
+execute_process(COMMAND "${NATIVE_FIXTURE}" "${native_out}" RESULT_VARIABLE native_rc)
+if(NOT native_rc EQUAL 0)
+    message(FATAL_ERROR "native fixture renderer failed (${native_rc})")
+endif()
+execute_process(COMMAND "${WINE_RUN}" "${WINDOWS_FIXTURE}" "${windows_out}"
+                RESULT_VARIABLE windows_rc)
+if(NOT windows_rc EQUAL 0)
+    message(FATAL_ERROR "Windows fixture renderer failed (${windows_rc})")
+endif()
+
+file(SIZE "${native_out}" native_size)
+file(SIZE "${windows_out}" windows_size)
+if(native_size EQUAL 0 OR NOT native_size EQUAL windows_size)
+    message(FATAL_ERROR "fixture sizes differ: native ${native_size}, Windows ${windows_size}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${native_out}" "${windows_out}"
+                RESULT_VARIABLE differ)
+if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "native and Windows renders differ")
+endif()
+message(STATUS "native and Windows renders agree on ${native_size} bytes")

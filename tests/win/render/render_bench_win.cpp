@@ -1,0 +1,51 @@
+// Times the render pass and the noise inside a Windows executable (under Wine for the
+// i686 build). Prints figures; asserts nothing.
+#include <windows.h>
+#include <stdio.h>
+
+#include "../../render/fake_host.h"
+#include "render/noise.h"
+#include "render/render_tone.h"
+
+namespace {
+
+double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return double(to.QuadPart - from.QuadPart) / double(frequency.QuadPart);
+}
+
+void TimeRender(int16_t antialias, int repeats) {
+    FakeHost host(FakeImage{512, 512, 3, plugInModeRGBColor});
+    host.FillIn([](int r, int c, int p) { return uint32_t((r + 2 * c + 3 * p) & 255); });
+    host.params = {-60, 2, 0, 0, antialias};
+    RenderTone(&host.globals);  // builds the tables outside the timing
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    for (int i = 0; i < repeats; i++) RenderTone(&host.globals);
+    QueryPerformanceCounter(&end);
+    printf("RenderTone 512x512 RGB antialias %d: %.2f ms per pass\n", antialias,
+           1000.0 * Seconds(start, end) / repeats);
+}
+
+void TimeNoise(int calls) {
+    volatile double sink = 0;
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    double sum = 0;
+    for (int i = 0; i < calls; i++)
+        sum += Noise2D(static_cast<float>(i & 1023) * 0.173f, static_cast<float>(i >> 10) * 0.291f);
+    QueryPerformanceCounter(&end);
+    sink = sum;
+    (void)sink;
+    printf("Noise2D: %.2f ns per call\n", 1e9 * Seconds(start, end) / calls);
+}
+
+}  // namespace
+
+int main() {
+    TimeRender(0, 20);
+    TimeRender(1, 10);
+    TimeNoise(1 << 22);
+    return 0;
+}
