@@ -36,7 +36,10 @@ void PrintHostUsage() {
         "  --no-handle-suite     offer no handle suite\n"
         "  --handle-suite-version N  announce the handle suite with version N\n"
         "  --runs N              run the filter N times in one process; the parameter\n"
-        "                        handle and the plug-in's data slot are kept between runs\n"
+        "                        handle and the plug-in's data slot are kept between runs,\n"
+        "                        and only the first run gets the --set/--replay values\n"
+        "                        (later runs repeat the last filter, as editors do)\n"
+        "  --record-info N       recordInfo as the host sets it before each run\n"
         "  --scale-down F        render every run at 1/F of the size (F 1, 2 or 4), as\n"
         "                        After Effects does at half or quarter resolution\n"
         "  --run-scales F1,F2..  reduction factor of each run in turn (last one repeats)\n"
@@ -144,7 +147,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
                 return false;
             }
         } else if (arg == "--abort-after" || arg == "--play-info" || arg == "--runs" ||
-                   arg == "--handle-suite-version" || arg == "--scale-down") {
+                   arg == "--handle-suite-version" || arg == "--scale-down" ||
+                   arg == "--record-info") {
             if (!needValue()) return false;
             const char* text = value();
             int n = 0;
@@ -155,6 +159,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
             }
             if (arg == "--abort-after") options->abortAfter = n;
             else if (arg == "--play-info") options->playInfo = n;
+            else if (arg == "--record-info") options->recordInfo = n;
             else if (arg == "--runs") options->runs = n;
             else if (arg == "--handle-suite-version") options->handleSuiteVersion = n;
             else options->runScales.assign(1, n);

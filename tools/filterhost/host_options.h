@@ -27,6 +27,7 @@ struct HostOptions {
     int abortAfter = 0;                 // 0: never stop
     // Testing aids.
     int playInfo = -1;                  // -1: from --dialog
+    int recordInfo = 0;                 // as the host sets it before each run
     bool noAdvanceState = false;
     bool noDescriptors = false;
     int handleSuiteVersion = 1;         // 0: no suite

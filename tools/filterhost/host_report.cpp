@@ -24,6 +24,7 @@ bool WriteHostReport(const std::string& path, int exitCode, const std::string& m
         Line(&text, "result", outcome->result);
         Line(&text, "failed_selector", outcome->failedSelector);
         Line(&text, "runs", outcome->runsDone);
+        Line(&text, "record_info", outcome->recordInfo);
         Line(&text, "live_handles", outcome->liveHandles);
         Line(&text, "parameters_host_handle", outcome->parametersIsHostHandle ? 1 : 0);
         Line(&text, "descriptor",

@@ -163,8 +163,10 @@ RunOutcome RunFilter(const LoadedPlugin& plugin, const HostOptions& options,
 
         descriptorParameters = PIDescriptorParameters();
         descriptorParameters.playInfo = PlayInfoFor(options);
-        descriptorParameters.recordInfo = plugInDialogOptional;
-        descriptorParameters.descriptor = haveDescriptor ? NewDescriptorHandle(descriptor) : nullptr;
+        descriptorParameters.recordInfo = int16_t(options.recordInfo);
+        // Later runs repeat the last filter: the plug-in works from what it kept.
+        descriptorParameters.descriptor =
+            haveDescriptor && run == 0 ? NewDescriptorHandle(descriptor) : nullptr;
         descriptorParameters.readDescriptorProcs = HostReadDescriptorProcs();
         descriptorParameters.writeDescriptorProcs = HostWriteDescriptorProcs();
 
@@ -183,6 +185,7 @@ RunOutcome RunFilter(const LoadedPlugin& plugin, const HostOptions& options,
             DisposeHostHandle(descriptorParameters.descriptor);
             descriptorParameters.descriptor = nullptr;
         }
+        outcome.recordInfo = descriptorParameters.recordInfo;
         outcome.runsDone = run + 1;
         if (outcome.result != noErr) break;
     }

@@ -18,6 +18,7 @@ struct RunOutcome {
     int liveHandles = 0;         // host handles left after the run, the parameter handle aside
     bool parametersIsHostHandle = false;
     int runsDone = 0;
+    int recordInfo = 0;          // as the plug-in left it after the last run
 };
 
 // About with a platform data whose window is owner.

@@ -1,0 +1,297 @@
+// Kestrane.8bf from Parameters to Finish, driven by filterhost.exe in a child
+// process as a user drives it: silent runs, replays of recorded parameters,
+// selections, cancellations, hosts that lack a callback, and the host names for
+// which the module behaves differently.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+
+#include "child_process.h"
+#include "png_image.h"
+
+namespace {
+
+const char kWork[] = "tests\\e2e_work";
+const char kModule[] = "Kestrane.8bf";
+
+std::string WorkFile(const std::string& name) { return std::string(kWork) + "\\" + name; }
+
+// A picture whose samples sweep the whole range, so that every halftone level shows.
+HostImage MakePicture(int width, int height, int channels) {
+    HostImage image;
+    image.width = width;
+    image.height = height;
+    image.colourPlanes = channels >= 3 ? 3 : 1;
+    image.hasAlpha = channels == 2 || channels == 4;
+    image.bytesPerSample = 1;
+    image.pixels.assign(size_t(image.RowBytes()) * height, 0);
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c)
+            for (int p = 0; p < image.TotalPlanes(); ++p)
+                SetSample(&image, r, c, p, uint32_t((r * 7 + c * 3 + p * 40) % 256));
+    return image;
+}
+
+void WritePicture(const std::string& name, const HostImage& image) {
+    std::string error;
+    ASSERT_TRUE(WritePng(WorkFile(name), image, &error)) << error;
+}
+
+HostImage ReadPicture(const std::string& name) {
+    HostImage image;
+    std::string error;
+    EXPECT_TRUE(ReadPng(WorkFile(name), &image, &error)) << error;
+    return image;
+}
+
+bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+struct HostResult {
+    ChildRun child;
+    std::map<std::string, std::string> report;
+};
+
+// Runs a host program (filterhost.exe or a copy of it) on the module.
+HostResult RunHostProgram(const std::string& program, const std::string& options,
+                          const std::string& input, const std::string& output) {
+    DeleteFileA(WorkFile("report.txt").c_str());
+    HostResult result;
+    result.child = RunChild(program,
+                            "--quiet --record-info 2 --report " + WorkFile("report.txt") + " " +
+                                options + " " + kModule + " " + WorkFile(input) + " " +
+                                WorkFile(output),
+                            kWork);
+    result.report = ReadKeyValueFile(WorkFile("report.txt"));
+    return result;
+}
+
+HostResult RunHost(const std::string& options, const std::string& input = "picture.png",
+                   const std::string& output = "out.png") {
+    return RunHostProgram("filterhost.exe", options, input, output);
+}
+
+// filterhost.exe copied under another file name, in a folder of its own.
+std::string HostCopyNamed(const std::string& fileName) {
+    const std::string folder = WorkFile("host_" + fileName);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string target = folder + "\\" + fileName;
+    EXPECT_TRUE(CopyFileA("filterhost.exe", target.c_str(), FALSE));
+    return target;
+}
+
+std::set<uint32_t> ColourLevels(const HostImage& image) {
+    std::set<uint32_t> levels;
+    for (int r = 0; r < image.height; ++r)
+        for (int c = 0; c < image.width; ++c)
+            for (int p = 0; p < image.colourPlanes; ++p) levels.insert(GetSample(image, r, c, p));
+    return levels;
+}
+
+void ExpectCleanSuccess(const HostResult& run) {
+    EXPECT_EQ(run.child.exitCode, 0u) << run.child.errors;
+    EXPECT_EQ(run.report.at("result"), "0");
+    EXPECT_EQ(run.report.at("live_handles"), "0") << "a handle leaked";
+    EXPECT_EQ(run.report.at("open_descriptor_tokens"), "0");
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        CreateDirectoryA(kWork, nullptr);
+        WritePicture("picture.png", MakePicture(60, 45, 3));
+        WritePicture("wide.png", MakePicture(64, 48, 3));
+    }
+};
+
+struct SilentCase {
+    const char* name;
+    const char* program;  // the host's file name
+    const char* options;
+    const char* recorded;  // what Finish wrote into the descriptor
+    const char* selectors;
+    bool antialiased;
+};
+
+const SilentCase kSilentCases[] = {
+    {"first run, defaults", "filterhost.exe", "",
+     "Coar long 0; Scl  long 1; xpos long 0; ypos long 0; Anti bool false", "2,3,4,5", false},
+    {"replay of all five values", "filterhost.exe",
+     "--set coarseness=25 --set scale=3 --set xOffset=-40 --set yOffset=600 --set antialias=false",
+     "Coar long 25; Scl  long 3; xpos long -40; ypos long 600; Anti bool false", "2,3,4,5", false},
+    {"descriptor with only Anti", "filterhost.exe", "--set antialias=true",
+     "Coar long 0; Scl  long 1; xpos long 0; ypos long 0; Anti bool true", "2,3,4,5", true},
+    {"unknown key before Coar", "filterhost.exe", "--set Zzzz=9 --set coarseness=30",
+     "Coar long 30; Scl  long 1; xpos long 0; ypos long 0; Anti bool false", "2,3,4,5", false},
+    {"play mode silent overrides the dialog request", "filterhost.exe",
+     "--dialog --play-info 2 --set scale=2",
+     "Coar long 0; Scl  long 2; xpos long 0; ypos long 0; Anti bool false", "1,2,3,4,5", false},
+    {"Premiere", "premiere.exe", "",
+     "Coar long 0; Scl  long 1; xpos long 0; ypos long 0; Anti bool false", "2,3,4,5", false},
+};
+
+class SilentRuns : public EndToEnd, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(SilentRuns, RenderTheHalftoneAndRecordTheParameters) {
+    const SilentCase& c = GetParam();
+    const std::string program = std::string(c.program) == "filterhost.exe"
+                                    ? std::string("filterhost.exe")
+                                    : HostCopyNamed(c.program);
+    const HostResult run = RunHostProgram(
+        program, std::string(c.options) + " --record " + WorkFile("record.txt"), "picture.png",
+        "out.png");
+    ExpectCleanSuccess(run);
+    EXPECT_EQ(run.report.at("descriptor"), c.recorded);
+    EXPECT_EQ(run.report.at("record_info"), "0") << "the step may replay with or without dialog";
+    EXPECT_EQ(run.report.at("selectors"), c.selectors);
+    EXPECT_EQ(run.report.at("display_pixels_calls"), "0") << "no dialog was shown";
+    const std::string record = ReadWholeFile(WorkFile("record.txt"));
+    for (const char* key : {"Coar", "Scl ", "xpos", "ypos", "Anti"})
+        EXPECT_NE(record.find(key), std::string::npos) << key << " missing in\n" << record;
+
+    const std::set<uint32_t> levels = ColourLevels(ReadPicture("out.png"));
+    const std::set<uint32_t> allowed = c.antialiased ? std::set<uint32_t>{0, 64, 128, 191, 255}
+                                                     : std::set<uint32_t>{0, 255};
+    for (uint32_t v : levels) EXPECT_TRUE(allowed.count(v)) << "level " << v;
+    EXPECT_TRUE(levels.count(0) && levels.count(255));
+    if (c.antialiased) EXPECT_GT(levels.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SilentRuns, ::testing::ValuesIn(kSilentCases),
+                         [](const ::testing::TestParamInfo<SilentCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 if (isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
+
+TEST_F(EndToEnd, ParametersChangeThePatternAndPremiereRendersAsPhotoshopDoes) {
+    ExpectCleanSuccess(RunHost("", "picture.png", "defaults.png"));
+    ExpectCleanSuccess(RunHost("--set scale=3", "picture.png", "scaled.png"));
+    ExpectCleanSuccess(RunHostProgram(HostCopyNamed("premiere.exe"), "", "picture.png",
+                                      "premiere.png"));
+    EXPECT_NE(ReadPicture("defaults.png").pixels, ReadPicture("scaled.png").pixels);
+    EXPECT_EQ(ReadPicture("defaults.png").pixels, ReadPicture("premiere.png").pixels);
+}
+
+// The pattern is anchored at the selection's corner: the selection renders as the
+// same picture cut out and filtered whole would, and nothing outside it changes.
+TEST_F(EndToEnd, SelectionAwayFromTheOriginRendersFromItsOwnCorner) {
+    const HostImage picture = MakePicture(60, 45, 3);
+    const int top = 5, left = 7, bottom = 40, right = 50;
+    HostImage cut = picture;
+    cut.width = right - left;
+    cut.height = bottom - top;
+    cut.pixels.assign(size_t(cut.RowBytes()) * cut.height, 0);
+    for (int r = 0; r < cut.height; ++r)
+        for (int c = 0; c < cut.width; ++c)
+            for (int p = 0; p < 3; ++p)
+                SetSample(&cut, r, c, p, GetSample(picture, r + top, c + left, p));
+    WritePicture("cut.png", cut);
+
+    ExpectCleanSuccess(RunHost("--set scale=2 --rect 5,7,40,50", "picture.png", "selection.png"));
+    ExpectCleanSuccess(RunHost("--set scale=2", "cut.png", "cut_out.png"));
+    const HostImage selection = ReadPicture("selection.png");
+    const HostImage cutOut = ReadPicture("cut_out.png");
+    int differing = 0;
+    for (int r = 0; r < picture.height; ++r)
+        for (int c = 0; c < picture.width; ++c)
+            for (int p = 0; p < 3; ++p) {
+                const bool inside = r >= top && r < bottom && c >= left && c < right;
+                const uint32_t expected = inside ? GetSample(cutOut, r - top, c - left, p)
+                                                 : GetSample(picture, r, c, p);
+                differing += GetSample(selection, r, c, p) != expected;
+            }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(EndToEnd, ZeroWidthSelectionRendersNothing) {
+    const HostResult run = RunHost("--rect 5,7,40,7", "picture.png", "empty.png");
+    ExpectCleanSuccess(run);
+    EXPECT_EQ(ReadPicture("empty.png").pixels, MakePicture(60, 45, 3).pixels);
+    EXPECT_EQ(run.report.at("progress_calls"), "0");
+}
+
+TEST_F(EndToEnd, HostWithoutAdvanceStateIsWarnedAndCancelled) {
+    DeleteFileA(WorkFile("never.png").c_str());
+    const HostResult run = RunHost("--no-advance-state --close-alerts", "picture.png", "never.png");
+    EXPECT_EQ(run.child.exitCode, 2u) << run.child.errors;
+    EXPECT_EQ(run.report.at("result"), "-128");
+    EXPECT_EQ(run.report.at("failed_selector"), "Start");
+    EXPECT_EQ(run.report.at("alerts"), "1") << "exactly one warning box";
+    EXPECT_EQ(run.report.at("alert1.icon"), "1");
+    EXPECT_EQ(run.report.at("alert1.buttons"), "OK");
+    EXPECT_EQ(run.report.at("advance_state_calls"), "0");
+    EXPECT_EQ(run.report.at("live_handles"), "0");
+    EXPECT_FALSE(Exists(WorkFile("never.png")));
+}
+
+TEST_F(EndToEnd, CancelMidRenderLeavesTheOutputFileAlone) {
+    FILE* previous = fopen(WorkFile("kept.png").c_str(), "wb");
+    ASSERT_NE(previous, nullptr);
+    fputs("earlier result", previous);
+    fclose(previous);
+    // The second check point is the first row of the threshold stage.
+    const HostResult run = RunHost("--abort-after 2", "picture.png", "kept.png");
+    EXPECT_EQ(run.child.exitCode, 2u);
+    EXPECT_EQ(run.report.at("result"), "-128");
+    EXPECT_EQ(run.report.at("failed_selector"), "Continue");
+    EXPECT_EQ(run.report.at("abort_calls"), "2");
+    EXPECT_EQ(run.report.at("live_handles"), "0");
+    EXPECT_EQ(ReadWholeFile(WorkFile("kept.png")), "earlier result");
+}
+
+// A second run in the same host process finds the parameter block of the first and
+// renders with it, without any descriptor.
+TEST_F(EndToEnd, ParametersAreKeptFromOneRunToTheNext) {
+    const HostResult twice =
+        RunHost("--runs 2 --set scale=4 --set coarseness=10", "picture.png", "second.png");
+    ExpectCleanSuccess(twice);
+    EXPECT_EQ(twice.report.at("runs"), "2");
+    EXPECT_EQ(twice.report.at("descriptor"),
+              "Coar long 10; Scl  long 4; xpos long 0; ypos long 0; Anti bool false");
+    ExpectCleanSuccess(RunHost("--set scale=4 --set coarseness=10", "picture.png", "once.png"));
+    EXPECT_EQ(ReadPicture("second.png").pixels, ReadPicture("once.png").pixels);
+}
+
+// After Effects renders at half and quarter resolution; the pattern keeps its size
+// relative to the picture, so a reduced render is the full render sampled at every
+// second (fourth) pixel. Another host keeps the pattern's size in pixels instead.
+TEST_F(EndToEnd, AfterEffectsReducedRendersKeepThePatternRelativeToThePicture) {
+    const std::string afterEffects = HostCopyNamed("AfterFX.exe");
+    ExpectCleanSuccess(RunHostProgram(afterEffects, "--set scale=2", "wide.png", "full.png"));
+    const HostImage full = ReadPicture("full.png");
+    for (int factor : {2, 4}) {
+        const std::string name = "reduced" + std::to_string(factor) + ".png";
+        ExpectCleanSuccess(RunHostProgram(
+            afterEffects, "--set scale=2 --runs 2 --run-scales 1," + std::to_string(factor), "wide.png",
+            name));
+        const HostImage reduced = ReadPicture(name);
+        ASSERT_EQ(reduced.width, 64 / factor);
+        ASSERT_EQ(reduced.height, 48 / factor);
+        int differing = 0;
+        for (int r = 0; r < reduced.height; ++r)
+            for (int c = 0; c < reduced.width; ++c)
+                for (int p = 0; p < 3; ++p)
+                    differing += GetSample(reduced, r, c, p) !=
+                                 GetSample(full, r * factor, c * factor, p);
+        EXPECT_EQ(differing, 0) << "factor " << factor;
+    }
+
+    ExpectCleanSuccess(RunHost("--set scale=2 --runs 2 --run-scales 1,2", "wide.png", "other_half.png"));
+    const HostImage otherHalf = ReadPicture("other_half.png");
+    int differing = 0;
+    for (int r = 0; r < otherHalf.height; ++r)
+        for (int c = 0; c < otherHalf.width; ++c)
+            differing += GetSample(otherHalf, r, c, 0) != GetSample(full, 2 * r, 2 * c, 0);
+    EXPECT_GT(differing, 0) << "only After Effects adapts the sampling";
+}
+
+}  // namespace
