@@ -12,7 +12,7 @@
 #include <stdint.h>
 
 #if defined(__i386__)
-#define HOSTCALL __attribute__((cdecl))
+#define HOSTCALL __attribute__((__cdecl__))
 #else
 #define HOSTCALL
 #endif

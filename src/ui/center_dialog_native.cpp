@@ -1,0 +1,4 @@
+// Native builds have no windows to move.
+#include "ui/center_dialog.h"
+
+void CenterDialog(void*) {}

@@ -1,0 +1,206 @@
+// The PIPL and AETE bytes that hosts must find in the module, assembled field by field
+// from the layout tables of the two resources. Test-only; shared by the native
+// generator test and the Windows test that reads the resources from the built module.
+#ifndef KESTRANE_TESTS_EXPECTED_RESOURCES_H
+#define KESTRANE_TESTS_EXPECTED_RESOURCES_H
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace expected {
+
+typedef std::vector<uint8_t> Bytes;
+
+// Shift_JIS of the three Japanese parameter names.
+inline const char* CoarsenessName() { return "\x97\xb1\x93\x78"; }  // 粒度
+inline const char* ScaleName() { return "\x94\x7b\x97\xa6"; }       // 倍率
+// アンチエイリアス
+inline const char* AntialiasName() {
+    return "\x83\x41\x83\x93\x83\x60\x83\x47\x83\x43\x83\x8a\x83\x41\x83\x58";
+}
+
+inline void Int16(Bytes* b, int v) {
+    b->push_back(uint8_t(v & 0xFF));
+    b->push_back(uint8_t((v >> 8) & 0xFF));
+}
+
+inline void Int32(Bytes* b, int64_t v) {
+    const uint32_t u = uint32_t(v);
+    for (int shift = 0; shift < 32; shift += 8) b->push_back(uint8_t(u >> shift));
+}
+
+inline void Real(Bytes* b, double d) {
+    uint8_t raw[8];
+    std::memcpy(raw, &d, 8);  // both builds are little-endian IEEE doubles
+    b->insert(b->end(), raw, raw + 8);
+}
+
+inline void Chars(Bytes* b, const char* text) {
+    b->insert(b->end(), text, text + std::strlen(text));
+}
+
+inline void Zeros(Bytes* b, size_t n) { b->insert(b->end(), n, 0); }
+
+// A code stored as a little-endian 32-bit value: its four characters backwards.
+inline void Code(Bytes* b, const char* code) {
+    for (int i = 3; i >= 0; --i) b->push_back(uint8_t(code[i]));
+}
+
+inline void Counted(Bytes* b, const char* text) {
+    b->push_back(uint8_t(std::strlen(text)));
+    Chars(b, text);
+}
+
+inline void Property(Bytes* b, const char* key, int32_t id, const Bytes& data) {
+    Code(b, "8BIM");
+    Code(b, key);
+    Int32(b, id);
+    Int32(b, int64_t(data.size()));
+    b->insert(b->end(), data.begin(), data.end());
+}
+
+inline Bytes Padded(Bytes data, size_t length) {
+    data.resize(length, 0);
+    return data;
+}
+
+inline Bytes AfterEffectsParameter(const char* name, int kind, double low, double high) {
+    Bytes d;
+    Chars(&d, name);
+    d.resize(32, 0);
+    Int32(&d, 0);
+    Int32(&d, 2);
+    Int32(&d, kind);
+    Real(&d, low);
+    Real(&d, high);
+    Real(&d, low);
+    Real(&d, high);
+    Int32(&d, 10);
+    Int32(&d, 2);
+    Zeros(&d, 16);
+    return d;
+}
+
+inline Bytes PropertyList() {
+    Bytes b;
+    Int16(&b, 1);
+    Int32(&b, 0);
+    Int32(&b, 16);
+
+    Bytes kind;
+    Code(&kind, "8BFM");
+    Property(&b, "kind", 0, kind);
+
+    Bytes name;
+    Counted(&name, "Kestrane...");
+    Property(&b, "name", 0, Padded(name, 16));
+
+    Bytes category;
+    Counted(&category, "ZembroPlug");
+    Property(&b, "catg", 0, Padded(category, 12));
+
+    Bytes version;
+    Int32(&version, 0x00040000);
+    Property(&b, "vers", 0, version);
+
+    Bytes entry;
+    Chars(&entry, "PluginMain");
+    Property(&b, "wx86", 0, Padded(entry, 12));
+
+    Bytes terminology;
+    Int32(&terminology, 0);
+    Chars(&terminology, "A0gr");
+    Chars(&terminology, "Girt");
+    Int16(&terminology, 16000);
+    Chars(&terminology, "zembro Kestrane");
+    Property(&b, "hstm", 0, Padded(terminology, 36));
+
+    Bytes modes = {0x50, 0, 0, 0};
+    Property(&b, "mode", 0, modes);
+
+    Bytes enable;
+    Chars(&enable, "in (PSHOP_ImageMode, GrayScaleMode, RGBMode, Gray16Mode, RGB48Mode)");
+    Property(&b, "enbl", 0, Padded(enable, 72));
+
+    Bytes cases;
+    for (int filterCase = 1; filterCase <= 7; ++filterCase) {
+        const uint8_t flags1 = filterCase <= 3 ? 1 : 6;
+        const uint8_t entryBytes[4] = {1, 1, flags1, 0};
+        cases.insert(cases.end(), entryBytes, entryBytes + 4);
+    }
+    Property(&b, "fici", 0, cases);
+
+    Bytes filterInfo;
+    for (int v : {1, 0, 0, 64, 5}) Int32(&filterInfo, v);
+    Bytes filterName;
+    Chars(&filterName, "Kestrane");
+    filterName.resize(48, 0);
+    filterInfo.insert(filterInfo.end(), filterName.begin(), filterName.end());
+    Property(&b, "aFLT", 0, filterInfo);
+
+    Property(&b, "aPAR", 0, AfterEffectsParameter(CoarsenessName(), 2, -100, 100));
+    Property(&b, "aPAR", 1, AfterEffectsParameter(ScaleName(), 2, 1, 10));
+    Property(&b, "aPAR", 2, AfterEffectsParameter("X", 2, -1000, 1000));
+    Property(&b, "aPAR", 3, AfterEffectsParameter("Y", 2, -1000, 1000));
+    Property(&b, "aPAR", 4, AfterEffectsParameter(AntialiasName(), 0, 0, 1));
+
+    Bytes globalFlags;
+    Int32(&globalFlags, 0x00385FFC);
+    Property(&b, "eGLO", 0, globalFlags);
+    return b;
+}
+
+inline void TerminologyParameter(Bytes* b, const char* name, const char* key,
+                                 const char* type) {
+    Counted(b, name);
+    Code(b, key);
+    Code(b, type);
+    Counted(b, name);
+    Int16(b, 0);
+}
+
+inline Bytes Terminology() {
+    Bytes b;
+    Int16(&b, 1);
+    b.push_back(1);
+    b.push_back(0);
+    Int16(&b, 0);
+    Int16(&b, 0);
+    Int16(&b, 1);
+
+    Counted(&b, "zembro");
+    Counted(&b, "Kestrane");
+    Chars(&b, "A0gr");
+    Int16(&b, 1);
+    Int16(&b, 1);
+    Int16(&b, 1);
+
+    Counted(&b, "Kestrane");
+    Counted(&b, "Kestrane");
+    Chars(&b, "A0gr");
+    Chars(&b, "Girt");
+    Code(&b, "null");
+    Counted(&b, "");
+    Int16(&b, 0);
+    Chars(&b, "RmI#");
+    Counted(&b, "");
+    Int16(&b, 0xB000);
+    Int16(&b, 5);
+
+    TerminologyParameter(&b, CoarsenessName(), "Coar", "long");
+    TerminologyParameter(&b, ScaleName(), "Scl ", "long");
+    TerminologyParameter(&b, "X", "xpos", "long");
+    TerminologyParameter(&b, "Y", "ypos", "long");
+    TerminologyParameter(&b, AntialiasName(), "Anti", "bool");
+
+    Int16(&b, 0);
+    Int16(&b, 0);
+    Int16(&b, 0);
+    return b;
+}
+
+}  // namespace expected
+
+#endif

@@ -1,0 +1,194 @@
+// Length-prefixed strings: limits, number text and placeholders.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ui/pstring.h"
+
+namespace {
+
+std::string TextOf(const PString& s) {
+    return std::string(reinterpret_cast<const char*>(s.bytes + 1), s.bytes[0]);
+}
+
+PString Make(const std::string& text) {
+    PString s;
+    ClearPString(&s);
+    AppendCString(&s, text.c_str());
+    return s;
+}
+
+// The string ends with a NUL right after its last character.
+::testing::AssertionResult Terminated(const PString& s) {
+    if (s.bytes[0] == 255) return ::testing::AssertionFailure() << "length 255";
+    if (s.bytes[s.bytes[0] + 1] != 0) return ::testing::AssertionFailure() << "no NUL";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(PString, ClearLeavesEveryByteZero) {
+    PString s;
+    for (uint8_t& b : s.bytes) b = 0xAA;
+    ClearPString(&s);
+    for (uint8_t b : s.bytes) ASSERT_EQ(b, 0);
+}
+
+struct AppendCase {
+    int startLength;
+    int count;
+    int wantLength;
+};
+
+class AppendLimits : public ::testing::TestWithParam<AppendCase> {};
+
+TEST_P(AppendLimits, CutsAtTwoHundredFiftyFourAndKeepsTheNul) {
+    const AppendCase c = GetParam();
+    PString s = Make(std::string(size_t(c.startLength), 'a'));
+    const std::string source(300, 'b');
+    AppendPString(&s, reinterpret_cast<const uint8_t*>(source.data()), 0, int16_t(c.count));
+    ASSERT_EQ(s.bytes[0], c.wantLength);
+    EXPECT_TRUE(Terminated(s));
+    const int kept = c.startLength < c.wantLength ? c.startLength : c.wantLength;
+    EXPECT_EQ(TextOf(s),
+              std::string(size_t(kept), 'a') + std::string(size_t(c.wantLength - kept), 'b'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppendLimits,
+                         ::testing::Values(AppendCase{250, 10, 254}, AppendCase{0, 254, 254},
+                                           AppendCase{0, 255, 254}, AppendCase{200, 100, 254},
+                                           AppendCase{3, 4, 7}, AppendCase{10, 0, 10},
+                                           AppendCase{10, -5, 10}));
+
+TEST(PString, TwoHundredFiftyPlusTenEndsWithNulAtIndex255) {
+    PString s = Make(std::string(250, 'a'));
+    AppendCString(&s, "0123456789");
+    EXPECT_EQ(s.bytes[0], 254);
+    EXPECT_EQ(s.bytes[254], '3');
+    EXPECT_EQ(s.bytes[255], 0);
+}
+
+TEST(PString, AppendFromAnotherStringStartsAtItsFirstCharacter) {
+    PString dst = Make("ab");
+    const PString src = Make("xyz");
+    AppendPString(&dst, src.bytes, 1, src.bytes[0]);
+    EXPECT_EQ(TextOf(dst), "abxyz");
+    EXPECT_TRUE(Terminated(dst));
+}
+
+struct IntCase {
+    int32_t value;
+    const char* text;
+};
+
+class IntText : public ::testing::TestWithParam<IntCase> {};
+
+TEST_P(IntText, IsPlainDecimal) {
+    PString s = Make("left over");
+    IntToPString(GetParam().value, &s);
+    EXPECT_EQ(TextOf(s), GetParam().text);
+    EXPECT_TRUE(Terminated(s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IntText,
+                         ::testing::Values(IntCase{-40, "-40"}, IntCase{0, "0"},
+                                           IntCase{100, "100"}, IntCase{7, "7"},
+                                           IntCase{INT32_MAX, "2147483647"},
+                                           IntCase{INT32_MIN, "-2147483648"}));
+
+struct RealCase {
+    double value;
+    uint16_t decimals;
+    const char* text;
+};
+
+class RealText : public ::testing::TestWithParam<RealCase> {};
+
+TEST_P(RealText, RoundsAndDropsTrailingZeros) {
+    PString s = Make("left over");
+    RealToPString(&s, GetParam().value, GetParam().decimals);
+    EXPECT_EQ(TextOf(s), GetParam().text);
+    EXPECT_TRUE(Terminated(s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RealText,
+    ::testing::Values(RealCase{3.0, 1, "3.0"}, RealCase{7.0, 2, "7.0"},
+                      RealCase{1.5, 2, "1.5"}, RealCase{1.25, 2, "1.25"},
+                      // rounding at the first dropped digit
+                      RealCase{2.346, 2, "2.35"}, RealCase{0.999, 2, "1.0"},
+                      RealCase{12.5, 1, "12.5"}, RealCase{0.0, 1, "0.0"},
+                      // only one zero is dropped before the digits are written
+                      RealCase{4.5, 3, "4.5"}, RealCase{250.0, 1, "250.0"}));
+
+struct SubstituteCase {
+    const char* text;
+    const char* value0;  // null: absent
+    const char* value1;
+    const char* value2;
+    const char* result;
+};
+
+class Placeholders : public ::testing::TestWithParam<SubstituteCase> {};
+
+TEST_P(Placeholders, AreFilledOnlyForCaretAndDigitZeroToTwo) {
+    const SubstituteCase c = GetParam();
+    PString text = Make(c.text);
+    PString values[3];
+    const char* given[3] = {c.value0, c.value1, c.value2};
+    const PString* pointers[3] = {nullptr, nullptr, nullptr};
+    for (int i = 0; i < 3; ++i) {
+        if (given[i]) {
+            values[i] = Make(given[i]);
+            pointers[i] = &values[i];
+        }
+    }
+    SubstitutePlaceholders(&text, pointers[0], pointers[1], pointers[2]);
+    EXPECT_EQ(TextOf(text), c.result);
+    EXPECT_TRUE(Terminated(text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Placeholders,
+    ::testing::Values(SubstituteCase{"x ^1 y", nullptr, "3.0", nullptr, "x 3.0 y"},
+                      SubstituteCase{"^3", "a", "b", "c", "^3"},
+                      SubstituteCase{"^x", "a", "b", "c", "^x"},
+                      SubstituteCase{"end ^", "a", "b", "c", "end ^"},
+                      SubstituteCase{"a^0b", nullptr, "3.0", nullptr, "ab"},
+                      SubstituteCase{"^0|^1|^2", "A", "BB", "CCC", "A|BB|CCC"},
+                      SubstituteCase{"^1^2", nullptr, "3.0", "Z", "3.0Z"},
+                      SubstituteCase{"^^1", nullptr, "3.0", nullptr, "^3.0"},
+                      SubstituteCase{"^1 and ^1", nullptr, "v", nullptr, "v and v"},
+                      SubstituteCase{"", "a", "b", "c", ""}));
+
+TEST(PString, SubstitutionThatOverflowsIsCut) {
+    PString text = Make(std::string(200, 'a') + "^1");
+    const PString value = Make(std::string(100, 'v'));
+    SubstitutePlaceholders(&text, nullptr, &value, nullptr);
+    EXPECT_EQ(text.bytes[0], 254);
+    EXPECT_EQ(TextOf(text), std::string(200, 'a') + std::string(54, 'v'));
+    EXPECT_TRUE(Terminated(text));
+}
+
+TEST(PString, ItemTextOfAFullStringLosesItsLastCharacter) {
+    PString s;
+    s.bytes[0] = 255;
+    for (int i = 1; i <= 255; ++i) s.bytes[i] = uint8_t('a' + i % 26);
+    const uint8_t lastKept = s.bytes[254];
+    EXPECT_EQ(SetItemPString(nullptr, 1008, &s), 0);  // no window natively
+    EXPECT_EQ(s.bytes[0], 254);
+    EXPECT_EQ(s.bytes[254], lastKept);
+    EXPECT_EQ(s.bytes[255], 0);
+}
+
+TEST(PString, ItemTextIsTheCharactersAsACString) {
+    PString s;
+    ClearPString(&s);
+    s.bytes[0] = 4;
+    s.bytes[1] = '1';
+    s.bytes[2] = '0';
+    s.bytes[3] = '0';
+    s.bytes[4] = '%';
+    s.bytes[5] = 'X';  // stale byte after the characters
+    EXPECT_STREQ(PrepareItemPString(&s), "100%");
+}
+
+}  // namespace
