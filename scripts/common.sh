@@ -12,7 +12,8 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 
 KESTRANE_PACKAGES="cmake make g++ g++-mingw-w64-i686 binutils-mingw-w64-i686 \
 mingw-w64-i686-dev wine wine32:i386 googletest libgtest-dev libgmock-dev \
-libbenchmark-dev libstb-dev libz-mingw-w64-dev xvfb xauth imagemagick x11-utils xdotool"
+libbenchmark-dev libstb-dev libz-mingw-w64-dev xvfb xauth imagemagick x11-utils xdotool \
+fonts-ipafont-gothic"
 
 log() { printf '== %s\n' "$*" >&2; }
 
@@ -48,11 +49,18 @@ build_win32() {
     cmake --build "$WIN32_DIR" -j "$JOBS"
 }
 
-# The prefix is made once; later starts take well under a second.
+# The prefix is made once; later starts take well under a second. The dialogs ask
+# for the Japanese system font "ＭＳ Ｐゴシック", which Wine lacks: it is replaced by
+# the IPA P Gothic font so that their texts show as they do on a Japanese system.
 init_wine_prefix() {
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         log "creating Wine prefix in $WINEPREFIX"
         wineboot --init >/dev/null 2>&1 || true
+        wineserver -w
+    fi
+    if [ ! -f "$WINEPREFIX/.kestrane-fonts" ]; then
+        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' \
+            /d 'IPAPGothic' /f >/dev/null 2>&1 && touch "$WINEPREFIX/.kestrane-fonts"
         wineserver -w
     fi
 }

@@ -1,0 +1,11 @@
+#include "ui/post_retry.h"
+
+#include <windows.h>
+
+void PostMessageWithRetry(void* window, unsigned message, uintptr_t wparam, intptr_t lparam) {
+    HWND target = static_cast<HWND>(window);
+    while (!PostMessageA(target, message, WPARAM(wparam), LPARAM(lparam))) {
+        if (!IsWindow(target)) return;
+        Sleep(0);
+    }
+}

@@ -1,0 +1,12 @@
+// Filling the preview buffers from the host's image buffers: unfiltered from the
+// input, or after a render pass from the output, at the current zoom and pan.
+#ifndef KESTRANE_PREVIEW_BUILD_H
+#define KESTRANE_PREVIEW_BUILD_H
+
+#include "entry/filter_globals.h"
+
+// render: false shows the input; true runs RenderTone over filterRect first and
+// shows the output. Does nothing when a preview buffer is missing.
+void BuildPreview(FilterGlobals* globals, Boolean render);
+
+#endif

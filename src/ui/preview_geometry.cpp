@@ -1,0 +1,228 @@
+#include "ui/preview_geometry.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+// Rectangles and pan limits are 16-bit; spans beyond this have no meaning.
+constexpr int32_t kLargestSpan = 32767;
+
+int32_t RoundHalfAway(double x) {
+    return x >= 0 ? int32_t(x + 0.5) : int32_t(x - 0.5);
+}
+
+// One axis of the visible rectangle: span = ceil(pane × F) image pixels, centred
+// on the image when the image is shorter, else on the pan centre and kept inside.
+void VisibleAxis(int paneSize, double factor, int32_t extent, double pan, int16_t* low,
+                 int16_t* high) {
+    const int32_t span = int16_t(ceil(double(paneSize) * factor));
+    int32_t first;
+    if (span > extent) {
+        first = (extent - span) / 2;
+    } else {
+        first = RoundHalfAway(pan - double(span / 2));
+        if (first < 0) first = 0;
+        if (first + span > extent) first = extent - span;
+    }
+    *low = int16_t(first);
+    *high = int16_t(first + span);
+}
+
+// One axis of a pan: the centre moves F image pixels against each pane pixel of
+// mouse movement and stays where the unrounded span fits in the image.
+void PanAxis(int paneSize, double factor, int32_t extent, int delta, double* pan) {
+    const double span = factor * double(paneSize);
+    if (span > double(extent)) {
+        *pan = double(extent / 2);
+        return;
+    }
+    // Conversion to an integer truncates toward zero.
+    const int16_t half = int16_t(int32_t(span / 2));
+    const int16_t last = int16_t(int32_t(double(extent) - span / 2));
+    *pan -= factor * double(delta);
+    if (*pan < half) *pan = half;
+    if (*pan > last) *pan = last;
+}
+
+void* AllocIfNull(void* current, size_t size) {
+    if (current || size == 0) return current;
+    return malloc(size);
+}
+
+}  // namespace
+
+double ZoomFactorOfLevel(int zoomLevel) {
+    if (zoomLevel >= 1) return double(zoomLevel);
+    return 1.0 / double(2 - zoomLevel);
+}
+
+double ZoomFactor(const FilterGlobals* globals) {
+    return ZoomFactorOfLevel(globals->zoomLevel);
+}
+
+int ZoomPercentOfLevel(int zoomLevel) {
+    return int(100.0 / ZoomFactorOfLevel(zoomLevel) + 0.5);
+}
+
+int PaneWidth(const FilterGlobals* globals) {
+    return globals->paneRect.right - globals->paneRect.left;
+}
+
+int PaneHeight(const FilterGlobals* globals) {
+    return globals->paneRect.bottom - globals->paneRect.top;
+}
+
+bool ZoomOutAllowed(const FilterGlobals* globals) {
+    const int next = globals->zoomLevel + 1;
+    if (next <= 1) return true;  // zooming in never widens the span past the pane
+    int64_t largestPane = PaneWidth(globals);
+    if (PaneHeight(globals) > largestPane) largestPane = PaneHeight(globals);
+    return int64_t(next) * largestPane <= kLargestSpan;
+}
+
+void VisibleSourceRect(const FilterGlobals* globals, Rect* visible) {
+    const FilterRecord* record = globals->filterRecord;
+    const double factor = ZoomFactor(globals);
+    VisibleAxis(PaneHeight(globals), factor, record->imageSize.v, globals->panRow,
+                &visible->top, &visible->bottom);
+    VisibleAxis(PaneWidth(globals), factor, record->imageSize.h, globals->panColumn,
+                &visible->left, &visible->right);
+}
+
+void PanPreview(FilterGlobals* globals, int dx, int dy) {
+    const FilterRecord* record = globals->filterRecord;
+    const double factor = ZoomFactor(globals);
+    PanAxis(PaneHeight(globals), factor, record->imageSize.v, dy, &globals->panRow);
+    PanAxis(PaneWidth(globals), factor, record->imageSize.h, dx, &globals->panColumn);
+}
+
+int BytesPerSample(const FilterRecord* record) {
+    return (record->imageMode == plugInModeGray16 || record->imageMode == plugInModeRGB48)
+               ? 2
+               : 1;
+}
+
+int PreviewPixelBytes(const FilterGlobals* globals) {
+    return globals->filterRecord->planes + (globals->hasTransparencyPlane == 1 ? 1 : 0);
+}
+
+size_t PreviewBufferSize(int64_t a, int64_t b, int64_t c) {
+    if (a <= 0 || b <= 0 || c <= 0) return 0;
+    // Each factor is at most 32768 (16-bit sizes, planes + 1), so the product of
+    // three stays below 2^46 and cannot overflow 64 bits.
+    if (a > 65536 || b > 65536 || c > 65536) return 0;
+    const uint64_t bytes = uint64_t(a) * uint64_t(b) * uint64_t(c);
+    if (bytes > uint64_t(SIZE_MAX)) return 0;
+    return size_t(bytes);
+}
+
+void AllocPreviewBuffers(FilterGlobals* globals) {
+    const FilterRecord* record = globals->filterRecord;
+    const int paneW = PaneWidth(globals);
+    const int paneH = PaneHeight(globals);
+    // Room for the largest pixel, planes + 1 bytes, whatever E turns out to be.
+    globals->previewPixels = static_cast<uint8_t*>(AllocIfNull(
+        globals->previewPixels, PreviewBufferSize(record->planes + 1, paneW, paneH)));
+    globals->previewMask = static_cast<uint8_t*>(
+        AllocIfNull(globals->previewMask, PreviewBufferSize(1, paneW, paneH)));
+    if (globals->hasTransparencyPlane == 1) {
+        globals->transparencyCopy = static_cast<uint8_t*>(
+            AllocIfNull(globals->transparencyCopy,
+                        PreviewBufferSize(1, record->imageSize.h, record->imageSize.v)));
+    }
+}
+
+void FreePreviewBuffers(FilterGlobals* globals) {
+    free(globals->previewPixels);
+    free(globals->previewMask);
+    free(globals->transparencyCopy);
+    globals->previewPixels = nullptr;
+    globals->previewMask = nullptr;
+    globals->transparencyCopy = nullptr;
+}
+
+namespace {
+
+int16_t AdvanceAndReport(FilterGlobals* globals) {
+    const int16_t status = globals->filterRecord->advanceState();
+    *globals->result = status;
+    return status;
+}
+
+// Copies the sample behind the colour samples of every pixel of the delivered
+// buffer, which holds colour planes + 1 samples per pixel.
+void CopyTransparencyPlane(FilterGlobals* globals, int colourPlanes) {
+    const FilterRecord* record = globals->filterRecord;
+    const int rows = record->imageSize.v;
+    const int columns = record->imageSize.h;
+    const int bps = BytesPerSample(record);
+    const int pixelBytes = (colourPlanes + 1) * bps;
+    const uint8_t* base = static_cast<const uint8_t*>(record->inData);
+    for (int r = 0; r < rows; ++r) {
+        const uint8_t* row = base + intptr_t(r) * record->inRowBytes;
+        uint8_t* copy = globals->transparencyCopy + intptr_t(r) * columns;
+        for (int c = 0; c < columns; ++c) {
+            const uint8_t* sample = row + intptr_t(c) * pixelBytes + colourPlanes * bps;
+            if (bps == 1) {
+                copy[c] = *sample;
+            } else {
+                uint16_t w;
+                memcpy(&w, sample, sizeof w);
+                copy[c] = PreviewByteOf16(w);
+            }
+        }
+    }
+}
+
+void FetchTransparencyCopy(FilterGlobals* globals) {
+    FilterRecord* record = globals->filterRecord;
+    const int colourPlanes = record->planes;
+    record->planes = int16_t(colourPlanes + 1);
+    record->inHiPlane = int16_t(record->planes - 1);
+    const int16_t status = AdvanceAndReport(globals);
+    // Without a delivered plane the copy shows every pixel opaque rather than
+    // leaving the buffer's uninitialised bytes on screen.
+    const size_t copyBytes =
+        PreviewBufferSize(1, record->imageSize.h, record->imageSize.v);
+    if (status == noErr && record->inData) {
+        CopyTransparencyPlane(globals, colourPlanes);
+    } else {
+        memset(globals->transparencyCopy, 255, copyBytes);
+    }
+    record->planes = int16_t(colourPlanes);
+    record->inHiPlane = int16_t(record->planes - 1);
+}
+
+}  // namespace
+
+int16_t SetUpPreview(FilterGlobals* globals) {
+    FilterRecord* record = globals->filterRecord;
+    const int16_t rows = record->imageSize.v;
+    const int16_t columns = record->imageSize.h;
+    const Rect whole = {0, 0, rows, columns};
+    record->inRect = whole;
+    record->outRect = whole;
+    record->maskRect = whole;
+
+    const Rect& filter = record->filterRect;
+    globals->panRow = double(filter.top + (filter.bottom - filter.top) / 2);
+    globals->panColumn = double(filter.left + (filter.right - filter.left) / 2);
+    globals->zoomLevel = kZoomLevelStart;
+
+    record->inputRate = 0x10000;
+    record->maskRate = 0x10000;
+    record->inLoPlane = 0;
+    record->outLoPlane = 0;
+    record->inHiPlane = int16_t(record->planes - 1);
+    record->outHiPlane = int16_t(record->planes - 1);
+    record->inputPadding = 255;
+    record->outputPadding = 255;
+    record->maskPadding = 255;
+
+    if (globals->hasTransparencyPlane == 1 && globals->transparencyCopy) {
+        FetchTransparencyCopy(globals);
+    }
+    return AdvanceAndReport(globals);
+}

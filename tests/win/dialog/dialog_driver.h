@@ -1,0 +1,53 @@
+// Acting on the parameter dialog as a user would, from a second thread, through
+// window handles and real messages, while the test's main thread runs the dialog.
+#ifndef KESTRANE_TESTS_DIALOG_DRIVER_H
+#define KESTRANE_TESTS_DIALOG_DRIVER_H
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "dialog_host.h"
+
+struct Driver {
+    DialogHost* host;
+    DWORD dialogThread;
+    HWND dialog;
+    volatile LONG ended;   // RunToneDialog has returned
+};
+
+struct DialogOutcome {
+    Boolean answer;        // what RunToneDialog returned
+    bool found;            // the driver found the dialog window
+    bool timedOut;         // the watchdog had to end the dialog
+    bool leftOpen;         // the script returned with the dialog still open
+};
+
+// Runs RunToneDialog on this thread and script on a driver thread. A watchdog ends
+// the dialog after timeoutMs (and the process if even that fails).
+DialogOutcome RunDialogWithDriver(DialogHost* host, const std::function<void(Driver&)>& script,
+                                  DWORD timeoutMs = 60000);
+
+// Waits until the dialog's thread is idle in its modal loop with nothing posted
+// left to handle. False when that did not happen within a few seconds.
+bool WaitIdle(Driver& d);
+// Waits until the host has seen at least count render starts.
+bool WaitForRenderStarts(Driver& d, LONG count);
+
+HWND Item(Driver& d, int id);
+std::string ItemText(Driver& d, int id);
+std::wstring ItemTextW(Driver& d, int id);
+HWND FocusedWindow(Driver& d);
+
+void Focus(Driver& d, int id);                   // as Tab or a click would
+void Click(Driver& d, int id);                   // BM_CLICK, then idle
+void TypeText(Driver& d, int id, const char* text);  // focus, WM_CHAR each, idle
+void ClearBox(Driver& d, int id);                // select all and delete, idle
+void PressKey(Driver& d, HWND target, UINT vk);  // WM_KEYDOWN and WM_KEYUP, posted
+void MoveSlider(Driver& d, int id, int position);  // as a thumb drag reports it
+
+// Ends the dialog as a cancel would (posted), for scripts that only look.
+void PostCancel(Driver& d);
+
+#endif

@@ -1,0 +1,148 @@
+// Input that arrives while a preview render runs: it is handled from inside the
+// render's poll, stops that render, and never ends the dialog under it.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include "dialog_driver.h"
+#include "dialog_host.h"
+#include "render/render_tone.h"
+#include "ui/tone_dialog.h"
+#include "ui/tone_dialog_ids.h"
+
+namespace {
+
+// A big image whose every check point also takes a while, so that a render lasts
+// long enough for input to arrive in the middle of it.
+constexpr int kRows = 1000;
+constexpr int kColumns = 1000;
+constexpr LONG kCheckPointDelayMs = 40;
+
+class ToneDialogBusy : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static HMODULE module = LoadLibraryA(getenv("KESTRANE_MODULE"));
+        ASSERT_NE(nullptr, module);
+        gModuleInstance = module;
+        SetUpDialogHost(&host, kRows, kColumns);
+    }
+    DialogOutcome Run(const std::function<void(Driver&)>& script) {
+        DialogOutcome outcome = RunDialogWithDriver(&host, script, 120000);
+        EXPECT_TRUE(outcome.found);
+        EXPECT_FALSE(outcome.timedOut);
+        EXPECT_FALSE(outcome.leftOpen);
+        EXPECT_EQ(0, host.progressWithoutBuffers) << "a render ran on after the dialog ended";
+        EXPECT_EQ(0, gPreviewBusy);
+        return outcome;
+    }
+    // Moves the X slider one step with a key, and waits until its render has begun.
+    bool StartRender(Driver& d) {
+        const LONG started = host.renderStarts;
+        host.checkPointDelayMs = kCheckPointDelayMs;
+        PressKey(d, Item(d, IDC_TONE_XPOS_SLIDER), VK_RIGHT);
+        return WaitForRenderStarts(d, started + 1);
+    }
+    DialogHost host;
+};
+
+TEST_F(ToneDialogBusy, BurstOfSliderInputDuringOneRenderRendersOnceMore) {
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        const LONG completed = host.renderCompletions;
+        const LONG started = host.renderStarts;
+        ASSERT_TRUE(StartRender(d));
+        HWND slider = Item(d, IDC_TONE_XPOS_SLIDER);
+        for (int i = 0; i < 5; ++i) PressKey(d, slider, VK_RIGHT);
+        ASSERT_TRUE(WaitIdle(d));
+        EXPECT_EQ(started + 2, host.renderStarts);        // the interrupted one and one more
+        EXPECT_EQ(completed + 1, host.renderCompletions);  // only the last one finished
+        EXPECT_EQ(6, host.params.xOffset);
+        EXPECT_EQ("6", ItemText(d, IDC_TONE_XPOS_EDIT));
+        host.checkPointDelayMs = 0;
+        Click(d, IDOK);
+    });
+    EXPECT_TRUE(outcome.answer);
+}
+
+struct BusyEnding {
+    const char* name;
+    void (*end)(Driver& d);
+    bool confirmed;
+};
+
+void PrintTo(const BusyEnding& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ToneDialogBusyEnding : public ToneDialogBusy,
+                             public ::testing::WithParamInterface<BusyEnding> {};
+
+TEST_P(ToneDialogBusyEnding, EndsOnlyAfterTheRunningRenderHasStopped) {
+    const BusyEnding& c = GetParam();
+    LONG completedBefore = 0;
+    LONG startedBefore = 0;
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        completedBefore = host.renderCompletions;
+        startedBefore = host.renderStarts;
+        ASSERT_TRUE(StartRender(d));
+        EXPECT_EQ(1, host.params.xOffset);
+        c.end(d);
+        for (int i = 0; i < 1000 && !d.ended; ++i) Sleep(10);
+    });
+    EXPECT_EQ(c.confirmed, outcome.answer != 0);
+    EXPECT_EQ(c.confirmed ? noErr : userCanceledErr, host.result);
+    EXPECT_EQ(c.confirmed ? 1 : 0, host.params.xOffset);
+    // The render under way was stopped, not finished, and none followed it.
+    EXPECT_EQ(completedBefore, host.renderCompletions);
+    EXPECT_EQ(startedBefore + 1, host.renderStarts);
+    EXPECT_EQ(nullptr, host.globals.previewPixels);
+}
+
+const BusyEnding kBusyEndings[] = {
+    {"Ok", [](Driver& d) { PostMessageA(Item(d, IDOK), BM_CLICK, 0, 0); }, true},
+    {"Cancel", [](Driver& d) { PostMessageA(Item(d, IDCANCEL), BM_CLICK, 0, 0); }, false},
+    {"CloseMessage", [](Driver& d) { PostMessageA(d.dialog, WM_CLOSE, 0, 0); }, false},
+    {"CloseBox", [](Driver& d) { PostMessageA(d.dialog, WM_SYSCOMMAND, SC_CLOSE, 0); },
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ToneDialogBusyEnding, ::testing::ValuesIn(kBusyEndings),
+                         [](const ::testing::TestParamInfo<BusyEnding>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(ToneDialogBusy, PressOnThePaneStopsTheRenderAndTheReleaseStartsAnother) {
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        const LONG completed = host.renderCompletions;
+        ASSERT_TRUE(StartRender(d));
+        HWND pane = Item(d, IDC_TONE_PREVIEW);
+        PostMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 40));
+        ASSERT_TRUE(WaitIdle(d));
+        EXPECT_EQ(completed, host.renderCompletions);
+        const double column = host.globals.panColumn;
+        SendMessageA(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(44, 40));
+        EXPECT_EQ(column - 4, host.globals.panColumn);
+        host.checkPointDelayMs = 0;
+        SendMessageA(pane, WM_LBUTTONUP, 0, MAKELPARAM(44, 40));
+        ASSERT_TRUE(WaitIdle(d));
+        EXPECT_EQ(completed + 1, host.renderCompletions);
+        Click(d, IDOK);
+    });
+    EXPECT_TRUE(outcome.answer);
+}
+
+TEST_F(ToneDialogBusy, ZoomDuringARenderRestartsItAtTheNewLevel) {
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        const LONG completed = host.renderCompletions;
+        ASSERT_TRUE(StartRender(d));
+        PostMessageA(Item(d, IDC_TONE_ZOOM_IN), BM_CLICK, 0, 0);
+        ASSERT_TRUE(WaitIdle(d));
+        EXPECT_EQ("200%", ItemText(d, IDC_TONE_ZOOM_LABEL));
+        EXPECT_EQ(0, host.globals.zoomLevel);
+        EXPECT_EQ(completed + 1, host.renderCompletions);
+        host.checkPointDelayMs = 0;
+        Click(d, IDOK);
+    });
+    EXPECT_TRUE(outcome.answer);
+}
+
+}  // namespace

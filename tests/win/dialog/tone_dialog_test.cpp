@@ -1,0 +1,394 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <stdlib.h>
+
+#include "dialog_driver.h"
+#include "dialog_host.h"
+#include "render/render_tone.h"
+#include "ui/preview_geometry.h"
+#include "ui/tone_dialog.h"
+#include "ui/tone_dialog_ids.h"
+
+// The dialog template lives in the built module; DialogBoxParamA finds it there.
+class ToneDialog : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char* path = getenv("KESTRANE_MODULE");
+        ASSERT_NE(nullptr, path) << "KESTRANE_MODULE names the built module";
+        module = LoadLibraryA(path);
+        ASSERT_NE(nullptr, module) << path;
+    }
+    void SetUp() override {
+        ASSERT_NE(nullptr, module);
+        gModuleInstance = module;
+        SetUpDialogHost(&host, 300, 400);
+    }
+    DialogOutcome Run(const std::function<void(Driver&)>& script) {
+        DialogOutcome outcome = RunDialogWithDriver(&host, script);
+        EXPECT_TRUE(outcome.found) << "no dialog window appeared";
+        EXPECT_FALSE(outcome.timedOut) << "the watchdog had to end the dialog";
+        EXPECT_FALSE(outcome.leftOpen) << "the script did not end the dialog";
+        return outcome;
+    }
+    static HMODULE module;
+    DialogHost host;
+};
+HMODULE ToneDialog::module = nullptr;
+
+namespace {
+
+int SliderPosition(Driver& d, int id) {
+    return int(SendMessageA(Item(d, id), TBM_GETPOS, 0, 0));
+}
+
+bool Checked(Driver& d, int id) {
+    return SendMessageA(Item(d, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+DWORD Selection(Driver& d, int id) {
+    return DWORD(SendMessageA(Item(d, id), EM_GETSEL, 0, 0));
+}
+
+}  // namespace
+
+TEST_F(ToneDialog, OpensWithTheStoredValuesClampedAndCancelRestoresThem) {
+    host.params.scale = 0;
+    host.params.xOffset = 5000;
+    host.params.antialias = 2;
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        EXPECT_EQ(1, SliderPosition(d, IDC_TONE_SCALE_SLIDER));
+        EXPECT_EQ("1", ItemText(d, IDC_TONE_SCALE_EDIT));
+        EXPECT_EQ(1, host.params.scale);
+        EXPECT_EQ(1000, SliderPosition(d, IDC_TONE_XPOS_SLIDER));
+        EXPECT_EQ("1000", ItemText(d, IDC_TONE_XPOS_EDIT));
+        EXPECT_EQ(1000, host.params.xOffset);
+        EXPECT_EQ("0", ItemText(d, IDC_TONE_COARSENESS_EDIT));
+        EXPECT_EQ("0", ItemText(d, IDC_TONE_YPOS_EDIT));
+        // Antialias 2 is not "on" for the box, and stays 2 until clicked.
+        EXPECT_FALSE(Checked(d, IDC_TONE_ANTIALIAS));
+        EXPECT_EQ(2, host.params.antialias);
+        EXPECT_EQ("100%", ItemText(d, IDC_TONE_ZOOM_LABEL));
+        // Texts set at run time, and the template's own, read as Unicode.
+        WCHAR caption[64] = {};
+        GetWindowTextW(d.dialog, caption, 64);
+        EXPECT_EQ(std::wstring(L"Kestrane 1.1.0"), caption);
+        EXPECT_EQ(std::wstring(L"\u30a2\u30f3\u30c1\u30a8\u30a4\u30ea\u30a2\u30b9"),
+                  ItemTextW(d, IDC_TONE_ANTIALIAS));
+        EXPECT_EQ(std::wstring(L"\u30aa\u30d7\u30b7\u30e7\u30f3"),
+                  ItemTextW(d, IDC_TONE_OPTIONS_GROUP));
+        EXPECT_EQ(std::wstring(L"\uff77\uff6c\uff9d\uff7e\uff99"), ItemTextW(d, IDCANCEL));
+        // The first filtered preview followed the unfiltered one on its own.
+        EXPECT_EQ(1, host.renderCompletions);
+        EXPECT_EQ(1, host.advanceCalls);
+        EXPECT_EQ(1, host.globals.zoomLevel);
+        Click(d, IDCANCEL);
+    });
+    EXPECT_FALSE(outcome.answer);
+    EXPECT_EQ(userCanceledErr, host.result);
+    EXPECT_EQ(0, host.params.scale);
+    EXPECT_EQ(5000, host.params.xOffset);
+    EXPECT_EQ(2, host.params.antialias);
+    EXPECT_EQ(nullptr, host.globals.previewPixels);
+    EXPECT_EQ(nullptr, host.globals.previewMask);
+}
+
+TEST_F(ToneDialog, EditBoxesLetTheUserTypeSignsAndClearBeforeTheValueCounts) {
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        ClearBox(d, IDC_TONE_XPOS_EDIT);
+        EXPECT_EQ("", ItemText(d, IDC_TONE_XPOS_EDIT));
+        TypeText(d, IDC_TONE_XPOS_EDIT, "-");
+        EXPECT_EQ("-", ItemText(d, IDC_TONE_XPOS_EDIT));
+        EXPECT_EQ(0, host.params.xOffset);
+        TypeText(d, IDC_TONE_XPOS_EDIT, "5");
+        EXPECT_EQ("-5", ItemText(d, IDC_TONE_XPOS_EDIT));
+        EXPECT_EQ(-5, host.params.xOffset);
+        EXPECT_EQ(-5, SliderPosition(d, IDC_TONE_XPOS_SLIDER));
+        EXPECT_EQ(DWORD(MAKELONG(2, 2)), Selection(d, IDC_TONE_XPOS_EDIT));
+
+        ClearBox(d, IDC_TONE_YPOS_EDIT);
+        TypeText(d, IDC_TONE_YPOS_EDIT, "2000");
+        EXPECT_EQ("1000", ItemText(d, IDC_TONE_YPOS_EDIT));
+        EXPECT_EQ(1000, host.params.yOffset);
+
+        ClearBox(d, IDC_TONE_SCALE_EDIT);
+        TypeText(d, IDC_TONE_SCALE_EDIT, "15");
+        EXPECT_EQ("10", ItemText(d, IDC_TONE_SCALE_EDIT));
+        EXPECT_EQ(10, host.params.scale);
+
+        // A cleared box waits for the focus to leave; then it counts as 0, clamped.
+        ClearBox(d, IDC_TONE_SCALE_EDIT);
+        EXPECT_EQ("", ItemText(d, IDC_TONE_SCALE_EDIT));
+        EXPECT_EQ(10, host.params.scale);
+        const LONG before = host.renderCompletions;
+        Focus(d, IDC_TONE_COARSENESS_EDIT);
+        EXPECT_EQ("1", ItemText(d, IDC_TONE_SCALE_EDIT));
+        EXPECT_EQ(1, host.params.scale);
+        EXPECT_EQ(before + 1, host.renderCompletions);
+
+        // Leaving a box with an unchanged value still redraws.
+        Focus(d, IDC_TONE_SCALE_EDIT);
+        EXPECT_EQ(before + 2, host.renderCompletions);
+        EXPECT_EQ(1, host.params.scale);
+
+        // Only the first seven characters are read: "-000000" is 0, not -5.
+        SetWindowTextA(Item(d, IDC_TONE_XPOS_EDIT), "-0000005");
+        WaitIdle(d);
+        EXPECT_EQ(0, host.params.xOffset);
+        EXPECT_EQ("0", ItemText(d, IDC_TONE_XPOS_EDIT));
+
+        // Text that is no number counts as 0 when the box is left.
+        ClearBox(d, IDC_TONE_COARSENESS_EDIT);
+        TypeText(d, IDC_TONE_COARSENESS_EDIT, "abc");
+        Focus(d, IDC_TONE_YPOS_EDIT);
+        EXPECT_EQ("0", ItemText(d, IDC_TONE_COARSENESS_EDIT));
+        TypeText(d, IDC_TONE_COARSENESS_EDIT, "7");
+        EXPECT_EQ(7, host.params.coarseness);
+        Click(d, IDOK);
+    });
+    EXPECT_TRUE(outcome.answer);
+    EXPECT_EQ(noErr, host.result);
+    EXPECT_EQ(0, host.params.xOffset);
+    EXPECT_EQ(1000, host.params.yOffset);
+    EXPECT_EQ(1, host.params.scale);
+}
+
+TEST_F(ToneDialog, SlidersWriteTheBlockAndTheBoxAndRenderOnlyOnChange) {
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        LONG renders = host.renderCompletions;
+        MoveSlider(d, IDC_TONE_COARSENESS_SLIDER, 40);
+        EXPECT_EQ(40, host.params.coarseness);
+        EXPECT_EQ("40", ItemText(d, IDC_TONE_COARSENESS_EDIT));
+        EXPECT_EQ(++renders, host.renderCompletions);
+
+        MoveSlider(d, IDC_TONE_COARSENESS_SLIDER, 40);  // no change, no render
+        EXPECT_EQ(renders, host.renderCompletions);
+
+        MoveSlider(d, IDC_TONE_SCALE_SLIDER, 99);  // the slider clamps
+        EXPECT_EQ(10, host.params.scale);
+        EXPECT_EQ("10", ItemText(d, IDC_TONE_SCALE_EDIT));
+        EXPECT_EQ(++renders, host.renderCompletions);
+
+        // Arrow keys on a slider that has the focus.
+        HWND slider = Item(d, IDC_TONE_YPOS_SLIDER);
+        SendMessageA(d.dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(slider), TRUE);
+        PressKey(d, slider, VK_RIGHT);
+        PressKey(d, slider, VK_RIGHT);
+        WaitIdle(d);
+        EXPECT_EQ(2, host.params.yOffset);
+        EXPECT_EQ("2", ItemText(d, IDC_TONE_YPOS_EDIT));
+        Click(d, IDOK);
+    });
+    EXPECT_TRUE(outcome.answer);
+    EXPECT_EQ(40, host.params.coarseness);
+    EXPECT_EQ(2, host.params.yOffset);
+}
+
+TEST_F(ToneDialog, CheckBoxTogglesAntialiasFromAStoredTwo) {
+    host.params.antialias = 2;
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        const LONG renders = host.renderCompletions;
+        Click(d, IDC_TONE_ANTIALIAS);
+        EXPECT_TRUE(Checked(d, IDC_TONE_ANTIALIAS));
+        EXPECT_EQ(1, host.params.antialias);
+        Click(d, IDC_TONE_ANTIALIAS);
+        EXPECT_FALSE(Checked(d, IDC_TONE_ANTIALIAS));
+        EXPECT_EQ(0, host.params.antialias);
+        EXPECT_EQ(renders + 2, host.renderCompletions);
+        Click(d, IDC_TONE_ANTIALIAS);
+        Click(d, IDOK);
+    });
+    EXPECT_TRUE(outcome.answer);
+    EXPECT_EQ(1, host.params.antialias);
+}
+
+TEST_F(ToneDialog, ZoomButtonsStepTheLabelAndStopAtTwelveHundredPercent) {
+    const char* const zoomInLabels[] = {"200%", "300%", "400%", "500%", "600%", "700%",
+                                        "800%", "900%", "1000%", "1100%", "1200%"};
+    // From 1200 % back out past 100 % to level 10.
+    const char* const zoomOutLabels[] = {"1100%", "1000%", "900%", "800%", "700%", "600%",
+                                         "500%", "400%", "300%", "200%", "100%", "50%",
+                                         "33%", "25%", "20%", "17%", "14%", "13%",
+                                         "11%", "10%"};
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        LONG renders = host.renderCompletions;
+        for (const char* label : zoomInLabels) {
+            Click(d, IDC_TONE_ZOOM_IN);
+            EXPECT_EQ(label, ItemText(d, IDC_TONE_ZOOM_LABEL));
+            EXPECT_EQ(++renders, host.renderCompletions) << label;
+        }
+        EXPECT_EQ(-10, host.globals.zoomLevel);
+        Click(d, IDC_TONE_ZOOM_IN);  // already at the bound: nothing changes
+        EXPECT_EQ("1200%", ItemText(d, IDC_TONE_ZOOM_LABEL));
+        EXPECT_EQ(renders, host.renderCompletions);
+        EXPECT_EQ(-10, host.globals.zoomLevel);
+        for (const char* label : zoomOutLabels) {
+            Click(d, IDC_TONE_ZOOM_OUT);
+            EXPECT_EQ(label, ItemText(d, IDC_TONE_ZOOM_LABEL));
+            EXPECT_EQ(++renders, host.renderCompletions) << label;
+        }
+        EXPECT_EQ(10, host.globals.zoomLevel);
+        Click(d, IDOK);
+    });
+    EXPECT_TRUE(outcome.answer);
+}
+
+TEST_F(ToneDialog, DraggingThePanePansByTheZoomFactor) {
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        HWND pane = Item(d, IDC_TONE_PREVIEW);
+        EXPECT_EQ(150.0, host.globals.panRow);
+        EXPECT_EQ(200.0, host.globals.panColumn);
+
+        LONG renders = host.renderCompletions;
+        SendMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+        SendMessageA(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(55, 53));
+        EXPECT_EQ(147.0, host.globals.panRow);
+        EXPECT_EQ(195.0, host.globals.panColumn);
+        // Past the pane's left edge the position is negative and still counts.
+        SendMessageA(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-10, 53));
+        EXPECT_EQ(260.0, host.globals.panColumn);
+        EXPECT_EQ(renders, host.renderCompletions);  // moves show the unfiltered picture
+        SendMessageA(pane, WM_LBUTTONUP, 0, MAKELPARAM(-10, 53));
+        WaitIdle(d);
+        EXPECT_EQ(++renders, host.renderCompletions);  // the release asks for a render
+
+        Click(d, IDC_TONE_ZOOM_IN);  // level 0: half an image pixel per pane pixel
+        host.globals.panRow = 150;
+        host.globals.panColumn = 200;
+        SendMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+        SendMessageA(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(55, 53));
+        EXPECT_EQ(148.5, host.globals.panRow);
+        EXPECT_EQ(197.5, host.globals.panColumn);
+        SendMessageA(pane, WM_LBUTTONUP, 0, MAKELPARAM(55, 53));
+        // Without the button, moves change nothing.
+        SendMessageA(pane, WM_MOUSEMOVE, 0, MAKELPARAM(80, 80));
+        EXPECT_EQ(148.5, host.globals.panRow);
+        WaitIdle(d);
+        Click(d, IDOK);
+    });
+    EXPECT_TRUE(outcome.answer);
+}
+
+TEST_F(ToneDialog, PreviewShowsTheFilteredOutputOverTheVisibleRectangle) {
+    host.params.scale = 3;
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        HWND pane = Item(d, IDC_TONE_PREVIEW);
+        const LONG shown = host.displayCalls;
+        InvalidateRect(pane, nullptr, FALSE);
+        for (int i = 0; i < 500 && host.displayCalls == shown; ++i) Sleep(10);
+        ASSERT_GT(host.displayCalls, shown);
+        WaitIdle(d);
+
+        const int paneW = PaneWidth(&host.globals);
+        const int paneH = PaneHeight(&host.globals);
+        EXPECT_GT(paneW, 50);
+        EXPECT_GT(paneH, 50);
+        const DisplayRecord& shot = host.lastDisplay;
+        EXPECT_EQ(1, shot.map.version);
+        EXPECT_EQ(plugInModeRGBColor, shot.map.imageMode);
+        EXPECT_EQ(paneH, shot.map.bounds.bottom);
+        EXPECT_EQ(paneW, shot.map.bounds.right);
+        EXPECT_EQ(3 * paneW, shot.map.rowBytes);
+        EXPECT_EQ(3, shot.map.colBytes);
+        EXPECT_FALSE(shot.hadMask);
+        EXPECT_TRUE(shot.hadContext);
+        EXPECT_EQ(0, shot.dstRow);
+        EXPECT_EQ(0, shot.dstCol);
+        EXPECT_EQ(paneH, shot.source.bottom);
+        EXPECT_EQ(paneW, shot.source.right);
+
+        Rect visible;
+        VisibleSourceRect(&host.globals, &visible);
+        int mismatches = 0, filtered = 0;
+        for (int i = 0; i < paneH; ++i) {
+            for (int j = 0; j < paneW; ++j) {
+                for (int k = 0; k < 3; ++k) {
+                    const uint8_t got = shot.pixels[size_t(i) * shot.map.rowBytes + j * 3 + k];
+                    const int r = visible.top + i;
+                    const int c = visible.left + j;
+                    mismatches += got != HostSample(&host, host.output, r, c, k);
+                    filtered += got != HostSample(&host, host.source, r, c, k);
+                }
+            }
+        }
+        EXPECT_EQ(0, mismatches);
+        EXPECT_GT(filtered, 0);
+        Click(d, IDOK);
+    });
+    EXPECT_TRUE(outcome.answer);
+}
+
+struct EndingCase {
+    const char* name;
+    void (*end)(Driver& d);
+    int16_t result;
+    bool confirmed;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ToneDialogEnding : public ToneDialog,
+                         public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(ToneDialogEnding, ResultBlockAndAnswerFollowTheWayOut) {
+    const EndingCase& c = GetParam();
+    host.params.xOffset = 12;
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        MoveSlider(d, IDC_TONE_XPOS_SLIDER, 300);
+        EXPECT_EQ(300, host.params.xOffset);
+        c.end(d);
+        WaitIdle(d);
+    });
+    EXPECT_EQ(c.confirmed, outcome.answer != 0);
+    EXPECT_EQ(c.result, host.result);
+    EXPECT_EQ(c.confirmed ? 300 : 12, host.params.xOffset);
+    EXPECT_EQ(nullptr, host.globals.previewPixels);
+    EXPECT_EQ(0, gPreviewBusy);
+    // The whole-image request stays in force for the final run.
+    EXPECT_EQ(300, host.record.inRect.bottom);
+    EXPECT_EQ(400, host.record.inRect.right);
+}
+
+const EndingCase kEndings[] = {
+    {"OkButton", [](Driver& d) { Click(d, IDOK); }, noErr, true},
+    {"EnterInAnEditBox",
+     [](Driver& d) {
+         Focus(d, IDC_TONE_SCALE_EDIT);
+         PressKey(d, FocusedWindow(d), VK_RETURN);
+     },
+     noErr, true},
+    {"CancelButton", [](Driver& d) { Click(d, IDCANCEL); }, userCanceledErr, false},
+    {"Escape", [](Driver& d) { PressKey(d, FocusedWindow(d), VK_ESCAPE); }, userCanceledErr,
+     false},
+    {"EscapeInAnEditBox",
+     [](Driver& d) {
+         TypeText(d, IDC_TONE_XPOS_EDIT, "7");  // "3007", clamped to 1000
+         PressKey(d, FocusedWindow(d), VK_ESCAPE);
+     },
+     userCanceledErr, false},
+    {"CloseMessage", [](Driver& d) { PostMessageA(d.dialog, WM_CLOSE, 0, 0); },
+     userCanceledErr, false},
+    {"CloseBox", [](Driver& d) { PostMessageA(d.dialog, WM_SYSCOMMAND, SC_CLOSE, 0); },
+     userCanceledErr, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ToneDialogEnding, ::testing::ValuesIn(kEndings),
+                         [](const ::testing::TestParamInfo<EndingCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(ToneDialog, WithoutATemplateNothingIsConfirmed) {
+    gModuleInstance = GetModuleHandleA(nullptr);  // the test program has no dialog 102
+    host.result = noErr;
+    EXPECT_FALSE(RunToneDialog(&host.globals));
+    EXPECT_EQ(userCanceledErr, host.result);
+    EXPECT_EQ(0, host.advanceCalls);
+
+    host.result = -30;  // an earlier error stays
+    EXPECT_FALSE(RunToneDialog(&host.globals));
+    EXPECT_EQ(-30, host.result);
+}
