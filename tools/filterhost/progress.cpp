@@ -11,6 +11,10 @@ void HOSTCALL HostProgress(int32_t done, int32_t total) {
     session->lastProgressDone = done;
     session->lastProgressTotal = total;
     if (session->options->quiet) return;
+    // The bar follows the filter itself; the renders of a dialog's preview, which run
+    // inside Start, stay quiet.
+    if (session->selectors.empty() || session->selectors.back() != filterSelectorContinue)
+        return;
     const double fraction =
         total > 0 ? (done < 0 ? 0.0 : (done > total ? 1.0 : double(done) / double(total))) : 0.0;
     const int filled = int(fraction * kBarWidth + 0.5);
