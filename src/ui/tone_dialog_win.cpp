@@ -237,6 +237,20 @@ void ShowZoomLabel(HWND dialog, int zoomLevel) {
     SetItemPString(dialog, IDC_TONE_ZOOM_LABEL, &label);
 }
 
+// Idle: the unfiltered picture at once, then the render the flag asks for. Under a
+// running render: stop it and ask again behind the cancel, so that no second render
+// starts while one is on the stack.
+BOOL RedrawNowOrAfterTheRunningRender(HWND dialog, WPARAM renderFlag) {
+    if (gPreviewBusy == 1) {
+        PostMessageWithRetry(dialog, WM_PREVIEW_CANCEL, 0, 0);
+        PostMessageWithRetry(dialog, WM_PREVIEW_REDRAW, renderFlag, 0);
+        return FALSE;
+    }
+    UpdatePreview(PreviewPane(dialog), gDialogGlobals, false);
+    UpdatePreview(PreviewPane(dialog), gDialogGlobals, Boolean(renderFlag));
+    return TRUE;
+}
+
 BOOL ZoomClicked(HWND dialog, int id, WPARAM wparam) {
     FilterGlobals* globals = gDialogGlobals;
     if (id == IDC_TONE_ZOOM_IN) {
@@ -251,15 +265,8 @@ BOOL ZoomClicked(HWND dialog, int id, WPARAM wparam) {
         globals->zoomLevel = int16_t(globals->zoomLevel + 1);
     }
     ShowZoomLabel(dialog, globals->zoomLevel);
-    if (gPreviewBusy == 1) {
-        PostMessageWithRetry(dialog, WM_PREVIEW_CANCEL, 0, 0);
-        PostMessageWithRetry(dialog, WM_PREVIEW_REDRAW, wparam, 0);
-        return FALSE;
-    }
     // The command's wparam is the render flag: its low byte (of 1002, 1003) is set.
-    UpdatePreview(PreviewPane(dialog), globals, false);
-    UpdatePreview(PreviewPane(dialog), globals, Boolean(wparam));
-    return TRUE;
+    return RedrawNowOrAfterTheRunningRender(dialog, wparam);
 }
 
 BOOL RedrawRequested(HWND dialog, WPARAM wparam) {
@@ -268,14 +275,7 @@ BOOL RedrawRequested(HWND dialog, WPARAM wparam) {
     while (PeekMessageA(&queued, nullptr, WM_PREVIEW_REDRAW, WM_PREVIEW_REDRAW, PM_REMOVE)) {
         Sleep(0);
     }
-    if (gPreviewBusy == 1) {
-        PostMessageWithRetry(dialog, WM_PREVIEW_CANCEL, 0, 0);
-        PostMessageWithRetry(dialog, WM_PREVIEW_REDRAW, wparam, 0);
-        return FALSE;
-    }
-    UpdatePreview(PreviewPane(dialog), gDialogGlobals, false);
-    UpdatePreview(PreviewPane(dialog), gDialogGlobals, Boolean(wparam));
-    return TRUE;
+    return RedrawNowOrAfterTheRunningRender(dialog, wparam);
 }
 
 // OK or Cancel under a running render: stop it, and come back once it has gone.
