@@ -67,6 +67,9 @@ Handle NewOwnHandle(int32_t size) {
 void DisposeOwnHandle(Handle handle) {
     if (!handle) return;
     OwnMasterBlock* master = MasterOf(handle);
+    // Without a usable suite a host's own handle (its descriptors) can reach here;
+    // only a block with our tag is ours to free.
+    if (memcmp(master->tag, kOwnHandleTag, sizeof kOwnHandleTag) != 0) return;
     if (master->data) GlobalBlockFreeLocked(master->data);
     GlobalBlockFreeLocked(master);
 }

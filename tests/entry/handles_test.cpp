@@ -93,9 +93,19 @@ TEST_F(Handles, LockingAnOwnHandleYieldsItsFirstFieldEveryTime) {
     DisposeHandle(nullptr, h);
 }
 
-TEST_F(Handles, DisposingNullOwnHandleDoesNothing) {
+TEST_F(Handles, DisposingNullOrForeignHandlesWithoutASuiteDoesNothing) {
     DisposeOwnHandle(nullptr);
     DisposeHandle(nullptr, nullptr);
+    // A host's handle of another format: its memory is not the module's to free
+    // (the sanitizer would report a bad free).
+    struct HostHandle {
+        void* data;
+        uint8_t format[4];
+    };
+    uint8_t hostData[8] = {};
+    HostHandle foreign = {hostData, {'H', 'O', 'S', 'T'}};
+    DisposeHandle(nullptr, reinterpret_cast<Handle>(&foreign));
+    EXPECT_EQ(foreign.data, hostData);
 }
 
 TEST_F(Handles, UsableSuiteServesEveryOperation) {
