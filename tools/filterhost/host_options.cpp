@@ -48,6 +48,7 @@ void PrintHostUsage() {
         "  --report FILE         write a machine-readable summary of the run\n"
         "  --close-alerts        close message boxes and dialogs of this process as they\n"
         "                        appear (the filter's own dialog too) and report their text\n"
+        "  --confirm-dialog MS   press OK in each dialog once it has been up MS ms\n"
         "\n"
         "16-bit samples are scaled to the plug-in range 0..32768 on the way in and back\n"
         "to 0..65535 on the way out, rounding to nearest.\n",
@@ -148,7 +149,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
             }
         } else if (arg == "--abort-after" || arg == "--play-info" || arg == "--runs" ||
                    arg == "--handle-suite-version" || arg == "--scale-down" ||
-                   arg == "--record-info") {
+                   arg == "--record-info" || arg == "--confirm-dialog") {
             if (!needValue()) return false;
             const char* text = value();
             int n = 0;
@@ -160,6 +161,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
             if (arg == "--abort-after") options->abortAfter = n;
             else if (arg == "--play-info") options->playInfo = n;
             else if (arg == "--record-info") options->recordInfo = n;
+            else if (arg == "--confirm-dialog") options->confirmDialogMs = n;
             else if (arg == "--runs") options->runs = n;
             else if (arg == "--handle-suite-version") options->handleSuiteVersion = n;
             else options->runScales.assign(1, n);

@@ -34,6 +34,7 @@ struct HostOptions {
     int runs = 1;
     std::vector<int> runScales;         // per-run reduction factor, 1 = full resolution
     bool closeAlerts = false;
+    int confirmDialogMs = -1;           // -1: dialogs wait for the user
     bool alphaInPlanes = true;         // planes 2 or 4 for images with alpha
 };
 

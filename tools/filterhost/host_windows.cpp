@@ -16,6 +16,13 @@ std::vector<AlertSeen>* gAlerts = nullptr;
 HANDLE gWatcher = nullptr;
 volatile LONG gWatcherStop = 0;
 std::vector<HWND>* gClosed = nullptr;
+// Confirm mode: each dialog is answered with OK once it has been up this long.
+int gConfirmAfterMs = -1;
+struct DialogSeen {
+    HWND window;
+    DWORD firstSeen;
+};
+std::vector<DialogSeen>* gWaiting = nullptr;
 
 std::string WindowText(HWND window) {
     char buffer[1024];
@@ -43,6 +50,15 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM lparam) {
     return TRUE;
 }
 
+// True once the window has been on screen for the confirm delay.
+bool LongEnoughOnScreen(HWND window) {
+    const DWORD now = GetTickCount();
+    for (const DialogSeen& seen : *gWaiting)
+        if (seen.window == window) return now - seen.firstSeen >= DWORD(gConfirmAfterMs);
+    gWaiting->push_back({window, now});
+    return gConfirmAfterMs == 0;
+}
+
 bool AlreadyClosed(HWND window) {
     for (HWND w : *gClosed)
         if (w == window) return true;
@@ -56,6 +72,7 @@ BOOL CALLBACK InspectTopLevel(HWND window, LPARAM) {
     char className[64];
     GetClassNameA(window, className, sizeof className);
     if (lstrcmpA(className, "#32770") != 0 || AlreadyClosed(window)) return TRUE;
+    if (gConfirmAfterMs >= 0 && !LongEnoughOnScreen(window)) return TRUE;
     AlertSeen alert;
     alert.title = WindowText(window);
     EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&alert));
@@ -63,6 +80,12 @@ BOOL CALLBACK InspectTopLevel(HWND window, LPARAM) {
     gAlerts->push_back(alert);
     LeaveCriticalSection(&gAlertLock);
     gClosed->push_back(window);
+    if (gConfirmAfterMs >= 0) {
+        // As a click on OK: the command with the button as its sender.
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
+        return TRUE;
+    }
     // A message box ends on Escape/close like its cancel or only button; a dialog box
     // ends through its own close handling.
     PostMessageA(window, WM_CLOSE, 0, 0);
@@ -102,11 +125,13 @@ void DestroyOwnerWindow(void* window) {
     if (window) DestroyWindow(static_cast<HWND>(window));
 }
 
-void StartAlertWatcher() {
+void StartAlertWatcher(int confirmAfterMs) {
     if (gWatcher) return;
     InitializeCriticalSection(&gAlertLock);
     gAlerts = new std::vector<AlertSeen>;
     gClosed = new std::vector<HWND>;
+    gWaiting = new std::vector<DialogSeen>;
+    gConfirmAfterMs = confirmAfterMs;
     gWatcherStop = 0;
     gWatcher = CreateThread(nullptr, 0, WatchAlerts, nullptr, 0, nullptr);
 }

@@ -19,8 +19,9 @@ struct AlertSeen {
 };
 
 // Starts a thread that closes every dialog box of this process as it appears and
-// remembers what it showed.
-void StartAlertWatcher();
+// remembers what it showed. With confirmAfterMs 0 or more it instead answers each
+// dialog with OK once it has been on screen that long.
+void StartAlertWatcher(int confirmAfterMs = -1);
 void StopAlertWatcher();
 std::vector<AlertSeen> AlertsSeen();
 

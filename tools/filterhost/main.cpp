@@ -139,7 +139,8 @@ int RunCommand(const HostOptions& options) {
                           " images (it announces: " + ModeListText(plugin.pipl) + ")");
     }
 
-    if (options.closeAlerts) StartAlertWatcher();
+    if (options.closeAlerts || options.confirmDialogMs >= 0)
+        StartAlertWatcher(options.confirmDialogMs);
     void* owner = CreateOwnerWindow(options.dialog);
     HostSession session;
     const RunOutcome outcome =
@@ -174,7 +175,8 @@ int InfoCommand(const HostOptions& options, bool about) {
         PrintInfo(options.pluginPath, plugin.pipl);
         return Finish(finisher, exitOk, "");
     }
-    if (options.closeAlerts) StartAlertWatcher();
+    if (options.closeAlerts || options.confirmDialogMs >= 0)
+        StartAlertWatcher(options.confirmDialogMs);
     void* owner = CreateOwnerWindow(true);
     const int16_t result = RunAbout(plugin, owner);
     DestroyOwnerWindow(owner);

@@ -261,6 +261,39 @@ TEST_F(EndToEnd, ParametersAreKeptFromOneRunToTheNext) {
     EXPECT_EQ(ReadPicture("second.png").pixels, ReadPicture("once.png").pixels);
 }
 
+// From the menu: Parameters asks for the dialog, the preview paints through the
+// host's displayPixels, OK renders what was confirmed over the whole-image buffers,
+// the host's progress bar shows that final run only, and the step is recorded.
+TEST_F(EndToEnd, DialogRunRendersTheConfirmedParameters) {
+    DeleteFileA(WorkFile("dialog.png").c_str());
+    DeleteFileA(WorkFile("report.txt").c_str());
+    const ChildRun child = RunChild(
+        "filterhost.exe",
+        "--dialog --confirm-dialog 1500 --set scale=3 --set antialias=true --report " +
+            WorkFile("report.txt") + " " + kModule + " " + WorkFile("picture.png") + " " +
+            WorkFile("dialog.png"),
+        kWork);
+    const auto report = ReadKeyValueFile(WorkFile("report.txt"));
+    ASSERT_EQ(child.exitCode, 0u) << child.errors;
+    EXPECT_EQ(report.at("result"), "0");
+    EXPECT_EQ(report.at("selectors"), "1,2,3,4,5");
+    EXPECT_EQ(report.at("alerts"), "1");
+    EXPECT_EQ(report.at("alert1.title"), "Kestrane 1.1.0");
+    EXPECT_NE(report.at("display_pixels_calls"), "0") << "the preview was painted";
+    EXPECT_EQ(report.at("descriptor"),
+              "Coar long 0; Scl  long 3; xpos long 0; ypos long 0; Anti bool true");
+    EXPECT_EQ(report.at("live_handles"), "0");
+    size_t bars = 0;
+    for (size_t at = child.errors.find("100%"); at != std::string::npos;
+         at = child.errors.find("100%", at + 1))
+        ++bars;
+    EXPECT_EQ(bars, 1u) << "the preview renders drew on the progress bar";
+
+    ExpectCleanSuccess(RunHost("--set scale=3 --set antialias=true", "picture.png",
+                               "silent_same.png"));
+    EXPECT_EQ(ReadPicture("dialog.png").pixels, ReadPicture("silent_same.png").pixels);
+}
+
 // After Effects renders at half and quarter resolution; the pattern keeps its size
 // relative to the picture, so a reduced render is the full render sampled at every
 // second (fourth) pixel. Another host keeps the pattern's size in pixels instead.
