@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "render/render_tone.h"
+#include "ui/post_retry.h"
 #include "ui/preview_messages.h"
 
 // Takes every queued message of one number off the thread's queue, yielding after
@@ -12,15 +13,6 @@ static void DrainMessages(UINT message) {
     while (PeekMessageA(&drained, nullptr, message, message, PM_REMOVE)) Sleep(0);
 }
 
-// Posts again until the queue takes it; gives up only when the window is gone, since
-// no retry can reach a destroyed window.
-static void RepostMessage(const MSG& msg) {
-    while (!PostMessageA(msg.hwnd, msg.message, msg.wParam, msg.lParam)) {
-        if (msg.hwnd && !IsWindow(msg.hwnd)) return;
-        Sleep(0);
-    }
-}
-
 int PollPreviewCancel(void) {
     if (gPreviewBusy == 0) return 0;
     MSG msg;
@@ -28,7 +20,7 @@ int PollPreviewCancel(void) {
         if (msg.message == WM_CLOSE) {
             // The dialog is closing: pending redraws would only restart a render.
             DrainMessages(WM_PREVIEW_REDRAW);
-            RepostMessage(msg);
+            PostMessageWithRetry(msg.hwnd, msg.message, msg.wParam, msg.lParam);
             return 1;
         }
         TranslateMessage(&msg);
