@@ -12,6 +12,7 @@ build_native
 build_win32
 init_wine_prefix
 start_xvfb
+start_wine_session
 
 status=0
 log "native tests"

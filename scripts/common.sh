@@ -11,7 +11,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 KESTRANE_PACKAGES="cmake make g++ g++-mingw-w64-i686 binutils-mingw-w64-i686 \
-mingw-w64-i686-dev wine wine32:i386 googletest libgtest-dev libgmock-dev \
+mingw-w64-i686-dev wine wine32:i386 wine64 googletest libgtest-dev \
 libbenchmark-dev libstb-dev libz-mingw-w64-dev xvfb xauth imagemagick x11-utils xdotool \
 fonts-ipafont-gothic"
 
@@ -49,39 +49,74 @@ build_win32() {
     cmake --build "$WIN32_DIR" -j "$JOBS"
 }
 
-# The prefix is made once; later starts take well under a second. The dialogs ask
-# for the Japanese system font "ＭＳ Ｐゴシック", which Wine lacks: it is replaced by
-# the IPA P Gothic font so that their texts show as they do on a Japanese system.
+# One 64-bit prefix runs both 32- and 64-bit programs. A prefix made while only the
+# 32-bit Wine was installed cannot, so it is made anew rather than reused.
+prefix_is_usable() {
+    [ -f "$WINEPREFIX/system.reg" ] && grep -q '^#arch=win64' "$WINEPREFIX/system.reg"
+}
+
+# Registry settings as UTF-16 text, the form regedit reads with any locale.
+#  - Managed=N: without a window manager Wine's X11 driver otherwise waits about two
+#    seconds for every top-level window to be mapped by one.
+#  - The dialogs ask for the Japanese system font "ＭＳ Ｐゴシック", which Wine lacks: it
+#    is replaced by IPA P Gothic so that their texts show as on a Japanese system.
+# Extra lines (for example the screenshot's "Decorated"="N") come as arguments.
+apply_wine_settings() {
+    local reg
+    reg=$(mktemp --suffix=.reg)
+    printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+        '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' "$@" '' \
+        '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
+        '"ＭＳ Ｐゴシック"="IPAPGothic"' '' |
+        iconv -f UTF-8 -t UTF-16 >"$reg"
+    wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" >/dev/null 2>&1 || true
+    wineserver -w
+    rm -f "$reg"
+}
+
+# The prefix is made once (about ten seconds); later starts take well under a second.
 init_wine_prefix() {
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    local stamp="$WINEPREFIX/.kestrane-settings-2"
+    if ! prefix_is_usable; then
+        [ -d "$WINEPREFIX" ] && log "replacing the Wine prefix in $WINEPREFIX"
+        wineserver -k >/dev/null 2>&1 || true
+        rm -rf "$WINEPREFIX"
         log "creating Wine prefix in $WINEPREFIX"
-        wineboot --init >/dev/null 2>&1 || true
+        WINEARCH=win64 wineboot --init >/dev/null 2>&1 || true
         wineserver -w
     fi
-    if [ ! -f "$WINEPREFIX/.kestrane-fonts" ]; then
-        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' \
-            /d 'IPAPGothic' /f >/dev/null 2>&1 && touch "$WINEPREFIX/.kestrane-fonts"
-        wineserver -w
+    if [ ! -f "$stamp" ]; then
+        apply_wine_settings "$@" && touch "$stamp"
     fi
+}
+
+# A wine session kept up for a whole test run: one persistent wineserver and a
+# booted prefix, so that each test starts Wine in a fraction of a second and no
+# helper process of Wine's holds a test's output pipe open.
+start_wine_session() {
+    wineserver -p >/dev/null 2>&1 </dev/null
+    wine wineboot >/dev/null 2>&1 </dev/null || true
 }
 
 stop_wine() {
     wineserver -k >/dev/null 2>&1 || true
 }
 
-# Xvfb on a free display; XVFB_PID is set for stop_xvfb.
+# Xvfb picks a free display itself and tells its number; XVFB_PID is set for stop_xvfb.
 start_xvfb() {
-    local n=91
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    local fifo number=""
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp \
+        3>"$fifo" >/dev/null 2>&1 &
     XVFB_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 1 50); do
-        xdpyinfo >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    log "Xvfb did not start"
-    return 1
+    read -r -t 20 number <"$fifo" || true
+    rm -f "$fifo"
+    if [ -z "$number" ]; then
+        log "Xvfb did not start"
+        return 1
+    fi
+    export DISPLAY=":$number"
 }
 
 stop_xvfb() {
