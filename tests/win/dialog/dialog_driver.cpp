@@ -6,6 +6,8 @@
 
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "render/render_tone.h"
 #include "ui/tone_dialog.h"
 
@@ -17,8 +19,25 @@ HANDLE gIdleEvent = nullptr;
 HHOOK gProbeHook = nullptr;
 volatile bool gProbeIdle = false;
 
-bool OtherPostedWork() {
-    return HIWORD(GetQueueStatus(QS_POSTMESSAGE | QS_INPUT | QS_SENDMESSAGE)) != 0;
+// True when a message other than a timer is still queued for this thread: input,
+// posted work (a redraw request, a cancel, a deferred command) or a pending paint.
+// Timers are left out: an edit box's caret blinks by one for as long as it has the
+// focus. Peeking does not remove anything, and the hook below ignores such peeks.
+bool OtherQueuedWork() {
+    struct Range {
+        UINT first;
+        UINT last;
+    };
+    const UINT kSystemTimer = 0x0118;  // the caret's timer, not in the SDK headers
+    const Range kUntimed[] = {{0, WM_TIMER - 1},
+                              {WM_TIMER + 1, kSystemTimer - 1},
+                              {kSystemTimer + 1, 0xFFFF}};
+    MSG queued;
+    for (const Range& r : kUntimed) {
+        if (PeekMessageA(&queued, nullptr, r.first, r.last, PM_NOREMOVE | PM_NOYIELD))
+            return true;
+    }
+    return false;
 }
 
 // Runs on the dialog's thread for every message it takes off its queue, in the
@@ -29,9 +48,9 @@ LRESULT CALLBACK ProbeHook(int code, WPARAM wparam, LPARAM lparam) {
     if (code == HC_ACTION && wparam == PM_REMOVE) {
         MSG* msg = reinterpret_cast<MSG*>(lparam);
         if (msg->message == kIdleProbe) {
-            gProbeIdle = gPreviewBusy == 0 && !OtherPostedWork();
-            SetEvent(gIdleEvent);
             msg->message = WM_NULL;
+            gProbeIdle = gPreviewBusy == 0 && !OtherQueuedWork();
+            SetEvent(gIdleEvent);
         }
     }
     return CallNextHookEx(gProbeHook, code, wparam, lparam);
@@ -63,31 +82,47 @@ HWND WaitForDialog(DWORD thread, volatile LONG* ended) {
 
 }  // namespace
 
+static bool DialogGone(const Driver& d) {
+    return d.ended || !IsWindow(d.dialog);
+}
+
 bool WaitIdle(Driver& d) {
-    // In slices, so that a dialog ended meanwhile (its probe then lost) is noticed.
-    for (int round = 0; round < 3000; ++round) {
-        if (d.ended || !IsWindow(d.dialog)) return false;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kWaitLimitMs) {
+        if (DialogGone(d)) return false;
         ResetEvent(gIdleEvent);
         PostMessageA(d.dialog, kIdleProbe, 0, 0);
+        // In slices, so that a dialog ended meanwhile (its probe then lost) is noticed.
         bool answered = false;
-        for (int i = 0; i < 100 && !answered; ++i) {
+        while (!answered && GetTickCount() - start < kWaitLimitMs) {
             answered = WaitForSingleObject(gIdleEvent, 50) == WAIT_OBJECT_0;
-            if (!answered && (d.ended || !IsWindow(d.dialog))) return false;
+            if (!answered && DialogGone(d)) return false;
         }
-        if (!answered) return false;
-        if (gProbeIdle) return true;
+        if (answered && gProbeIdle) return true;
         Sleep(5);
     }
+    ADD_FAILURE() << "the dialog did not become idle within " << kWaitLimitMs / 1000 << " s";
+    return false;
+}
+
+bool WaitFor(Driver& d, const std::function<bool()>& condition, const char* what) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kWaitLimitMs) {
+        if (condition()) return true;
+        if (d.ended) break;
+        Sleep(5);
+    }
+    if (condition()) return true;
+    ADD_FAILURE() << "waited in vain for " << what;
     return false;
 }
 
 bool WaitForRenderStarts(Driver& d, LONG count) {
-    for (int i = 0; i < 1500; ++i) {
-        if (d.host->renderStarts >= count) return true;
-        if (d.ended) return false;
-        Sleep(10);
-    }
-    return false;
+    return WaitFor(d, [&] { return d.host->renderStarts >= count; }, "a render to start");
+}
+
+bool WaitUntilEnded(Driver& d) {
+    return WaitFor(d, [&] { return d.ended != 0; }, "the dialog to end");
 }
 
 HWND Item(Driver& d, int id) {

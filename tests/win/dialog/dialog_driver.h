@@ -29,11 +29,21 @@ struct DialogOutcome {
 DialogOutcome RunDialogWithDriver(DialogHost* host, const std::function<void(Driver&)>& script,
                                   DWORD timeoutMs = 60000);
 
-// Waits until the dialog's thread is idle in its modal loop with nothing posted
-// left to handle. False when that did not happen within a few seconds.
+// How long any wait of the driver may take before the test fails: generous, so
+// that a loaded machine slows a test down but does not fail it.
+constexpr DWORD kWaitLimitMs = 60000;
+
+// Waits until the dialog's thread is idle: no render running and nothing queued
+// for it but timers. False when the dialog ended first, or when the limit was
+// reached; the latter also fails the test.
 bool WaitIdle(Driver& d);
+// Waits until condition holds; false (and a test failure naming what) when the
+// limit was reached or the dialog ended first.
+bool WaitFor(Driver& d, const std::function<bool()>& condition, const char* what);
 // Waits until the host has seen at least count render starts.
 bool WaitForRenderStarts(Driver& d, LONG count);
+// Waits until RunToneDialog has returned.
+bool WaitUntilEnded(Driver& d);
 
 HWND Item(Driver& d, int id);
 std::string ItemText(Driver& d, int id);

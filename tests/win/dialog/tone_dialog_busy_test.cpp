@@ -86,7 +86,7 @@ TEST_P(ToneDialogBusyEnding, EndsOnlyAfterTheRunningRenderHasStopped) {
         ASSERT_TRUE(StartRender(d));
         EXPECT_EQ(1, host.params.xOffset);
         c.end(d);
-        for (int i = 0; i < 1000 && !d.ended; ++i) Sleep(10);
+        WaitUntilEnded(d);
     });
     EXPECT_EQ(c.confirmed, outcome.answer != 0);
     EXPECT_EQ(c.confirmed ? noErr : userCanceledErr, host.result);

@@ -122,6 +122,8 @@ TEST_F(ToneDialog, EditBoxesLetTheUserTypeSignsAndClearBeforeTheValueCounts) {
         ClearBox(d, IDC_TONE_SCALE_EDIT);
         EXPECT_EQ("", ItemText(d, IDC_TONE_SCALE_EDIT));
         EXPECT_EQ(10, host.params.scale);
+        // Count only what leaving the box causes: nothing may still be under way.
+        ASSERT_TRUE(WaitIdle(d));
         const LONG before = host.renderCompletions;
         Focus(d, IDC_TONE_COARSENESS_EDIT);
         EXPECT_EQ("1", ItemText(d, IDC_TONE_SCALE_EDIT));
@@ -277,9 +279,8 @@ TEST_F(ToneDialog, PreviewShowsTheFilteredOutputOverTheVisibleRectangle) {
         HWND pane = Item(d, IDC_TONE_PREVIEW);
         const LONG shown = host.displayCalls;
         InvalidateRect(pane, nullptr, FALSE);
-        for (int i = 0; i < 500 && host.displayCalls == shown; ++i) Sleep(10);
-        ASSERT_GT(host.displayCalls, shown);
-        WaitIdle(d);
+        ASSERT_TRUE(WaitFor(d, [&] { return host.displayCalls > shown; }, "a repaint"));
+        ASSERT_TRUE(WaitIdle(d));
 
         const int paneW = PaneWidth(&host.globals);
         const int paneH = PaneHeight(&host.globals);
