@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "host_session.h"
+#include "host_windows.h"
 
 static uint32_t Checker(int row, int column) {
     return ((row / 8 + column / 8) & 1) ? 0xCC : 0xFF;
@@ -46,6 +47,7 @@ bool ComposePixelMap(const PSPixelMap* source, const VRect& srcRect,
 OSErr HOSTCALL HostDisplayPixels(const PSPixelMap* source, const VRect* srcRect,
                                  int32_t dstRow, int32_t dstCol, void* platformContext) {
     if (gSession) ++gSession->displayPixelsCalls;
+    NotePreviewShown();
     if (!srcRect || !platformContext) return filterBadParameters;
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;

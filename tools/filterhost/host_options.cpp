@@ -49,6 +49,7 @@ void PrintHostUsage() {
         "  --close-alerts        close message boxes and dialogs of this process as they\n"
         "                        appear (the filter's own dialog too) and report their text\n"
         "  --confirm-dialog MS   press OK in each dialog once it has been up MS ms\n"
+        "                        and has drawn its preview\n"
         "\n"
         "16-bit samples are scaled to the plug-in range 0..32768 on the way in and back\n"
         "to 0..65535 on the way out, rounding to nearest.\n",

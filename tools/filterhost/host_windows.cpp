@@ -23,6 +23,9 @@ struct DialogSeen {
     DWORD firstSeen;
 };
 std::vector<DialogSeen>* gWaiting = nullptr;
+volatile LONG gPreviewsShown = 0;
+// A dialog that shows no preview is confirmed after this long on screen.
+constexpr DWORD kConfirmWithoutPreviewMs = 60000;
 
 std::string WindowText(HWND window) {
     char buffer[1024];
@@ -50,13 +53,20 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM lparam) {
     return TRUE;
 }
 
-// True once the window has been on screen for the confirm delay.
+bool ReadyToConfirm(DWORD upMs) {
+    if (upMs < DWORD(gConfirmAfterMs)) return false;
+    return InterlockedCompareExchange(&gPreviewsShown, 0, 0) > 0 ||
+           upMs >= kConfirmWithoutPreviewMs;
+}
+
+// True once the window has been on screen for the confirm delay and its preview
+// has been drawn.
 bool LongEnoughOnScreen(HWND window) {
     const DWORD now = GetTickCount();
     for (const DialogSeen& seen : *gWaiting)
-        if (seen.window == window) return now - seen.firstSeen >= DWORD(gConfirmAfterMs);
+        if (seen.window == window) return ReadyToConfirm(now - seen.firstSeen);
     gWaiting->push_back({window, now});
-    return gConfirmAfterMs == 0;
+    return ReadyToConfirm(0);
 }
 
 bool AlreadyClosed(HWND window) {
@@ -123,6 +133,10 @@ void* CreateOwnerWindow(bool visible) {
 
 void DestroyOwnerWindow(void* window) {
     if (window) DestroyWindow(static_cast<HWND>(window));
+}
+
+void NotePreviewShown() {
+    InterlockedIncrement(&gPreviewsShown);
 }
 
 void StartAlertWatcher(int confirmAfterMs) {

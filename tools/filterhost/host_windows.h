@@ -20,8 +20,12 @@ struct AlertSeen {
 
 // Starts a thread that closes every dialog box of this process as it appears and
 // remembers what it showed. With confirmAfterMs 0 or more it instead answers each
-// dialog with OK once it has been on screen that long.
+// dialog with OK once it has been on screen that long and the plug-in has shown a
+// preview through displayPixels (a dialog without one is answered after a minute),
+// so that a slow machine delays the answer instead of changing what was seen.
 void StartAlertWatcher(int confirmAfterMs = -1);
+// Called by displayPixels: the plug-in has drawn a preview.
+void NotePreviewShown();
 void StopAlertWatcher();
 std::vector<AlertSeen> AlertsSeen();
 

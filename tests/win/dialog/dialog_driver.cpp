@@ -194,6 +194,13 @@ void MoveSlider(Driver& d, int id, int position) {
     WaitIdle(d);
 }
 
+void PlacePointer(Driver& d, int id, int x, int y) {
+    POINT at = {x, y};
+    ClientToScreen(Item(d, id), &at);
+    SetCursorPos(at.x, at.y);
+    WaitIdle(d);
+}
+
 void PostCancel(Driver& d) {
     PostMessageA(d.dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                  reinterpret_cast<LPARAM>(Item(d, IDCANCEL)));

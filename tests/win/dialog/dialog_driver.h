@@ -57,6 +57,11 @@ void ClearBox(Driver& d, int id);                // select all and delete, idle
 void PressKey(Driver& d, HWND target, UINT vk);  // WM_KEYDOWN and WM_KEYUP, posted
 void MoveSlider(Driver& d, int id, int position);  // as a thumb drag reports it
 
+// Puts the real mouse pointer over point (x, y) of the item, then waits for idle.
+// Taking the capture makes the window system report a move to wherever the pointer
+// is; with the pointer where a drag starts, that move pans nothing.
+void PlacePointer(Driver& d, int id, int x, int y);
+
 // Ends the dialog as a cancel would (posted), for scripts that only look.
 void PostCancel(Driver& d);
 

@@ -112,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, ToneDialogBusyEnding, ::testing::ValuesIn(kBusyEn
 
 TEST_F(ToneDialogBusy, PressOnThePaneStopsTheRenderAndTheReleaseStartsAnother) {
     const DialogOutcome outcome = Run([&](Driver& d) {
+        PlacePointer(d, IDC_TONE_PREVIEW, 40, 40);
         const LONG completed = host.renderCompletions;
         ASSERT_TRUE(StartRender(d));
         HWND pane = Item(d, IDC_TONE_PREVIEW);

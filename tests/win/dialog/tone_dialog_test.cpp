@@ -240,6 +240,7 @@ TEST_F(ToneDialog, ZoomButtonsStepTheLabelAndStopAtTwelveHundredPercent) {
 TEST_F(ToneDialog, DraggingThePanePansByTheZoomFactor) {
     const DialogOutcome outcome = Run([&](Driver& d) {
         HWND pane = Item(d, IDC_TONE_PREVIEW);
+        PlacePointer(d, IDC_TONE_PREVIEW, 50, 50);
         EXPECT_EQ(150.0, host.globals.panRow);
         EXPECT_EQ(200.0, host.globals.panColumn);
 
