@@ -10,6 +10,7 @@
 
 #include "child_process.h"
 #include "descriptor_text.h"
+#include "module_width.h"
 #include "png_image.h"
 
 namespace {
@@ -157,6 +158,37 @@ const ErrorCase kErrorCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FilterhostErrorTest, ::testing::ValuesIn(kErrorCases));
+
+// A host cannot load a plug-in of the other width; instead of a bare load failure it
+// says which width the plug-in has and which host loads it. Both the test filter and
+// Kestrane of the other build, for a run, --info and --about.
+TEST_F(FilterhostTest, PluginOfTheOtherWidthIsSentToTheOtherHost) {
+    const std::string thisWidth = kBuiltFor64Bit ? "64-bit" : "32-bit";
+    const std::string otherWidth = kBuiltFor64Bit ? "32-bit" : "64-bit";
+    const std::string otherHost =
+        kBuiltFor64Bit ? "build/win32/filterhost.exe" : "build/win64/filterhost.exe";
+    const std::string plugins[] = {OtherBuildFile("tests/invert_test.8bf"),
+                                   OtherBuildFile(OtherWidthModuleFileName())};
+    for (const std::string& plugin : plugins) {
+        ASSERT_FALSE(plugin.empty()) << "KESTRANE_OTHER_BUILD names the other width's build";
+        ASSERT_TRUE(FileExists(plugin)) << plugin << " is missing: build both widths";
+        const std::string wanted = plugin + " is a " + otherWidth + " plug-in, and this is the " +
+                                   thisWidth + " filterhost.exe, which loads only " + thisWidth +
+                                   " plug-ins: run it with the " + otherWidth + " host, " +
+                                   otherHost + "\n";
+        const std::string commands[] = {
+            plugin + " " + WorkFile("rgb.png") + " " + WorkFile("out.png"),
+            "--info " + plugin,
+            "--about " + plugin,
+        };
+        for (const std::string& command : commands) {
+            const HostRun run = RunHost(command);
+            EXPECT_EQ(run.exitCode, 1u) << command;
+            EXPECT_EQ(run.errors, "filterhost: " + wanted) << command;
+        }
+        EXPECT_FALSE(FileExists(WorkFile("out.png")));
+    }
+}
 
 struct Layout {
     int channels;
