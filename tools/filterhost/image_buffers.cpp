@@ -128,6 +128,7 @@ static void PublishBuffers(HostSession* session) {
 
 OSErr HOSTCALL HostAdvanceState(void) {
     ++gSession->advanceStateCalls;
+    if (gSession->options->failAdvanceState) return memFullErr;
     return DeliverRequestedBuffers(gSession);
 }
 

@@ -151,6 +151,9 @@ const ErrorCase kErrorCases[] = {
     {"--no-advance-state tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
      "tests\\filterhost_work\\out.png",
      2, "the plug-in failed in Start: -30100 bad parameters; no output written"},
+    {"--fail-advance-state tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+     "tests\\filterhost_work\\out.png",
+     2, "the plug-in failed in Start: -108 out of memory; no output written"},
     {"--abort-after 3 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
      "tests\\filterhost_work\\out.png",
      2, "the plug-in failed in Continue: -128 cancelled; no output written"},
