@@ -19,11 +19,13 @@ target_compile_options(kestrane_core PUBLIC ${KESTRANE_FP_FLAGS})
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# kestrane_native_test(name sources...): a GoogleTest executable over the core.
+# kestrane_native_test(name sources...): a GoogleTest executable over the core. Every
+# parameterised suite names its cases; NO_PRETTY_VALUES keeps the printed parameter
+# (a byte dump for a struct) out of the CTest names.
 function(kestrane_native_test name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE kestrane_core GTest::gtest GTest::gtest_main)
     target_compile_options(${name} PRIVATE ${KESTRANE_WARNINGS})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES ENVIRONMENT "KESTRANE_ROOT=${KESTRANE_ROOT}")
 endfunction()

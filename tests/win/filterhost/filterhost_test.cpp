@@ -96,6 +96,7 @@ protected:
 };
 
 struct ErrorCase {
+    const char* name;
     const char* arguments;
     DWORD exitCode;
     const char* message;
@@ -114,52 +115,72 @@ TEST_P(FilterhostErrorTest, FailsWithOneClearLine) {
 }
 
 const ErrorCase kErrorCases[] = {
-    {"tests\\invert_test.8bf tests\\filterhost_work\\missing.png tests\\filterhost_work\\out.png",
+    {"MissingInput",
+     "tests\\invert_test.8bf tests\\filterhost_work\\missing.png tests\\filterhost_work\\out.png",
      1, "cannot open tests\\filterhost_work\\missing.png"},
-    {"tests\\invert_test.8bf tests\\filterhost_work\\corrupt.png tests\\filterhost_work\\out.png",
+    {"CorruptInput",
+     "tests\\invert_test.8bf tests\\filterhost_work\\corrupt.png tests\\filterhost_work\\out.png",
      1, "is a corrupt PNG image"},
-    {"tests\\invert_test.8bf tests\\filterhost_work\\truncated.png tests\\filterhost_work\\out.png",
+    {"TruncatedInput",
+     "tests\\invert_test.8bf tests\\filterhost_work\\truncated.png tests\\filterhost_work\\out.png",
      1, "is a corrupt PNG image"},
-    {"tests\\invert_test.8bf tests\\filterhost_work\\text.png tests\\filterhost_work\\out.png",
+    {"InputNotAPng",
+     "tests\\invert_test.8bf tests\\filterhost_work\\text.png tests\\filterhost_work\\out.png",
      1, "text.png is not a PNG image"},
-    {"--mask tests\\filterhost_work\\small.png tests\\invert_test.8bf "
+    {"MaskOfAnotherSize",
+     "--mask tests\\filterhost_work\\small.png tests\\invert_test.8bf "
      "tests\\filterhost_work\\rgb.png tests\\filterhost_work\\out.png",
      1, "mask tests\\filterhost_work\\small.png is 3x2, the image is 7x5"},
-    {"--rect 1,2,3 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+    {"RectWithThreeNumbers",
+     "--rect 1,2,3 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
      "tests\\filterhost_work\\out.png",
      1, "bad --rect \"1,2,3\""},
-    {"--rect 0,0,6,7 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+    {"RectOutsideTheImage",
+     "--rect 0,0,6,7 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
      "tests\\filterhost_work\\out.png",
      1, "bad --rect: it reaches outside the image (5 rows, 7 columns)"},
-    {"--frobnicate tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+    {"UnknownOption",
+     "--frobnicate tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
      "tests\\filterhost_work\\out.png",
      1, "unknown option --frobnicate"},
-    {"--set Coarse=1 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+    {"UnknownSetKey",
+     "--set Coarse=1 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
      "tests\\filterhost_work\\out.png",
      1, "--set: unknown key \"Coarse\""},
-    {"tests\\invert_test.8bf tests\\filterhost_work\\rgb.png", 1,
+    {"NoOutputName",
+     "tests\\invert_test.8bf tests\\filterhost_work\\rgb.png", 1,
      "expected PLUGIN.8bf INPUT.png OUTPUT.png"},
-    {"tests\\nothing.8bf tests\\filterhost_work\\rgb.png tests\\filterhost_work\\out.png", 1,
+    {"MissingPlugin",
+     "tests\\nothing.8bf tests\\filterhost_work\\rgb.png tests\\filterhost_work\\out.png", 1,
      "plug-in tests\\nothing.8bf does not exist"},
-    {"tests\\invert_no_pipl.8bf tests\\filterhost_work\\rgb.png tests\\filterhost_work\\out.png",
+    {"PluginWithoutPropertyList",
+     "tests\\invert_no_pipl.8bf tests\\filterhost_work\\rgb.png tests\\filterhost_work\\out.png",
      1, "has no PiPL property list"},
-    {"tests\\invert_rgb_only.8bf tests\\filterhost_work\\grey.png "
+    {"UnsupportedMode",
+     "tests\\invert_rgb_only.8bf tests\\filterhost_work\\grey.png "
      "tests\\filterhost_work\\out.png",
      1, "does not support Grayscale images (it announces: RGB, 48-bit RGB)"},
-    {"tests\\invert_test.8bf tests\\filterhost_work\\rgb.png tests\\filterhost_work\\RGB.png", 1,
+    {"OutputIsTheInput",
+     "tests\\invert_test.8bf tests\\filterhost_work\\rgb.png tests\\filterhost_work\\RGB.png", 1,
      "the output must not be the input file"},
-    {"--no-advance-state tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+    {"NoAdvanceState",
+     "--no-advance-state tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
      "tests\\filterhost_work\\out.png",
      2, "the plug-in failed in Start: -30100 bad parameters; no output written"},
-    {"--fail-advance-state tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+    {"AdvanceStateFails",
+     "--fail-advance-state tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
      "tests\\filterhost_work\\out.png",
      2, "the plug-in failed in Start: -108 out of memory; no output written"},
-    {"--abort-after 3 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+    {"AbortedInContinue",
+     "--abort-after 3 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
      "tests\\filterhost_work\\out.png",
      2, "the plug-in failed in Continue: -128 cancelled; no output written"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, FilterhostErrorTest, ::testing::ValuesIn(kErrorCases));
+INSTANTIATE_TEST_SUITE_P(Cases, FilterhostErrorTest, ::testing::ValuesIn(kErrorCases),
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct Layout {
     int channels;
@@ -196,7 +217,11 @@ TEST_P(FilterhostLayoutTest, InvertsColourPlanesAndKeepsAlpha) {
 INSTANTIATE_TEST_SUITE_P(EightLayouts, FilterhostLayoutTest,
                          ::testing::Values(Layout{1, 1}, Layout{2, 1}, Layout{3, 1},
                                            Layout{4, 1}, Layout{1, 2}, Layout{2, 2},
-                                           Layout{3, 2}, Layout{4, 2}));
+                                           Layout{3, 2}, Layout{4, 2}),
+                         [](const ::testing::TestParamInfo<Layout>& info) {
+                             return std::to_string(info.param.channels) + "Channels" +
+                                    std::to_string(8 * info.param.bytesPerSample) + "Bit";
+                         });
 
 TEST_F(FilterhostTest, RectLimitsTheFilterAndStripsCoverIt) {
     const HostImage input = MakeImage(3, 1);
