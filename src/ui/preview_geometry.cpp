@@ -224,5 +224,8 @@ int16_t SetUpPreview(FilterGlobals* globals) {
     if (globals->hasTransparencyPlane == 1 && globals->transparencyCopy) {
         FetchTransparencyCopy(globals);
     }
-    return AdvanceAndReport(globals);
+    // Kept for the builds and for OK: buffers left in the record by an earlier call
+    // are not this request's delivery.
+    globals->previewImageResult = AdvanceAndReport(globals);
+    return globals->previewImageResult;
 }
