@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "descriptor_text.h"
 #include "filter_record.h"
 #include "host_options.h"
@@ -103,6 +106,16 @@ const char* ModeName(int mode) {
     }
 }
 
+// What the host may still allocate: the address space left to the process, and no
+// more than the system can commit.
+uint64_t HostMemoryBudget() {
+    MEMORYSTATUSEX status;
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return kNoMemoryLimit;
+    return status.ullAvailVirtual < status.ullAvailPageFile ? status.ullAvailVirtual
+                                                            : status.ullAvailPageFile;
+}
+
 int RunCommand(const HostOptions& options) {
     Finisher finisher{&options};
     std::string error;
@@ -111,10 +124,11 @@ int RunCommand(const HostOptions& options) {
         return Finish(finisher, exitHostError, "the output must not be the input file " +
                                                    options.inputPath);
     HostImage input;
-    if (!ReadPng(options.inputPath, &input, &error)) return Finish(finisher, exitHostError, error);
+    if (!ReadPng(options.inputPath, &input, &error, HostMemoryBudget()))
+        return Finish(finisher, exitHostError, error);
     HostImage mask;
     if (!options.maskPath.empty()) {
-        if (!ReadGreyPng(options.maskPath, &mask, &error))
+        if (!ReadGreyPng(options.maskPath, &mask, &error, HostMemoryBudget()))
             return Finish(finisher, exitHostError, error);
         if (mask.width != input.width || mask.height != input.height)
             return Finish(finisher, exitHostError,
@@ -194,10 +208,20 @@ int main(int argc, char** argv) {
         fprintf(stderr, "filterhost: %s\n", error.c_str());
         return exitHostError;
     }
-    switch (options.action) {
-        case actionHelp: PrintHostUsage(); return exitOk;
-        case actionInfo: return InfoCommand(options, false);
-        case actionAbout: return InfoCommand(options, true);
-        default: return RunCommand(options);
+    // Allocations that can fail for a large image or a plug-in's large request report
+    // it where they happen; whatever memory still runs out in the host's own work ends
+    // here as an error rather than a crash.
+    try {
+        switch (options.action) {
+            case actionHelp: PrintHostUsage(); return exitOk;
+            case actionInfo: return InfoCommand(options, false);
+            case actionAbout: return InfoCommand(options, true);
+            default: return RunCommand(options);
+        }
+    } catch (const std::bad_alloc&) {
+        fprintf(stderr, "filterhost: out of memory; no output written\n");
+    } catch (const std::length_error&) {
+        fprintf(stderr, "filterhost: out of memory; no output written\n");
     }
+    return exitHostError;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "child_process.h"
 #include "descriptor_text.h"
 #include "png_image.h"
@@ -71,6 +73,30 @@ HostImage ReadImage(const std::string& name) {
     return image;
 }
 
+void Put32(std::string* out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out->push_back(char(v >> shift));
+}
+
+void PutChunk(std::string* out, const char* type, const std::string& data) {
+    Put32(out, uint32_t(data.size()));
+    const std::string typed = std::string(type, 4) + data;
+    *out += typed;
+    Put32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+}
+
+// A well-formed PNG start that declares an RGB image of width x height, with no pixels.
+std::string DeclaredRgbPng(uint32_t width, uint32_t height) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string fields;
+    Put32(&fields, width);
+    Put32(&fields, height);
+    fields += std::string("\x08\x02\x00\x00\x00", 5);
+    PutChunk(&png, "IHDR", fields);
+    PutChunk(&png, "IDAT", "");
+    PutChunk(&png, "IEND", "");
+    return png;
+}
+
 bool FileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -88,6 +114,12 @@ protected:
         WriteImage("whole.png", MakeImage(3, 1));
         std::string whole = ReadAll(WorkFile("whole.png"));
         WriteTextFile(WorkFile("truncated.png"), whole.substr(0, whole.size() - 30));
+        // One byte of the image data altered; its chunk's CRC no longer fits.
+        std::string damaged = whole;
+        damaged[8 + 25 + 8 + 4] ^= 0x20;
+        WriteTextFile(WorkFile("damaged.png"), damaged);
+        WriteTextFile(WorkFile("huge.png"), DeclaredRgbPng(18918, 18918));
+        WriteTextFile(WorkFile("wide.png"), DeclaredRgbPng(40000, 40000));
     }
     void SetUp() override {
         DeleteFileA(WorkFile("out.png").c_str());
@@ -123,7 +155,16 @@ const ErrorCase kErrorCases[] = {
      1, "is a corrupt PNG image"},
     {"TruncatedInput",
      "tests\\invert_test.8bf tests\\filterhost_work\\truncated.png tests\\filterhost_work\\out.png",
-     1, "is a corrupt PNG image"},
+     1, "is a corrupt PNG image (truncated: the file ends at byte"},
+    {"DamagedImageData",
+     "tests\\invert_test.8bf tests\\filterhost_work\\damaged.png tests\\filterhost_work\\out.png",
+     1, "damaged.png is a corrupt PNG image (wrong checksum in chunk IDAT at byte 33)"},
+    {"DeclaredTooLargeForMemory",
+     "tests\\invert_test.8bf tests\\filterhost_work\\huge.png tests\\filterhost_work\\out.png",
+     1, "huge.png: image too large: 18918x18918 RGB, 8 bits needs about"},
+    {"DeclaredTooLargeASide",
+     "tests\\invert_test.8bf tests\\filterhost_work\\wide.png tests\\filterhost_work\\out.png",
+     1, "wide.png: image too large: 40000x40000 RGB, 8 bits; at most 30000 pixels a side"},
     {"InputNotAPng",
      "tests\\invert_test.8bf tests\\filterhost_work\\text.png tests\\filterhost_work\\out.png",
      1, "text.png is not a PNG image"},
