@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -340,6 +341,75 @@ TEST_F(FilterhostTest, RecordThenReplayGivesTheSameDescriptor) {
     auto report = ReadReport(WorkFile("report.txt"));
     EXPECT_EQ(report["descriptor"], "Coar long 12; Anti bool true; Scl  long -3; Runs long 1");
     EXPECT_EQ(report["open_descriptor_tokens"], "0");
+}
+
+// Files left in the work folder by a run: temporaries must not stay behind.
+std::vector<std::string> WorkFolderNames() {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(WorkFile("*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        names.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// A destination that cannot be written is found before the run, and the run then
+// writes nothing: an existing output (and report, and record) stays as it was.
+TEST_F(FilterhostTest, AnUnwritableDestinationLeavesEveryFileAsItWas) {
+    const std::string missing = WorkFile("missing_folder") + "\\";
+    struct Case {
+        const char* option;
+        const char* destination;
+    };
+    const Case cases[] = {{"--record", "record.txt"}, {"--report", "report.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        WriteTextFile(WorkFile("out.png"), "earlier output");
+        WriteTextFile(WorkFile("report.txt"), "earlier report");
+        WriteTextFile(WorkFile("record.txt"), "earlier record");
+        const std::vector<std::string> before = WorkFolderNames();
+        const std::string unwritable = missing + c.destination;
+        const std::string other = std::string(c.option) == "--record"
+                                      ? " --report " + WorkFile("report.txt")
+                                      : " --record " + WorkFile("record.txt");
+        const HostRun run = RunHost(std::string(c.option) + " " + unwritable + other +
+                                    " " + kInvert + " " + WorkFile("rgb.png") + " " +
+                                    WorkFile("out.png"));
+        EXPECT_EQ(run.exitCode, 1u) << run.errors;
+        EXPECT_NE(run.errors.find("cannot write " + unwritable), std::string::npos) << run.errors;
+        EXPECT_EQ(ReadAll(WorkFile("out.png")), "earlier output");
+        EXPECT_EQ(ReadAll(WorkFile("record.txt")), "earlier record");
+        if (std::string(c.option) == "--record") {
+            // The report tells of the failure; that is all the run writes.
+            EXPECT_EQ(ReadReport(WorkFile("report.txt"))["exit_code"], "1");
+        } else {
+            EXPECT_EQ(ReadAll(WorkFile("report.txt")), "earlier report");
+        }
+        EXPECT_EQ(WorkFolderNames(), before);
+    }
+}
+
+// A run that succeeds writes all of its files, and no temporary stays.
+TEST_F(FilterhostTest, ASuccessfulRunReplacesEveryFile) {
+    WriteTextFile(WorkFile("out.png"), "earlier output");
+    WriteTextFile(WorkFile("record.txt"), "earlier record");
+    const std::vector<std::string> before = WorkFolderNames();
+    const HostRun run = RunHost("--record " + WorkFile("record.txt") + " --report " +
+                                WorkFile("report.txt") + " " + kInvert + " " +
+                                WorkFile("rgb.png") + " " + WorkFile("out.png"));
+    ASSERT_EQ(run.exitCode, 0u) << run.errors;
+    EXPECT_EQ(ReadImage("out.png").width, 7);
+    EXPECT_NE(ReadAll(WorkFile("record.txt")), "earlier record");
+    EXPECT_EQ(ReadReport(WorkFile("report.txt"))["exit_code"], "0");
+    std::vector<std::string> after = WorkFolderNames();
+    std::vector<std::string> expected = before;
+    expected.push_back("report.txt");
+    std::sort(after.begin(), after.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(after, expected);
 }
 
 TEST_F(FilterhostTest, ParameterHandleIsKeptFromRunToRun) {
