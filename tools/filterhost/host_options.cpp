@@ -18,7 +18,7 @@ void PrintHostUsage() {
         "  --dialog              send Parameters and let the plug-in show its dialog\n"
         "                        (play mode 1); without it the run is a silent replay\n"
         "  --set KEY=VALUE       a descriptor value for the replay (repeatable): coarseness,\n"
-        "                        scale, xOffset, yOffset (integers), antialias (true/false),\n"
+        "                        scale, xOffset, yOffset (integers), antialias (true/false or 1/0),\n"
         "                        or any four-character key, e.g. --set Coar=12\n"
         "  --replay FILE         read the descriptor from FILE (lines \"Coar long 12\",\n"
         "                        \"Anti bool true\"); --set values override it\n"

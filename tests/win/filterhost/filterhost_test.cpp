@@ -189,6 +189,14 @@ const ErrorCase kErrorCases[] = {
      "--set Coarse=1 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
      "tests\\filterhost_work\\out.png",
      1, "--set: unknown key \"Coarse\""},
+    {"BooleanKeyGivenTwo",
+     "--set antialias=2 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+     "tests\\filterhost_work\\out.png",
+     1, "--set: antialias takes true or false (or 1 or 0), got \"2\""},
+    {"IntegerKeyGivenTrue",
+     "--set scale=true tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+     "tests\\filterhost_work\\out.png",
+     1, "--set: scale takes an integer, got \"true\""},
     {"NoOutputName",
      "tests\\invert_test.8bf tests\\filterhost_work\\rgb.png", 1,
      "expected PLUGIN.8bf INPUT.png OUTPUT.png"},
@@ -329,7 +337,7 @@ TEST_F(FilterhostTest, AbortLeavesAnExistingOutputUntouched) {
 TEST_F(FilterhostTest, RecordThenReplayGivesTheSameDescriptor) {
     const std::string files = std::string(kInvert) + " " + WorkFile("grey.png") + " " +
                               WorkFile("out.png");
-    HostRun run = RunHost("--set Coar=12 --set antialias=true --set scale=-3 --record " +
+    HostRun run = RunHost("--set Coar=12 --set antialias=1 --set scale=-3 --record " +
                           WorkFile("first.txt") + " " + files);
     ASSERT_EQ(run.exitCode, 0u) << run.errors;
     const std::string first = ReadAll(WorkFile("first.txt"));
