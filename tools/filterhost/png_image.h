@@ -4,6 +4,7 @@
 #ifndef FILTERHOST_PNG_IMAGE_H
 #define FILTERHOST_PNG_IMAGE_H
 
+#include <stddef.h>
 #include <stdint.h>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ constexpr uint64_t kNoMemoryLimit = UINT64_MAX;
 // for it. On failure returns false with a message in error.
 bool ReadPng(const std::string& path, HostImage* image, std::string* error,
              uint64_t memoryBudget = kNoMemoryLimit);
+
+// What ReadPng and ReadGreyPng do once the file's size bytes are in memory; path
+// only names the file in the messages.
+bool DecodePngBytes(const uint8_t* data, size_t size, const std::string& path, bool grey,
+                    uint64_t memoryBudget, HostImage* image, std::string* error);
 
 // Reads an 8-bit grey picture (any PNG is reduced to its first channel's grey value).
 bool ReadGreyPng(const std::string& path, HostImage* image, std::string* error,

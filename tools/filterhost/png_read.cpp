@@ -70,11 +70,26 @@ bool TakePicture(const void* picture, int width, int height, int channels, bool 
     return true;
 }
 
-// Checks the whole file, then decodes it: with its own channels (grey false) or as
-// 8-bit grey. The reasons name the file.
+// The header's verdict, the reasons naming the file.
+bool CheckedHeader(const uint8_t* data, size_t size, size_t fileSize, const std::string& path,
+                   uint64_t budget, PngHeader* header, std::string* error) {
+    std::string reason;
+    if (!ReadPngHeader(data, size, fileSize, header, &reason)) {
+        *error = reason == "not a PNG image" ? path + " is not a PNG image"
+                                             : path + " is a corrupt PNG image (" + reason + ")";
+        return false;
+    }
+    if (!CheckPngSize(*header, uint64_t(fileSize), budget, &reason)) {
+        *error = path + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
+// Only the header is read first, so that a file declaring more than the host can hold
+// is refused before the whole file is read.
 bool ReadChecked(FILE* file, const std::string& path, bool grey, uint64_t budget,
                  HostImage* image, std::string* error) {
-    const std::string corrupt = path + " is a corrupt PNG image (";
     const long fileSize = FileSize(file);
     if (fileSize < 0 || fileSize >= 0x7FFFFFFF) {
         *error = "cannot read " + path;
@@ -82,52 +97,20 @@ bool ReadChecked(FILE* file, const std::string& path, bool grey, uint64_t budget
     }
     FileBytes bytes;
     PngHeader header;
-    std::string reason;
     const size_t headerBytes = size_t(fileSize) < kPngHeaderBytes ? size_t(fileSize)
                                                                   : kPngHeaderBytes;
     if (!ReadStart(file, headerBytes, &bytes)) {
         *error = "cannot read " + path;
         return false;
     }
-    if (!ReadPngHeader(bytes.data.get(), bytes.size, size_t(fileSize), &header, &reason)) {
-        *error = reason == "not a PNG image" ? path + " is not a PNG image"
-                                             : corrupt + reason + ")";
+    if (!CheckedHeader(bytes.data.get(), bytes.size, size_t(fileSize), path, budget, &header,
+                       error))
         return false;
-    }
-    if (!CheckPngSize(header, uint64_t(fileSize), budget, &reason)) {
-        *error = path + ": " + reason;
-        return false;
-    }
     if (!ReadStart(file, size_t(fileSize), &bytes) || bytes.size != size_t(fileSize)) {
         *error = bytes.data ? "cannot read " + path : path + ": out of memory for the file";
         return false;
     }
-    bool transparency = false;
-    if (!CheckPngChunks(bytes.data.get(), bytes.size, header, &transparency, &reason)) {
-        *error = corrupt + reason + ")";
-        return false;
-    }
-    const int channels = grey ? 1 : DecodedChannels(header, transparency);
-    const bool sixteen = !grey && header.bitDepth == 16;
-    int width = 0, height = 0, fileChannels = 0;
-    void* picture =
-        sixteen ? static_cast<void*>(stbi_load_16_from_memory(bytes.data.get(), int(bytes.size),
-                                                              &width, &height, &fileChannels,
-                                                              channels))
-                : static_cast<void*>(stbi_load_from_memory(bytes.data.get(), int(bytes.size),
-                                                           &width, &height, &fileChannels,
-                                                           channels));
-    if (!picture) {
-        const std::string why = stbi_failure_reason() ? stbi_failure_reason() : "";
-        *error = why == "outofmem" ? path + ": out of memory decoding the image"
-                                   : corrupt + why + ")";
-        return false;
-    }
-    bytes.data.reset();
-    const bool taken = TakePicture(picture, width, height, channels, sixteen, image);
-    stbi_image_free(picture);
-    if (!taken) *error = path + ": out of memory for the image";
-    return taken;
+    return DecodePngBytes(bytes.data.get(), bytes.size, path, grey, budget, image, error);
 }
 
 bool ReadPngFile(const std::string& path, bool grey, uint64_t budget, HostImage* image,
@@ -143,6 +126,42 @@ bool ReadPngFile(const std::string& path, bool grey, uint64_t budget, HostImage*
 }
 
 }  // namespace
+
+bool DecodePngBytes(const uint8_t* data, size_t size, const std::string& path, bool grey,
+                    uint64_t memoryBudget, HostImage* image, std::string* error) {
+    PngHeader header;
+    const size_t headerBytes = size < kPngHeaderBytes ? size : kPngHeaderBytes;
+    if (!CheckedHeader(data, headerBytes, size, path, memoryBudget, &header, error)) return false;
+    const std::string corrupt = path + " is a corrupt PNG image (";
+    std::string reason;
+    bool transparency = false;
+    if (!CheckPngChunks(data, size, header, &transparency, &reason)) {
+        *error = corrupt + reason + ")";
+        return false;
+    }
+    if (size > size_t(INT32_MAX)) {
+        *error = path + " is too long a file";
+        return false;
+    }
+    const int channels = grey ? 1 : DecodedChannels(header, transparency);
+    const bool sixteen = !grey && header.bitDepth == 16;
+    int width = 0, height = 0, fileChannels = 0;
+    void* picture =
+        sixteen ? static_cast<void*>(stbi_load_16_from_memory(data, int(size), &width, &height,
+                                                              &fileChannels, channels))
+                : static_cast<void*>(stbi_load_from_memory(data, int(size), &width, &height,
+                                                           &fileChannels, channels));
+    if (!picture) {
+        const std::string why = stbi_failure_reason() ? stbi_failure_reason() : "";
+        *error = why == "outofmem" ? path + ": out of memory decoding the image"
+                                   : corrupt + why + ")";
+        return false;
+    }
+    const bool taken = TakePicture(picture, width, height, channels, sixteen, image);
+    stbi_image_free(picture);
+    if (!taken) *error = path + ": out of memory for the image";
+    return taken;
+}
 
 bool ReadPng(const std::string& path, HostImage* image, std::string* error,
              uint64_t memoryBudget) {
