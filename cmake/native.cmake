@@ -1,10 +1,20 @@
 # Native build: the portable core as a library, for unit tests under the
 # sanitizers, fuzzers and benchmarks.
 option(KESTRANE_SANITIZE "Build with address and undefined-behaviour sanitizers" ON)
+# The fuzz build (clang): everything instrumented for libFuzzer besides the sanitizers;
+# only the fuzz targets link the fuzzer's main.
+option(KESTRANE_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
 
 set(KESTRANE_WARNINGS -Wall -Wextra -Werror -Wshadow -Wconversion-null)
 set(KESTRANE_FP_FLAGS -ffp-contract=off)
-if(KESTRANE_SANITIZE)
+if(KESTRANE_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "KESTRANE_FUZZ needs clang (CMAKE_CXX_COMPILER=clang++)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+elseif(KESTRANE_SANITIZE)
     set(KESTRANE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
         -fno-omit-frame-pointer)
     add_compile_options(${KESTRANE_SANITIZER_FLAGS})
