@@ -19,6 +19,8 @@ start_wine_session
 status=0
 log "native tests"
 ctest --test-dir "$NATIVE_DIR" --output-on-failure -j "$JOBS" || status=1
+log "fuzz targets, a few seconds each"
+"$KESTRANE_ROOT/scripts/fuzz.sh" "${FUZZ_SMOKE_SECONDS:-5}" || status=1
 log "32-bit Windows tests under Wine"
 ctest --test-dir "$WIN32_DIR" --output-on-failure -j "$JOBS" || status=1
 log "64-bit Windows tests under Wine"

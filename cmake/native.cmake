@@ -1,10 +1,20 @@
 # Native build: the portable core as a library, for unit tests under the
 # sanitizers, fuzzers and benchmarks.
 option(KESTRANE_SANITIZE "Build with address and undefined-behaviour sanitizers" ON)
+# The fuzz build (clang): everything instrumented for libFuzzer besides the sanitizers;
+# only the fuzz targets link the fuzzer's main.
+option(KESTRANE_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
 
 set(KESTRANE_WARNINGS -Wall -Wextra -Werror -Wshadow -Wconversion-null)
 set(KESTRANE_FP_FLAGS -ffp-contract=off)
-if(KESTRANE_SANITIZE)
+if(KESTRANE_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "KESTRANE_FUZZ needs clang (CMAKE_CXX_COMPILER=clang++)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+elseif(KESTRANE_SANITIZE)
     set(KESTRANE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
         -fno-omit-frame-pointer)
     add_compile_options(${KESTRANE_SANITIZER_FLAGS})
@@ -19,11 +29,13 @@ target_compile_options(kestrane_core PUBLIC ${KESTRANE_FP_FLAGS})
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# kestrane_native_test(name sources...): a GoogleTest executable over the core.
+# kestrane_native_test(name sources...): a GoogleTest executable over the core. Every
+# parameterised suite names its cases; NO_PRETTY_VALUES keeps the printed parameter
+# (a byte dump for a struct) out of the CTest names.
 function(kestrane_native_test name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE kestrane_core GTest::gtest GTest::gtest_main)
     target_compile_options(${name} PRIVATE ${KESTRANE_WARNINGS})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES ENVIRONMENT "KESTRANE_ROOT=${KESTRANE_ROOT}")
 endfunction()

@@ -27,6 +27,7 @@ struct FilterGlobals {
     uint8_t* previewMask;
     int16_t hasTransparencyPlane;
     uint8_t* transparencyCopy;
+    int16_t previewImageResult;  // the host's answer to the preview's whole-image request
 };
 
 // Written only by DLLMain; plain data so that no start-up code is needed.

@@ -1,12 +1,17 @@
-// The native build's global heap: zero-filled blocks of the C heap, which never
-// move, so a block's address serves as its lock.
+// The native build's global heap: zero-filled blocks of the module's block heap,
+// which never move, so a block's address serves as its lock.
 #include "entry/global_heap.h"
 
-#include <stdlib.h>
+#include <string.h>
+
+#include "entry/block_heap.h"
 
 void* GlobalBlockAllocLocked(uint32_t size) {
     // A zero-byte request still yields a distinct block, as GlobalAlloc does.
-    return calloc(1, size ? size : 1);
+    const size_t bytes = size ? size : 1;
+    void* block = AllocateBlock(bytes);
+    if (block) memset(block, 0, bytes);
+    return block;
 }
 
-void GlobalBlockFreeLocked(void* address) { free(address); }
+void GlobalBlockFreeLocked(void* address) { ReleaseBlock(address); }

@@ -70,6 +70,7 @@ void SetUpParameters(FilterGlobals* globals) {
     globals->previewPixels = nullptr;
     globals->previewMask = nullptr;
     globals->transparencyCopy = nullptr;
+    globals->previewImageResult = noErr;
     globals->hasTransparencyPlane =
         (record->planes == 1 || record->planes == 3) && record->inTransparencyMask != 0;
     if (record->parameters) return;

@@ -1,12 +1,6 @@
 #include "render/render_storage.h"
 
-#include <stdlib.h>
-
-RenderAllocProc gRenderAlloc = nullptr;
-
-static void* AllocateBlock(size_t bytes) {
-    return gRenderAlloc ? gRenderAlloc(bytes) : malloc(bytes);
-}
+#include "entry/block_heap.h"
 
 // The largest block we ask for; keeping it at half the address space also keeps
 // pointer differences within the block representable.
@@ -39,7 +33,7 @@ bool AcquireRenderStorage(int32_t width, int32_t height, int planeCount, bool an
     if (!planeBlock) return false;
     float* map = static_cast<float*>(AllocateBlock(mapBytes));
     if (!map) {
-        free(planeBlock);
+        ReleaseBlock(planeBlock);
         return false;
     }
     const size_t planeSamples = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -50,8 +44,8 @@ bool AcquireRenderStorage(int32_t width, int32_t height, int planeCount, bool an
 }
 
 void ReleaseRenderStorage(RenderStorage* storage) {
-    free(storage->planes[0]);
-    free(storage->map);
+    ReleaseBlock(storage->planes[0]);
+    ReleaseBlock(storage->map);
     for (int p = 0; p < 8; p++) storage->planes[p] = nullptr;
     storage->map = nullptr;
 }

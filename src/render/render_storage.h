@@ -1,15 +1,10 @@
 // Working storage of one render pass: the planes and the threshold map, sized without
-// overflow and taken from the C heap (or from a test's allocator).
+// overflow and taken from the module's block heap.
 #ifndef KESTRANE_RENDER_STORAGE_H
 #define KESTRANE_RENDER_STORAGE_H
 
 #include <stddef.h>
 #include <stdint.h>
-
-typedef void* (*RenderAllocProc)(size_t bytes);
-
-// Null means malloc. Plain data, so tests can make an allocation fail.
-extern RenderAllocProc gRenderAlloc;
 
 struct RenderStorage {
     float* planes[8];  // planeCount planes of width x height samples, one block

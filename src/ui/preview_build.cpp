@@ -71,13 +71,19 @@ inline uint16_t Read16(const uint8_t* at) {
 
 }  // namespace
 
+bool PreviewImageDelivered(const FilterGlobals* globals) {
+    if (globals->previewImageResult != noErr) return false;
+    const FilterRecord* record = globals->filterRecord;
+    if (record->imageSize.v <= 0 || record->imageSize.h <= 0) return true;
+    return record->inData && record->outData;
+}
+
 void BuildPreview(FilterGlobals* globals, Boolean render) {
     FilterRecord* record = globals->filterRecord;
     const bool withTransparency = globals->hasTransparencyPlane == 1;
     // A buffer that could not be had leaves the pane black; nothing is written.
     if (!globals->previewPixels || !globals->previewMask) return;
     if (withTransparency && !globals->transparencyCopy) return;
-
     const int bps = BytesPerSample(record);
     const int planes = record->planes;
     const int pixelBytes = PreviewPixelBytes(globals);
@@ -86,9 +92,16 @@ void BuildPreview(FilterGlobals* globals, Boolean render) {
     const int paneH = PaneHeight(globals);
     const int rows = record->imageSize.v;
     const int columns = record->imageSize.h;
+
+    memset(globals->previewPixels, 0, PreviewBufferSize(paneW, paneH, pixelBytes));
+    memset(globals->previewMask, 0, PreviewBufferSize(paneW, paneH, 1));
+    // The host could not deliver the image (its request failed as the dialog
+    // opened): neither the render pass nor the sampling may read through the
+    // missing buffers, so the pane stays black.
+    if (!PreviewImageDelivered(globals)) return;
+
     Rect visible;
     VisibleSourceRect(globals, &visible);
-
     if (render) {
         globals->renderRect = record->filterRect;
         RenderTone(globals);
@@ -97,9 +110,6 @@ void BuildPreview(FilterGlobals* globals, Boolean render) {
     const AxisPlacement vertical = PlaceAxis(visible.top, visible.bottom, rows, paneH, factor);
     const AxisPlacement horizontal =
         PlaceAxis(visible.left, visible.right, columns, paneW, factor);
-
-    memset(globals->previewPixels, 0, PreviewBufferSize(paneW, paneH, pixelBytes));
-    memset(globals->previewMask, 0, PreviewBufferSize(paneW, paneH, 1));
 
     PixelSources src;
     src.input = static_cast<const uint8_t*>(record->inData);

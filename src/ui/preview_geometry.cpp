@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "entry/block_heap.h"
+
 namespace {
 
 // Rectangles and pan limits are 16-bit; spans beyond this have no meaning.
@@ -48,7 +50,7 @@ void PanAxis(int paneSize, double factor, int32_t extent, int delta, double* pan
 
 void* AllocIfNull(void* current, size_t size) {
     if (current || size == 0) return current;
-    return malloc(size);
+    return AllocateBlock(size);
 }
 
 }  // namespace
@@ -135,9 +137,9 @@ void AllocPreviewBuffers(FilterGlobals* globals) {
 }
 
 void FreePreviewBuffers(FilterGlobals* globals) {
-    free(globals->previewPixels);
-    free(globals->previewMask);
-    free(globals->transparencyCopy);
+    ReleaseBlock(globals->previewPixels);
+    ReleaseBlock(globals->previewMask);
+    ReleaseBlock(globals->transparencyCopy);
     globals->previewPixels = nullptr;
     globals->previewMask = nullptr;
     globals->transparencyCopy = nullptr;
@@ -224,5 +226,8 @@ int16_t SetUpPreview(FilterGlobals* globals) {
     if (globals->hasTransparencyPlane == 1 && globals->transparencyCopy) {
         FetchTransparencyCopy(globals);
     }
-    return AdvanceAndReport(globals);
+    // Kept for the builds and for OK: buffers left in the record by an earlier call
+    // are not this request's delivery.
+    globals->previewImageResult = AdvanceAndReport(globals);
+    return globals->previewImageResult;
 }

@@ -1,45 +1,16 @@
 // Length-prefixed strings: building, number formatting and placeholder filling.
 #include "ui/pstring.h"
 
-#include <math.h>
 #include <string.h>
 
 #include "ui/decimal_text.h"
+#include "ui/real_digits.h"
 
 namespace {
 
 constexpr int kMaxLength = 255;
 // A full string gives up its last character so that the NUL still fits at 255.
 constexpr int kLongestKept = 254;
-
-double TruncateTowardZero(double x) { return x < 0.0 ? ceil(x) : floor(x); }
-
-double PowerOfTen(int exponent) {
-    double p = 1.0;
-    for (int i = 0; i < exponent; ++i) p *= 10.0;
-    return p;
-}
-
-// The digit after the last kept decimal, scaled by ten, as a real number.
-double NextDigitTimesTen(double x, double scale) {
-    const double scaled = x * scale;
-    return (scaled - TruncateTowardZero(scaled)) * 10.0;
-}
-
-// Integer part for the text; values outside the int32 range (never passed by the
-// module) are clamped rather than converted with undefined behaviour.
-int32_t IntegerPartOf(double whole) {
-    if (!(whole > -2147483648.0)) return whole != whole ? 0 : INT32_MIN;
-    if (!(whole < 2147483647.0)) return INT32_MAX;
-    return int32_t(whole);
-}
-
-int DigitOf(double digit) { return (digit >= -9.0 && digit <= 9.0) ? int(digit) : 0; }
-
-void AppendCharacter(PString* dst, char c) {
-    const uint8_t byte = uint8_t(c);
-    AppendPString(dst, &byte, 0, 1);
-}
 
 }  // namespace
 
@@ -71,26 +42,9 @@ void IntToPString(int32_t value, PString* dst) {
 
 void RealToPString(PString* dst, double x, uint16_t decimals) {
     ClearPString(dst);
-    int kept = decimals;
-    if (NextDigitTimesTen(x, PowerOfTen(kept)) >= 5.0) x += 5.0 / PowerOfTen(kept + 1);
-    // One trailing zero is dropped here; the digit loop below stops at the others.
-    if (kept > 1 && NextDigitTimesTen(x, PowerOfTen(kept - 1)) < 1.0) --kept;
-
-    const double whole = TruncateTowardZero(x);
-    PString integerText;
-    IntToPString(IntegerPartOf(whole), &integerText);
-    AppendPString(dst, integerText.bytes, 1, integerText.bytes[0]);
-    AppendCharacter(dst, '.');
-
-    double fraction = x - whole;
-    int written = 0;
-    do {
-        fraction *= 10.0;
-        const double digit = TruncateTowardZero(fraction);
-        AppendCharacter(dst, char('0' + DigitOf(digit)));
-        fraction -= digit;
-        ++written;
-    } while (fraction > 0.0 && written < kept);
+    RealDigits digits;
+    WriteRealDigits(x, decimals, &digits);
+    AppendCString(dst, digits.text);
 }
 
 void SubstitutePlaceholders(PString* text, const PString* value0, const PString* value1,
@@ -107,9 +61,13 @@ void SubstitutePlaceholders(PString* text, const PString* value0, const PString*
             AppendPString(&rebuilt, text->bytes, 1, int16_t(i - 2));
             const PString* value = values[c - '0'];
             if (value) AppendPString(&rebuilt, value->bytes, 1, value->bytes[0]);
+            // Scanning goes on after the inserted value, whatever its length: an
+            // empty value must not hide the character that follows it, and a value
+            // is never itself searched for placeholders.
+            const int resume = rebuilt.bytes[0] + 1;
             AppendPString(&rebuilt, text->bytes, int16_t(i + 1), int16_t(length - i));
             *text = rebuilt;
-            // Scanning goes on at the digit's old position in the new text.
+            i = resume;
             afterCaret = false;
             continue;
         }

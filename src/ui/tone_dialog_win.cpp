@@ -16,6 +16,7 @@
 #include "params/tone_params.h"
 #include "render/render_tone.h"
 #include "ui/center_dialog.h"
+#include "ui/dialog_confirm.h"
 #include "ui/dialog_template_text.h"
 #include "ui/post_retry.h"
 #include "ui/preview_display.h"
@@ -297,7 +298,8 @@ BOOL OkClicked(HWND dialog, WPARAM wparam, LPARAM lparam) {
         DeferBehindCancel(dialog, wparam, lparam);
         return TRUE;
     }
-    *gDialogGlobals->result = noErr;
+    // Confirmed only with the image delivered; otherwise its request's error stays.
+    *gDialogGlobals->result = ConfirmedResult(gDialogGlobals);
     FreePreviewBuffers(gDialogGlobals);
     gDialogEnded = 1;
     EndDialog(dialog, IDOK);

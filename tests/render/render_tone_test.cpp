@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "entry/block_heap.h"
 #include "fake_host.h"
 #include "render/noise.h"
 #include "render/render_storage.h"
@@ -16,11 +17,11 @@ namespace {
 struct ModuleStateGuard {
     int32_t hostKind = gHostKind;
     int32_t fullWidth = gFullWholeWidth;
-    RenderAllocProc alloc = gRenderAlloc;
+    BlockHeapHooks heap = gBlockHeapHooks;
     ~ModuleStateGuard() {
         gHostKind = hostKind;
         gFullWholeWidth = fullWidth;
-        gRenderAlloc = alloc;
+        gBlockHeapHooks = heap;
     }
 };
 
@@ -285,7 +286,7 @@ void* CountingAlloc(size_t bytes) {
 
 TEST(RenderTone, WorkingStorageThatCannotBeHadReportsMemFull) {
     ModuleStateGuard guard;
-    gRenderAlloc = CountingAlloc;
+    gBlockHeapHooks.allocate = CountingAlloc;
     for (int failAt : {1, 2}) {
         for (int16_t aa : {0, 1}) {
             gAllocCalls = 0;

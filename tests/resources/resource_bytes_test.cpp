@@ -148,20 +148,23 @@ TEST_P(ResourceGeneratorFaults, AreReportedWithTheirLine) {
 }
 
 const FaultyDescription kFaults[] = {
-    {"unknown item", "pipl\nproperty \"8BIM\" \"kind\" 0 4\n  word 1\naete\n", "line 3: unknown"},
-    {"data past the length", "pipl\nproperty \"8BIM\" \"kind\" 0 4\n  int32 1 2\naete\n",
+    {"UnknownItem", "pipl\nproperty \"8BIM\" \"kind\" 0 4\n  word 1\naete\n", "line 3: unknown"},
+    {"DataPastTheLength", "pipl\nproperty \"8BIM\" \"kind\" 0 4\n  int32 1 2\naete\n",
      "line 2: data longer"},
-    {"text fills its field", "pipl\nproperty \"8BIM\" \"aFLT\" 0 8\n  field 4 \"abcd\"\naete\n",
+    {"TextFillsItsField", "pipl\nproperty \"8BIM\" \"aFLT\" 0 8\n  field 4 \"abcd\"\naete\n",
      "line 3: text does not fit"},
-    {"code of three characters", "pipl\nproperty \"8BIM\" \"kin\" 0 4\naete\n", "line 2:"},
-    {"value out of range", "pipl\nproperty \"8BIM\" \"mode\" 0 4\n  uint8 256\naete\n",
+    {"CodeOfThreeCharacters", "pipl\nproperty \"8BIM\" \"kin\" 0 4\naete\n", "line 2:"},
+    {"ValueOutOfRange", "pipl\nproperty \"8BIM\" \"mode\" 0 4\n  uint8 256\naete\n",
      "line 3: bad uint8"},
-    {"no terminology", "pipl\nproperty \"8BIM\" \"kind\" 0 4\n", "needs a pipl and an aete"},
-    {"open text", "aete\n  pstring \"Kestrane\n", "line 2: unterminated"},
-    {"text outside the code page", "pipl\naete\n  pstring \"\xF0\x9F\x98\x80\"\n",
+    {"NoTerminology", "pipl\nproperty \"8BIM\" \"kind\" 0 4\n", "needs a pipl and an aete"},
+    {"OpenText", "aete\n  pstring \"Kestrane\n", "line 2: unterminated"},
+    {"TextOutsideTheCodePage", "pipl\naete\n  pstring \"\xF0\x9F\x98\x80\"\n",
      "line 3: pstring takes one text"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Descriptions, ResourceGeneratorFaults, ::testing::ValuesIn(kFaults));
+INSTANTIATE_TEST_SUITE_P(Descriptions, ResourceGeneratorFaults, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<FaultyDescription>& param_info) {
+                             return std::string(param_info.param.what);
+                         });
 
 }  // namespace

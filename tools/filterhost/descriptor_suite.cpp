@@ -4,7 +4,10 @@
 
 #include <string.h>
 
+#include <new>
+
 #include "handle_suite.h"
+#include "no_throw.h"
 
 namespace {
 
@@ -24,10 +27,19 @@ struct WriteToken {
 int gOpenTokens = 0;
 int gWrittenDescriptors = 0;
 
+// Null when memory runs short, as a host answers that cannot open the descriptor.
 PIReadDescriptor HOSTCALL OpenRead(PIDescriptorHandle descriptor, FourCC* keyArray) {
-    ReadToken* token = new ReadToken;
-    token->entries = DescriptorHandleEntries(descriptor);
-    for (FourCC* key = keyArray; key && *key != 0; ++key) token->wantedKeys.push_back(*key);
+    ReadToken* token = new (std::nothrow) ReadToken;
+    if (!token) return nullptr;
+    const bool filled = CatchingMemoryFull(false, [&] {
+        token->entries = DescriptorHandleEntries(descriptor);
+        for (FourCC* key = keyArray; key && *key != 0; ++key) token->wantedKeys.push_back(*key);
+        return true;
+    });
+    if (!filled) {
+        delete token;
+        return nullptr;
+    }
     ++gOpenTokens;
     return reinterpret_cast<PIReadDescriptor>(token);
 }
@@ -80,8 +92,9 @@ OSErr HOSTCALL GetBoolean(PIReadDescriptor t, Boolean* value) {
 OSErr HOSTCALL Unsupported() { return kWrongTypeErr; }
 
 PIWriteDescriptor HOSTCALL OpenWrite() {
-    ++gOpenTokens;
-    return reinterpret_cast<PIWriteDescriptor>(new WriteToken);
+    WriteToken* token = new (std::nothrow) WriteToken;
+    if (token) ++gOpenTokens;
+    return reinterpret_cast<PIWriteDescriptor>(token);
 }
 
 OSErr HOSTCALL CloseWrite(PIWriteDescriptor t, PIDescriptorHandle* newDescriptor) {
@@ -101,8 +114,10 @@ OSErr Put(PIWriteDescriptor t, FourCC key, FourCC type, int32_t value) {
     entry.key = key;
     entry.type = type;
     entry.value = value;
-    SetDescriptorEntry(&token->entries, entry);
-    return noErr;
+    return CatchingMemoryFull(OSErr(memFullErr), [&] {
+        SetDescriptorEntry(&token->entries, entry);
+        return OSErr(noErr);
+    });
 }
 
 OSErr HOSTCALL PutInteger(PIWriteDescriptor t, FourCC key, int32_t value) {

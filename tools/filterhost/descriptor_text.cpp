@@ -38,15 +38,42 @@ static bool ParseValue(const std::string& text, DescriptorEntry* entry) {
     return ParseInteger(text, &entry->value);
 }
 
-static bool NamedKey(const std::string& name, uint32_t* key) {
-    static const struct {
-        const char* name;
-        const char* code;
-    } kNames[] = {{"coarseness", "Coar"}, {"scale", "Scl "}, {"xOffset", "xpos"},
-                  {"yOffset", "ypos"},    {"antialias", "Anti"}};
-    for (const auto& n : kNames) {
-        if (name == n.name) return TextToFourCC(n.code, key);
+// The module's parameters by name, each with the type its descriptor key holds.
+struct NamedParameter {
+    const char* name;
+    const char* code;
+    uint32_t type;
+};
+
+const NamedParameter kNamedParameters[] = {{"coarseness", "Coar", typeInteger},
+                                           {"scale", "Scl ", typeInteger},
+                                           {"xOffset", "xpos", typeInteger},
+                                           {"yOffset", "ypos", typeInteger},
+                                           {"antialias", "Anti", typeBoolean}};
+
+static const NamedParameter* FindNamedParameter(const std::string& name) {
+    for (const NamedParameter& p : kNamedParameters)
+        if (name == p.name) return &p;
+    return nullptr;
+}
+
+// A named key takes a value of its own type only; for a Boolean, 1 and 0 are true and
+// false as well. Any other key takes the type its value shows.
+static bool ParseNamedValue(const NamedParameter& parameter, const std::string& text,
+                            DescriptorEntry* entry, std::string* error) {
+    if (parameter.type == typeBoolean) {
+        if (text == "1" || text == "0") {
+            entry->type = typeBoolean;
+            entry->value = text == "1" ? 1 : 0;
+            return true;
+        }
+        if (ParseValue(text, entry) && entry->type == typeBoolean) return true;
+        *error = std::string("--set: ") + parameter.name + " takes true or false (or 1 or 0), got \"" +
+                 text + "\"";
+        return false;
     }
+    if (ParseValue(text, entry) && entry->type == typeInteger) return true;
+    *error = std::string("--set: ") + parameter.name + " takes an integer, got \"" + text + "\"";
     return false;
 }
 
@@ -57,12 +84,18 @@ bool ParseSetting(const std::string& text, DescriptorEntry* entry, std::string* 
         return false;
     }
     const std::string name = text.substr(0, equals);
-    if (!NamedKey(name, &entry->key) && !TextToFourCC(name, &entry->key)) {
+    const std::string value = text.substr(equals + 1);
+    const NamedParameter* named = FindNamedParameter(name);
+    if (named) {
+        TextToFourCC(named->code, &entry->key);
+        return ParseNamedValue(*named, value, entry, error);
+    }
+    if (!TextToFourCC(name, &entry->key)) {
         *error = "--set: unknown key \"" + name +
                  "\" (use coarseness, scale, xOffset, yOffset, antialias or a four-character key)";
         return false;
     }
-    if (!ParseValue(text.substr(equals + 1), entry)) {
+    if (!ParseValue(value, entry)) {
         *error = "--set: value of \"" + name + "\" must be an integer, true or false";
         return false;
     }

@@ -21,8 +21,9 @@ struct DescriptorEntry {
 std::string FourCCText(uint32_t code);
 bool TextToFourCC(const std::string& text, uint32_t* code);
 
-// KEY=VALUE from --set: named keys (coarseness, scale, xOffset, yOffset, antialias) or
-// a four-character key; the type follows from the value (true/false or an integer).
+// KEY=VALUE from --set: a named key (coarseness, scale, xOffset, yOffset: integers;
+// antialias: true or false, or 1 or 0) takes only a value of its type; for a
+// four-character key the type follows from the value (true/false or an integer).
 bool ParseSetting(const std::string& text, DescriptorEntry* entry, std::string* error);
 
 bool ParseDescriptorText(const std::string& text, std::vector<DescriptorEntry>* entries,

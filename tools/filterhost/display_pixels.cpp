@@ -6,6 +6,7 @@
 
 #include "host_session.h"
 #include "host_windows.h"
+#include "no_throw.h"
 
 static uint32_t Checker(int row, int column) {
     return ((row / 8 + column / 8) & 1) ? 0xCC : 0xFF;
@@ -21,7 +22,9 @@ bool ComposePixelMap(const PSPixelMap* source, const VRect& srcRect,
     *height = srcRect.bottom - srcRect.top;
     if (planes == 0 || *width <= 0 || *height <= 0) return false;
     const PSPixelMask* mask = source->masks;
-    pixels->assign(size_t(*width) * size_t(*height), 0);
+    // Its 32-bit rectangle can ask for more pixels than a 32-bit size counts.
+    const uint64_t count = uint64_t(*width) * uint64_t(*height);
+    if (count > SIZE_MAX / 8 || !TryAssign(pixels, size_t(count), uint32_t(0))) return false;
     const uint8_t* base = static_cast<const uint8_t*>(source->baseAddr);
     for (int r = 0; r < *height; ++r) {
         const int row = srcRect.top + r - source->bounds.top;

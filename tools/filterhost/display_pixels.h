@@ -12,7 +12,8 @@ OSErr HOSTCALL HostDisplayPixels(const PSPixelMap* source, const VRect* srcRect,
 
 // The picture displayPixels draws for srcRect: 32-bit BGRX pixels, top row first; a
 // masked map is composited over a grey checkerboard. Returns false for a map it cannot
-// draw (not version 1 or 2, a mode other than 1 or 3, an empty rectangle).
+// draw (not version 1 or 2, a mode other than 1 or 3, an empty rectangle) or has no
+// memory for.
 bool ComposePixelMap(const PSPixelMap* source, const VRect& srcRect,
                      std::vector<uint32_t>* pixels, int* width, int* height);
 

@@ -6,6 +6,8 @@
 
 #include <set>
 
+#include "no_throw.h"
+
 namespace {
 
 constexpr uint32_t kHandleTag = 0x484C4448;  // "HLDH"
@@ -77,7 +79,12 @@ Handle NewHostHandle(int32_t size) {
     handle->size = size;
     handle->lockCount = 0;
     handle->data = data;
-    LiveSet().insert(handle);
+    const bool listed = CatchingMemoryFull(false, [&] { return LiveSet().insert(handle).second; });
+    if (!listed) {
+        free(data);
+        free(handle);
+        return nullptr;
+    }
     return reinterpret_cast<Handle>(handle);
 }
 

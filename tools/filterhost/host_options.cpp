@@ -18,7 +18,7 @@ void PrintHostUsage() {
         "  --dialog              send Parameters and let the plug-in show its dialog\n"
         "                        (play mode 1); without it the run is a silent replay\n"
         "  --set KEY=VALUE       a descriptor value for the replay (repeatable): coarseness,\n"
-        "                        scale, xOffset, yOffset (integers), antialias (true/false),\n"
+        "                        scale, xOffset, yOffset (integers), antialias (true/false or 1/0),\n"
         "                        or any four-character key, e.g. --set Coar=12\n"
         "  --replay FILE         read the descriptor from FILE (lines \"Coar long 12\",\n"
         "                        \"Anti bool true\"); --set values override it\n"
@@ -32,6 +32,7 @@ void PrintHostUsage() {
         "testing:\n"
         "  --play-info N         force the descriptor play mode to N\n"
         "  --no-advance-state    offer no advanceState callback\n"
+        "  --fail-advance-state  answer every advanceState call with -108 (out of memory)\n"
         "  --no-descriptors      offer no descriptor suites\n"
         "  --no-handle-suite     offer no handle suite\n"
         "  --handle-suite-version N  announce the handle suite with version N\n"
@@ -118,6 +119,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
             options->quiet = true;
         } else if (arg == "--no-advance-state") {
             options->noAdvanceState = true;
+        } else if (arg == "--fail-advance-state") {
+            options->failAdvanceState = true;
         } else if (arg == "--no-descriptors") {
             options->noDescriptors = true;
         } else if (arg == "--no-handle-suite") {

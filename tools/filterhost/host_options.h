@@ -29,6 +29,7 @@ struct HostOptions {
     int playInfo = -1;                  // -1: from --dialog
     int recordInfo = 0;                 // as the host sets it before each run
     bool noAdvanceState = false;
+    bool failAdvanceState = false;      // every advanceState call answers -108
     bool noDescriptors = false;
     int handleSuiteVersion = 1;         // 0: no suite
     int runs = 1;

@@ -15,8 +15,8 @@ static void Line(std::string* text, const char* name, long value) {
     Line(text, name, std::to_string(value));
 }
 
-bool WriteHostReport(const std::string& path, int exitCode, const std::string& message,
-                     const RunOutcome* outcome, const HostSession* session) {
+std::string HostReportText(int exitCode, const std::string& message, const RunOutcome* outcome,
+                           const HostSession* session) {
     std::string text;
     Line(&text, "exit_code", exitCode);
     Line(&text, "message", message);
@@ -52,5 +52,5 @@ bool WriteHostReport(const std::string& path, int exitCode, const std::string& m
         text += prefix + ".buttons=" + alerts[i].buttons + "\n";
         text += prefix + ".icon=" + (alerts[i].hasIcon ? "1" : "0") + "\n";
     }
-    return WriteTextFile(path, text);
+    return text;
 }

@@ -7,7 +7,7 @@
 #include "host_session.h"
 #include "run_sequence.h"
 
-bool WriteHostReport(const std::string& path, int exitCode, const std::string& message,
-                     const RunOutcome* outcome, const HostSession* session);
+std::string HostReportText(int exitCode, const std::string& message, const RunOutcome* outcome,
+                           const HostSession* session);
 
 #endif

@@ -5,7 +5,10 @@
 // served by nearest sampling: buffer pixel (r, c) shows image pixel (r, c) x rate.
 #include "image_buffers.h"
 
+#include <stdint.h>
 #include <string.h>
+
+#include "no_throw.h"
 
 HostSession* gSession = nullptr;
 
@@ -46,21 +49,26 @@ static uint32_t ReadBufferSample(const uint8_t* at, int bytesPerSample) {
     return *at;
 }
 
-// Fills buffer from image for rect and planes lo..hi. Returns false when the plane
-// range does not exist in the image.
-static bool Deliver(const HostImage& image, const Rect& rect, int lo, int hi, int padding,
+enum Delivery { delivered, badPlanes, outOfMemory };
+
+// Fills buffer from image for rect and planes lo..hi, unless the plane range does not
+// exist in the image or the buffer cannot be allocated.
+static Delivery Deliver(const HostImage& image, const Rect& rect, int lo, int hi, int padding,
                     Fixed rate, DeliveredBuffer* buffer) {
     buffer->valid = false;
     buffer->bytes.clear();
     buffer->rect = rect;
     buffer->loPlane = lo;
     buffer->hiPlane = hi;
-    if (IsEmpty(rect)) return true;
-    if (lo < 0 || hi < lo || hi >= image.TotalPlanes()) return false;
+    if (IsEmpty(rect)) return delivered;
+    if (lo < 0 || hi < lo || hi >= image.TotalPlanes()) return badPlanes;
     const int planes = hi - lo + 1;
     const int bps = image.bytesPerSample;
     const size_t rowBytes = size_t(Width(rect)) * planes * bps;
-    buffer->bytes.assign(rowBytes * size_t(Height(rect)), 0);
+    // A rectangle of the whole coordinate range holds more bytes than a 32-bit size.
+    const uint64_t total = uint64_t(rowBytes) * uint64_t(Height(rect));
+    if (total > uint64_t(SIZE_MAX / 2) || !TryAssign(&buffer->bytes, size_t(total), uint8_t(0)))
+        return outOfMemory;
     const uint32_t fill = PaddingValue(padding, bps);
     for (int r = 0; r < Height(rect); ++r) {
         for (int c = 0; c < Width(rect); ++c) {
@@ -82,7 +90,7 @@ static bool Deliver(const HostImage& image, const Rect& rect, int lo, int hi, in
         }
     }
     buffer->valid = true;
-    return true;
+    return delivered;
 }
 
 void StoreOutputBuffer(HostSession* session) {
@@ -128,31 +136,39 @@ static void PublishBuffers(HostSession* session) {
 
 OSErr HOSTCALL HostAdvanceState(void) {
     ++gSession->advanceStateCalls;
+    if (gSession->options->failAdvanceState) return memFullErr;
     return DeliverRequestedBuffers(gSession);
+}
+
+// The worst of the three deliveries as the plug-in's result.
+static OSErr DeliveryResult(const Delivery* deliveries, int count) {
+    OSErr result = noErr;
+    for (int i = 0; i < count; ++i) {
+        if (deliveries[i] == outOfMemory) return memFullErr;
+        if (deliveries[i] == badPlanes) result = filterBadParameters;
+    }
+    return result;
 }
 
 OSErr DeliverRequestedBuffers(HostSession* session) {
     FilterRecord* record = session->record;
     session->delivered = true;
     StoreOutputBuffer(session);
-    const bool inOk = Deliver(session->source, record->inRect, record->inLoPlane,
-                              record->inHiPlane, record->inputPadding, record->inputRate,
-                              &session->in);
-    const bool outOk = Deliver(session->result, record->outRect, record->outLoPlane,
-                               record->outHiPlane, record->outputPadding, 0x10000,
-                               &session->out);
-    bool maskOk = true;
+    Delivery deliveries[3] = {delivered, delivered, delivered};
+    deliveries[0] = Deliver(session->source, record->inRect, record->inLoPlane,
+                            record->inHiPlane, record->inputPadding, record->inputRate,
+                            &session->in);
+    deliveries[1] = Deliver(session->result, record->outRect, record->outLoPlane,
+                            record->outHiPlane, record->outputPadding, 0x10000, &session->out);
     if (record->haveMask && session->mask.width > 0)
-        maskOk = Deliver(session->mask, record->maskRect, 0, 0, record->maskPadding,
-                         record->maskRate, &session->maskBuffer);
+        deliveries[2] = Deliver(session->mask, record->maskRect, 0, 0, record->maskPadding,
+                                record->maskRate, &session->maskBuffer);
     else
         session->maskBuffer = DeliveredBuffer();
     PublishBuffers(session);
-    if (!inOk || !outOk || !maskOk) {
-        ReleaseBuffers(session);
-        return filterBadParameters;
-    }
-    return noErr;
+    const OSErr result = DeliveryResult(deliveries, 3);
+    if (result != noErr) ReleaseBuffers(session);
+    return result;
 }
 
 void ReleaseBuffers(HostSession* session) {

@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "descriptor_text.h"
 #include "filter_record.h"
 #include "host_options.h"
@@ -11,6 +14,7 @@
 #include "pipl_reader.h"
 #include "plugin_loader.h"
 #include "png_image.h"
+#include "run_files.h"
 #include "run_sequence.h"
 
 namespace {
@@ -18,22 +22,45 @@ namespace {
 enum ExitCode { exitOk = 0, exitHostError = 1, exitPluginError = 2 };
 
 struct Finisher {
-    const HostOptions* options;
+    const HostOptions* options = nullptr;
     const RunOutcome* outcome = nullptr;
     const HostSession* session = nullptr;
+    RunFiles files;  // what a successful run writes, staged until the end
 };
 
-int Finish(const Finisher& finisher, int code, const std::string& message) {
+// Ends the run: a failed one discards its staged files, and the report joins them.
+// Every file is then moved into place, or none is.
+int Finish(Finisher& finisher, int code, const std::string& message) {
     if (!message.empty()) fprintf(stderr, "filterhost: %s\n", message.c_str());
     StopAlertWatcher();
-    if (!finisher.options->reportPath.empty() &&
-        !WriteHostReport(finisher.options->reportPath, code, message, finisher.outcome,
-                         finisher.session)) {
-        fprintf(stderr, "filterhost: cannot write report %s\n",
-                finisher.options->reportPath.c_str());
-        if (code == exitOk) code = exitHostError;
+    if (code != exitOk) DiscardRunFiles(&finisher.files);
+    const std::string& reportPath = finisher.options->reportPath;
+    std::string error;
+    if (!reportPath.empty() &&
+        !StageTextFile(&finisher.files, reportPath,
+                       HostReportText(code, message, finisher.outcome, finisher.session),
+                       &error)) {
+        fprintf(stderr, "filterhost: cannot write report %s\n", reportPath.c_str());
+        DiscardRunFiles(&finisher.files);
+        return code == exitOk ? exitHostError : code;
+    }
+    if (!CommitRunFiles(&finisher.files, &error)) {
+        fprintf(stderr, "filterhost: %s\n", error.c_str());
+        return code == exitOk ? exitHostError : code;
     }
     return code;
+}
+
+// Every file the run will write must be possible before the plug-in runs.
+bool CheckDestinations(const HostOptions& options, std::string* error) {
+    const std::string* destinations[] = {&options.outputPath, &options.recordPath,
+                                         &options.reportPath};
+    for (const std::string* path : destinations) {
+        if (path->empty() || CanCreateFileAt(*path)) continue;
+        *error = "cannot write " + *path;
+        return false;
+    }
+    return true;
 }
 
 void PrintInfo(const std::string& path, const PiplInfo& pipl) {
@@ -63,20 +90,6 @@ std::string FullPath(const std::string& path) {
     return n > 0 && n < sizeof buffer ? std::string(buffer, n) : path;
 }
 
-// Writes into a temporary file beside the output, then replaces the output with it,
-// so the output is either the whole new image or untouched.
-bool WriteOutput(const std::string& path, const HostImage& image, std::string* error) {
-    const std::string temporary = path + ".filterhost-" + std::to_string(GetCurrentProcessId());
-    if (!WritePng(temporary, image, error)) return false;
-    if (!MoveFileExA(temporary.c_str(), path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileA(temporary.c_str());
-        *error = "cannot replace " + path + " (Windows error " + std::to_string(GetLastError()) + ")";
-        return false;
-    }
-    return true;
-}
-
 bool LoadDescriptor(const HostOptions& options, std::vector<DescriptorEntry>* entries,
                     std::string* error) {
     if (!options.replayPath.empty()) {
@@ -103,18 +116,31 @@ const char* ModeName(int mode) {
     }
 }
 
+// What the host may still allocate: the address space left to the process, and no
+// more than the system can commit.
+uint64_t HostMemoryBudget() {
+    MEMORYSTATUSEX status;
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return kNoMemoryLimit;
+    return status.ullAvailVirtual < status.ullAvailPageFile ? status.ullAvailVirtual
+                                                            : status.ullAvailPageFile;
+}
+
 int RunCommand(const HostOptions& options) {
-    Finisher finisher{&options};
+    Finisher finisher;
+    finisher.options = &options;
     std::string error;
     if (FullPath(options.inputPath) == FullPath(options.outputPath) ||
         lstrcmpiA(FullPath(options.inputPath).c_str(), FullPath(options.outputPath).c_str()) == 0)
         return Finish(finisher, exitHostError, "the output must not be the input file " +
                                                    options.inputPath);
+    if (!CheckDestinations(options, &error)) return Finish(finisher, exitHostError, error);
     HostImage input;
-    if (!ReadPng(options.inputPath, &input, &error)) return Finish(finisher, exitHostError, error);
+    if (!ReadPng(options.inputPath, &input, &error, HostMemoryBudget()))
+        return Finish(finisher, exitHostError, error);
     HostImage mask;
     if (!options.maskPath.empty()) {
-        if (!ReadGreyPng(options.maskPath, &mask, &error))
+        if (!ReadGreyPng(options.maskPath, &mask, &error, HostMemoryBudget()))
             return Finish(finisher, exitHostError, error);
         if (mask.width != input.width || mask.height != input.height)
             return Finish(finisher, exitHostError,
@@ -155,19 +181,20 @@ int RunCommand(const HostOptions& options) {
                       "the plug-in failed" + where + ": " + ResultName(outcome.result) +
                           "; no output written");
     }
-    if (!WriteOutput(options.outputPath, session.result, &error))
+    if (!StagePngFile(&finisher.files, options.outputPath, session.result, &error))
         return Finish(finisher, exitHostError, error);
     if (!options.recordPath.empty()) {
         const std::string text = outcome.haveRecorded ? FormatDescriptorText(outcome.recorded) : "";
-        if (!WriteTextFile(options.recordPath, text))
-            return Finish(finisher, exitHostError, "cannot write " + options.recordPath);
+        if (!StageTextFile(&finisher.files, options.recordPath, text, &error))
+            return Finish(finisher, exitHostError, error);
     }
     // The plug-in stays loaded until the process ends: its data slot may point into it.
     return Finish(finisher, exitOk, "");
 }
 
 int InfoCommand(const HostOptions& options, bool about) {
-    Finisher finisher{&options};
+    Finisher finisher;
+    finisher.options = &options;
     LoadedPlugin plugin;
     std::string error;
     if (!LoadPlugin(options.pluginPath, &plugin, &error)) return Finish(finisher, exitHostError, error);
@@ -194,10 +221,20 @@ int main(int argc, char** argv) {
         fprintf(stderr, "filterhost: %s\n", error.c_str());
         return exitHostError;
     }
-    switch (options.action) {
-        case actionHelp: PrintHostUsage(); return exitOk;
-        case actionInfo: return InfoCommand(options, false);
-        case actionAbout: return InfoCommand(options, true);
-        default: return RunCommand(options);
+    // Allocations that can fail for a large image or a plug-in's large request report
+    // it where they happen; whatever memory still runs out in the host's own work ends
+    // here as an error rather than a crash.
+    try {
+        switch (options.action) {
+            case actionHelp: PrintHostUsage(); return exitOk;
+            case actionInfo: return InfoCommand(options, false);
+            case actionAbout: return InfoCommand(options, true);
+            default: return RunCommand(options);
+        }
+    } catch (const std::bad_alloc&) {
+        fprintf(stderr, "filterhost: out of memory; no output written\n");
+    } catch (const std::length_error&) {
+        fprintf(stderr, "filterhost: out of memory; no output written\n");
     }
+    return exitHostError;
 }

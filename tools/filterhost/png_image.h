@@ -4,6 +4,7 @@
 #ifndef FILTERHOST_PNG_IMAGE_H
 #define FILTERHOST_PNG_IMAGE_H
 
+#include <stddef.h>
 #include <stdint.h>
 #include <string>
 #include <vector>
@@ -21,12 +22,23 @@ struct HostImage {
     int RowBytes() const { return width * PixelBytes(); }
 };
 
-// Reads a PNG (8 or 16 bits; grey, grey+alpha, RGB or RGBA). 16-bit samples are
-// scaled from 0..65535 to 0..32768. On failure returns false with a message in error.
-bool ReadPng(const std::string& path, HostImage* image, std::string* error);
+constexpr uint64_t kNoMemoryLimit = UINT64_MAX;
+
+// Reads a PNG (8 or 16 bits; grey, grey+alpha, RGB or RGBA; palettes and low depths
+// expanded). 16-bit samples are scaled from 0..65535 to 0..32768. An image the host
+// could not hold within memoryBudget bytes is refused before anything is allocated
+// for it. On failure returns false with a message in error.
+bool ReadPng(const std::string& path, HostImage* image, std::string* error,
+             uint64_t memoryBudget = kNoMemoryLimit);
+
+// What ReadPng and ReadGreyPng do once the file's size bytes are in memory; path
+// only names the file in the messages.
+bool DecodePngBytes(const uint8_t* data, size_t size, const std::string& path, bool grey,
+                    uint64_t memoryBudget, HostImage* image, std::string* error);
 
 // Reads an 8-bit grey picture (any PNG is reduced to its first channel's grey value).
-bool ReadGreyPng(const std::string& path, HostImage* image, std::string* error);
+bool ReadGreyPng(const std::string& path, HostImage* image, std::string* error,
+                 uint64_t memoryBudget = kNoMemoryLimit);
 
 // Writes the image as PNG in its own layout and depth; 16-bit samples go back from
 // 0..32768 to 0..65535.

@@ -1,12 +1,20 @@
-// PNG reading through stb_image.
+// PNG reading: the file is checked first (png_check.cpp), then stb_image decodes it.
 #include "png_image.h"
 
+#include <stdio.h>
 #include <string.h>
+
+#include <memory>
+#include <new>
+
+#include "no_throw.h"
+#include "png_check.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
+#define STBI_NO_STDIO
 #include <stb_image.h>
 
 uint16_t FileToHost16(uint16_t v) {
@@ -18,89 +26,151 @@ uint16_t HostToFile16(uint16_t v) {
     return uint16_t((uint32_t(v) * 65535u + 16384u) / 32768u);
 }
 
-static void LayoutFromChannels(int channels, HostImage* image) {
+namespace {
+
+struct FileBytes {
+    std::unique_ptr<uint8_t[]> data;
+    size_t size = 0;
+};
+
+// Bytes from the start of the open file: count of them, or fewer if it is shorter.
+bool ReadStart(FILE* file, size_t count, FileBytes* bytes) {
+    bytes->data.reset(new (std::nothrow) uint8_t[count > 0 ? count : 1]);
+    if (!bytes->data || fseek(file, 0, SEEK_SET) != 0) return false;
+    bytes->size = fread(bytes->data.get(), 1, count, file);
+    return bytes->size == count || feof(file);
+}
+
+long FileSize(FILE* file) {
+    if (fseek(file, 0, SEEK_END) != 0) return -1;
+    return ftell(file);
+}
+
+void LayoutFromChannels(int channels, HostImage* image) {
     image->colourPlanes = channels >= 3 ? 3 : 1;
     image->hasAlpha = channels == 2 || channels == 4;
 }
 
-bool ReadPng(const std::string& path, HostImage* image, std::string* error) {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file) {
-        *error = "cannot open " + path;
-        return false;
-    }
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    uint8_t head[8] = {0};
-    const size_t got = fread(head, 1, 8, file);
-    if (got != 8 || memcmp(head, kSignature, 8) != 0) {
-        fclose(file);
-        *error = path + " is not a PNG image";
-        return false;
-    }
-    fseek(file, 0, SEEK_SET);
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_file(file, &width, &height, &channels)) {
-        fclose(file);
-        *error = path + " is a corrupt PNG image (" + stbi_failure_reason() + ")";
-        return false;
-    }
-    const bool sixteen = stbi_is_16_bit_from_file(file) != 0;
-    if (width > 30000 || height > 30000) {
-        fclose(file);
-        *error = path + " is too large (at most 30000 x 30000 pixels)";
-        return false;
-    }
+// The decoded picture into image, 16-bit samples moved into the plug-in range.
+bool TakePicture(const void* picture, int width, int height, int channels, bool sixteen,
+                 HostImage* image) {
+    const size_t samples = size_t(width) * size_t(height) * size_t(channels);
+    if (!TryAssign(&image->pixels, samples * (sixteen ? 2 : 1), uint8_t(0))) return false;
     LayoutFromChannels(channels, image);
     image->width = width;
     image->height = height;
     image->bytesPerSample = sixteen ? 2 : 1;
-    const size_t count = size_t(width) * size_t(height) * size_t(channels);
-    image->pixels.assign(count * image->bytesPerSample, 0);
-    int w = 0, h = 0, c = 0;
     if (sixteen) {
-        stbi_us* data = stbi_load_from_file_16(file, &w, &h, &c, channels);
-        fclose(file);
-        if (!data) {
-            *error = path + " is a corrupt PNG image (" + stbi_failure_reason() + ")";
-            return false;
-        }
+        const uint16_t* in = static_cast<const uint16_t*>(picture);
         uint16_t* out = reinterpret_cast<uint16_t*>(image->pixels.data());
-        for (size_t i = 0; i < count; ++i) out[i] = FileToHost16(data[i]);
-        stbi_image_free(data);
+        for (size_t i = 0; i < samples; ++i) out[i] = FileToHost16(in[i]);
     } else {
-        stbi_uc* data = stbi_load_from_file(file, &w, &h, &c, channels);
-        fclose(file);
-        if (!data) {
-            *error = path + " is a corrupt PNG image (" + stbi_failure_reason() + ")";
-            return false;
-        }
-        memcpy(image->pixels.data(), data, count);
-        stbi_image_free(data);
+        memcpy(image->pixels.data(), picture, samples);
     }
     return true;
 }
 
-bool ReadGreyPng(const std::string& path, HostImage* image, std::string* error) {
+// The header's verdict, the reasons naming the file.
+bool CheckedHeader(const uint8_t* data, size_t size, size_t fileSize, const std::string& path,
+                   uint64_t budget, PngHeader* header, std::string* error) {
+    std::string reason;
+    if (!ReadPngHeader(data, size, fileSize, header, &reason)) {
+        *error = reason == "not a PNG image" ? path + " is not a PNG image"
+                                             : path + " is a corrupt PNG image (" + reason + ")";
+        return false;
+    }
+    if (!CheckPngSize(*header, uint64_t(fileSize), budget, &reason)) {
+        *error = path + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
+// Only the header is read first, so that a file declaring more than the host can hold
+// is refused before the whole file is read.
+bool ReadChecked(FILE* file, const std::string& path, bool grey, uint64_t budget,
+                 HostImage* image, std::string* error) {
+    const long fileSize = FileSize(file);
+    if (fileSize < 0 || fileSize >= 0x7FFFFFFF) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    FileBytes bytes;
+    PngHeader header;
+    const size_t headerBytes = size_t(fileSize) < kPngHeaderBytes ? size_t(fileSize)
+                                                                  : kPngHeaderBytes;
+    if (!ReadStart(file, headerBytes, &bytes)) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    if (!CheckedHeader(bytes.data.get(), bytes.size, size_t(fileSize), path, budget, &header,
+                       error))
+        return false;
+    if (!ReadStart(file, size_t(fileSize), &bytes) || bytes.size != size_t(fileSize)) {
+        *error = bytes.data ? "cannot read " + path : path + ": out of memory for the file";
+        return false;
+    }
+    return DecodePngBytes(bytes.data.get(), bytes.size, path, grey, budget, image, error);
+}
+
+bool ReadPngFile(const std::string& path, bool grey, uint64_t budget, HostImage* image,
+                 std::string* error) {
     FILE* file = fopen(path.c_str(), "rb");
     if (!file) {
         *error = "cannot open " + path;
         return false;
     }
-    int w = 0, h = 0, c = 0;
-    stbi_uc* data = stbi_load_from_file(file, &w, &h, &c, 1);
+    const bool read = ReadChecked(file, path, grey, budget, image, error);
     fclose(file);
-    if (!data) {
-        *error = path + " is not a readable PNG image (" + stbi_failure_reason() + ")";
+    return read;
+}
+
+}  // namespace
+
+bool DecodePngBytes(const uint8_t* data, size_t size, const std::string& path, bool grey,
+                    uint64_t memoryBudget, HostImage* image, std::string* error) {
+    PngHeader header;
+    const size_t headerBytes = size < kPngHeaderBytes ? size : kPngHeaderBytes;
+    if (!CheckedHeader(data, headerBytes, size, path, memoryBudget, &header, error)) return false;
+    const std::string corrupt = path + " is a corrupt PNG image (";
+    std::string reason;
+    bool transparency = false;
+    if (!CheckPngChunks(data, size, header, &transparency, &reason)) {
+        *error = corrupt + reason + ")";
         return false;
     }
-    image->width = w;
-    image->height = h;
-    image->colourPlanes = 1;
-    image->hasAlpha = false;
-    image->bytesPerSample = 1;
-    image->pixels.assign(data, data + size_t(w) * size_t(h));
-    stbi_image_free(data);
-    return true;
+    if (size > size_t(INT32_MAX)) {
+        *error = path + " is too long a file";
+        return false;
+    }
+    const int channels = grey ? 1 : DecodedChannels(header, transparency);
+    const bool sixteen = !grey && header.bitDepth == 16;
+    int width = 0, height = 0, fileChannels = 0;
+    void* picture =
+        sixteen ? static_cast<void*>(stbi_load_16_from_memory(data, int(size), &width, &height,
+                                                              &fileChannels, channels))
+                : static_cast<void*>(stbi_load_from_memory(data, int(size), &width, &height,
+                                                           &fileChannels, channels));
+    if (!picture) {
+        const std::string why = stbi_failure_reason() ? stbi_failure_reason() : "";
+        *error = why == "outofmem" ? path + ": out of memory decoding the image"
+                                   : corrupt + why + ")";
+        return false;
+    }
+    const bool taken = TakePicture(picture, width, height, channels, sixteen, image);
+    stbi_image_free(picture);
+    if (!taken) *error = path + ": out of memory for the image";
+    return taken;
+}
+
+bool ReadPng(const std::string& path, HostImage* image, std::string* error,
+             uint64_t memoryBudget) {
+    return ReadPngFile(path, false, memoryBudget, image, error);
+}
+
+bool ReadGreyPng(const std::string& path, HostImage* image, std::string* error,
+                 uint64_t memoryBudget) {
+    return ReadPngFile(path, true, memoryBudget, image, error);
 }
 
 uint32_t GetSample(const HostImage& image, int row, int column, int plane) {

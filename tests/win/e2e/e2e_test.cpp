@@ -295,6 +295,33 @@ TEST_F(EndToEnd, DialogRunRendersTheConfirmedParameters) {
     EXPECT_EQ(ReadPicture("dialog.png").pixels, ReadPicture("silent_same.png").pixels);
 }
 
+// A host that cannot deliver the image: the preview asks for it as the dialog opens
+// and gets -108. The dialog stays usable with a black pane and OK ends the run with
+// that error; nothing is rendered and no output is written.
+TEST_F(EndToEnd, DialogWhoseImageCannotBeHadEndsOutOfMemoryWithoutOutput) {
+    DeleteFileA(WorkFile("no_image.png").c_str());
+    DeleteFileA(WorkFile("report.txt").c_str());
+    const ChildRun child = RunChild(
+        "filterhost.exe",
+        "--dialog --confirm-dialog 1500 --fail-advance-state --report " +
+            WorkFile("report.txt") + " " + kModule + " " + WorkFile("picture.png") + " " +
+            WorkFile("no_image.png"),
+        kWork);
+    const auto report = ReadKeyValueFile(WorkFile("report.txt"));
+    EXPECT_EQ(child.exitCode, 2u) << child.errors;
+    EXPECT_NE(child.errors.find("the plug-in failed in Start: -108 out of memory"),
+              std::string::npos)
+        << child.errors;
+    ASSERT_FALSE(report.empty()) << "no report: the host did not get to the end";
+    EXPECT_EQ(report.at("result"), "-108");
+    EXPECT_EQ(report.at("failed_selector"), "Start");
+    EXPECT_EQ(report.at("selectors"), "1,2,3");
+    EXPECT_EQ(report.at("alerts"), "1") << "the dialog was shown and confirmed";
+    EXPECT_EQ(report.at("progress_calls"), "0") << "a render ran without buffers";
+    EXPECT_EQ(report.at("live_handles"), "0");
+    EXPECT_FALSE(Exists(WorkFile("no_image.png")));
+}
+
 // After Effects renders at half and quarter resolution; the pattern keeps its size
 // relative to the picture, so a reduced render is the full render sampled at every
 // second (fourth) pixel. Another host keeps the pattern's size in pixels instead.

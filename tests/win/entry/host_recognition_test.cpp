@@ -81,6 +81,7 @@ std::string CopyProbeAs(const std::string& fileName, int index) {
 }
 
 struct HostCase {
+    const char* name;
     const char* fileName;
     const char* option;
     const char* wholeSize;   // after a Prepare call; the host put 11,22 there
@@ -90,14 +91,14 @@ struct HostCase {
 };
 
 const HostCase kHostCases[] = {
-    {"Photoshp.exe", "", "11,22", "0", "0", "1"},
-    {"photoshp.exe", "", "11,22", "0", "0", "1"},
-    {"Photoshop.exe", "", "11,22", "0", "0", "1"},
-    {"AfterFX.exe", "", "11,22", "0", "0", "1"},
-    {"premiere.exe", "", "50,70", "0", "0", "1"},
-    {"Fireworks.exe", "", "11,22", "1", "0", "0"},
-    {"Fireworks.exe", "--unusable-suite", "11,22", "0", "1", "0"},
-    {"someeditor.exe", "", "11,22", "0", "0", "1"},
+    {"Photoshop", "Photoshp.exe", "", "11,22", "0", "0", "1"},
+    {"PhotoshopInLowerCase", "photoshp.exe", "", "11,22", "0", "0", "1"},
+    {"PhotoshopSpelledOut", "Photoshop.exe", "", "11,22", "0", "0", "1"},
+    {"AfterEffects", "AfterFX.exe", "", "11,22", "0", "0", "1"},
+    {"Premiere", "premiere.exe", "", "50,70", "0", "0", "1"},
+    {"Fireworks", "Fireworks.exe", "", "11,22", "1", "0", "0"},
+    {"FireworksWithAnUnusableSuite", "Fireworks.exe", "--unusable-suite", "11,22", "0", "1", "0"},
+    {"AnotherEditor", "someeditor.exe", "", "11,22", "0", "0", "1"},
 };
 
 class HostRecognition : public ::testing::TestWithParam<int> {};
@@ -135,6 +136,9 @@ TEST_P(HostRecognition, ModuleAdaptsToTheHostName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllHostNames, HostRecognition,
-                         ::testing::Range(0, int(sizeof kHostCases / sizeof kHostCases[0])));
+                         ::testing::Range(0, int(sizeof kHostCases / sizeof kHostCases[0])),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(kHostCases[info.param].name);
+                         });
 
 }  // namespace

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "child_process.h"
 #include "descriptor_text.h"
@@ -72,6 +75,30 @@ HostImage ReadImage(const std::string& name) {
     return image;
 }
 
+void Put32(std::string* out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out->push_back(char(v >> shift));
+}
+
+void PutChunk(std::string* out, const char* type, const std::string& data) {
+    Put32(out, uint32_t(data.size()));
+    const std::string typed = std::string(type, 4) + data;
+    *out += typed;
+    Put32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+}
+
+// A well-formed PNG start that declares an RGB image of width x height, with no pixels.
+std::string DeclaredRgbPng(uint32_t width, uint32_t height) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string fields;
+    Put32(&fields, width);
+    Put32(&fields, height);
+    fields += std::string("\x08\x02\x00\x00\x00", 5);
+    PutChunk(&png, "IHDR", fields);
+    PutChunk(&png, "IDAT", "");
+    PutChunk(&png, "IEND", "");
+    return png;
+}
+
 bool FileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -89,6 +116,12 @@ protected:
         WriteImage("whole.png", MakeImage(3, 1));
         std::string whole = ReadAll(WorkFile("whole.png"));
         WriteTextFile(WorkFile("truncated.png"), whole.substr(0, whole.size() - 30));
+        // One byte of the image data altered; its chunk's CRC no longer fits.
+        std::string damaged = whole;
+        damaged[8 + 25 + 8 + 4] ^= 0x20;
+        WriteTextFile(WorkFile("damaged.png"), damaged);
+        WriteTextFile(WorkFile("huge.png"), DeclaredRgbPng(18918, 18918));
+        WriteTextFile(WorkFile("wide.png"), DeclaredRgbPng(40000, 40000));
     }
     void SetUp() override {
         DeleteFileA(WorkFile("out.png").c_str());
@@ -97,6 +130,7 @@ protected:
 };
 
 struct ErrorCase {
+    const char* name;
     const char* arguments;
     DWORD exitCode;
     const char* message;
@@ -115,49 +149,89 @@ TEST_P(FilterhostErrorTest, FailsWithOneClearLine) {
 }
 
 const ErrorCase kErrorCases[] = {
-    {"tests\\invert_test.8bf tests\\filterhost_work\\missing.png tests\\filterhost_work\\out.png",
+    {"MissingInput",
+     "tests\\invert_test.8bf tests\\filterhost_work\\missing.png tests\\filterhost_work\\out.png",
      1, "cannot open tests\\filterhost_work\\missing.png"},
-    {"tests\\invert_test.8bf tests\\filterhost_work\\corrupt.png tests\\filterhost_work\\out.png",
+    {"CorruptInput",
+     "tests\\invert_test.8bf tests\\filterhost_work\\corrupt.png tests\\filterhost_work\\out.png",
      1, "is a corrupt PNG image"},
-    {"tests\\invert_test.8bf tests\\filterhost_work\\truncated.png tests\\filterhost_work\\out.png",
-     1, "is a corrupt PNG image"},
-    {"tests\\invert_test.8bf tests\\filterhost_work\\text.png tests\\filterhost_work\\out.png",
+    {"TruncatedInput",
+     "tests\\invert_test.8bf tests\\filterhost_work\\truncated.png tests\\filterhost_work\\out.png",
+     1, "is a corrupt PNG image (truncated: the file ends at byte"},
+    {"DamagedImageData",
+     "tests\\invert_test.8bf tests\\filterhost_work\\damaged.png tests\\filterhost_work\\out.png",
+     1, "damaged.png is a corrupt PNG image (wrong checksum in chunk IDAT at byte 33)"},
+    {"DeclaredTooLargeForMemory",
+     "tests\\invert_test.8bf tests\\filterhost_work\\huge.png tests\\filterhost_work\\out.png",
+     1, "huge.png: image too large: 18918x18918 RGB, 8 bits needs about"},
+    {"DeclaredTooLargeASide",
+     "tests\\invert_test.8bf tests\\filterhost_work\\wide.png tests\\filterhost_work\\out.png",
+     1, "wide.png: image too large: 40000x40000 RGB, 8 bits; at most 30000 pixels a side"},
+    {"InputNotAPng",
+     "tests\\invert_test.8bf tests\\filterhost_work\\text.png tests\\filterhost_work\\out.png",
      1, "text.png is not a PNG image"},
-    {"--mask tests\\filterhost_work\\small.png tests\\invert_test.8bf "
+    {"MaskOfAnotherSize",
+     "--mask tests\\filterhost_work\\small.png tests\\invert_test.8bf "
      "tests\\filterhost_work\\rgb.png tests\\filterhost_work\\out.png",
      1, "mask tests\\filterhost_work\\small.png is 3x2, the image is 7x5"},
-    {"--rect 1,2,3 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+    {"RectWithThreeNumbers",
+     "--rect 1,2,3 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
      "tests\\filterhost_work\\out.png",
      1, "bad --rect \"1,2,3\""},
-    {"--rect 0,0,6,7 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+    {"RectOutsideTheImage",
+     "--rect 0,0,6,7 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
      "tests\\filterhost_work\\out.png",
      1, "bad --rect: it reaches outside the image (5 rows, 7 columns)"},
-    {"--frobnicate tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+    {"UnknownOption",
+     "--frobnicate tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
      "tests\\filterhost_work\\out.png",
      1, "unknown option --frobnicate"},
-    {"--set Coarse=1 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+    {"UnknownSetKey",
+     "--set Coarse=1 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
      "tests\\filterhost_work\\out.png",
      1, "--set: unknown key \"Coarse\""},
-    {"tests\\invert_test.8bf tests\\filterhost_work\\rgb.png", 1,
+    {"BooleanKeyGivenTwo",
+     "--set antialias=2 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+     "tests\\filterhost_work\\out.png",
+     1, "--set: antialias takes true or false (or 1 or 0), got \"2\""},
+    {"IntegerKeyGivenTrue",
+     "--set scale=true tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+     "tests\\filterhost_work\\out.png",
+     1, "--set: scale takes an integer, got \"true\""},
+    {"NoOutputName",
+     "tests\\invert_test.8bf tests\\filterhost_work\\rgb.png", 1,
      "expected PLUGIN.8bf INPUT.png OUTPUT.png"},
-    {"tests\\nothing.8bf tests\\filterhost_work\\rgb.png tests\\filterhost_work\\out.png", 1,
+    {"MissingPlugin",
+     "tests\\nothing.8bf tests\\filterhost_work\\rgb.png tests\\filterhost_work\\out.png", 1,
      "plug-in tests\\nothing.8bf does not exist"},
-    {"tests\\invert_no_pipl.8bf tests\\filterhost_work\\rgb.png tests\\filterhost_work\\out.png",
+    {"PluginWithoutPropertyList",
+     "tests\\invert_no_pipl.8bf tests\\filterhost_work\\rgb.png tests\\filterhost_work\\out.png",
      1, "has no PiPL property list"},
-    {"tests\\invert_rgb_only.8bf tests\\filterhost_work\\grey.png "
+    {"UnsupportedMode",
+     "tests\\invert_rgb_only.8bf tests\\filterhost_work\\grey.png "
      "tests\\filterhost_work\\out.png",
      1, "does not support Grayscale images (it announces: RGB, 48-bit RGB)"},
-    {"tests\\invert_test.8bf tests\\filterhost_work\\rgb.png tests\\filterhost_work\\RGB.png", 1,
+    {"OutputIsTheInput",
+     "tests\\invert_test.8bf tests\\filterhost_work\\rgb.png tests\\filterhost_work\\RGB.png", 1,
      "the output must not be the input file"},
-    {"--no-advance-state tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+    {"NoAdvanceState",
+     "--no-advance-state tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
      "tests\\filterhost_work\\out.png",
      2, "the plug-in failed in Start: -30100 bad parameters; no output written"},
-    {"--abort-after 3 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+    {"AdvanceStateFails",
+     "--fail-advance-state tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+     "tests\\filterhost_work\\out.png",
+     2, "the plug-in failed in Start: -108 out of memory; no output written"},
+    {"AbortedInContinue",
+     "--abort-after 3 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
      "tests\\filterhost_work\\out.png",
      2, "the plug-in failed in Continue: -128 cancelled; no output written"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, FilterhostErrorTest, ::testing::ValuesIn(kErrorCases));
+INSTANTIATE_TEST_SUITE_P(Cases, FilterhostErrorTest, ::testing::ValuesIn(kErrorCases),
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A host cannot load a plug-in of the other width; instead of a bare load failure it
 // says which width the plug-in has and which host loads it. Both the test filter and
@@ -225,7 +299,11 @@ TEST_P(FilterhostLayoutTest, InvertsColourPlanesAndKeepsAlpha) {
 INSTANTIATE_TEST_SUITE_P(EightLayouts, FilterhostLayoutTest,
                          ::testing::Values(Layout{1, 1}, Layout{2, 1}, Layout{3, 1},
                                            Layout{4, 1}, Layout{1, 2}, Layout{2, 2},
-                                           Layout{3, 2}, Layout{4, 2}));
+                                           Layout{3, 2}, Layout{4, 2}),
+                         [](const ::testing::TestParamInfo<Layout>& info) {
+                             return std::to_string(info.param.channels) + "Channels" +
+                                    std::to_string(8 * info.param.bytesPerSample) + "Bit";
+                         });
 
 TEST_F(FilterhostTest, RectLimitsTheFilterAndStripsCoverIt) {
     const HostImage input = MakeImage(3, 1);
@@ -291,7 +369,7 @@ TEST_F(FilterhostTest, AbortLeavesAnExistingOutputUntouched) {
 TEST_F(FilterhostTest, RecordThenReplayGivesTheSameDescriptor) {
     const std::string files = std::string(kInvert) + " " + WorkFile("grey.png") + " " +
                               WorkFile("out.png");
-    HostRun run = RunHost("--set Coar=12 --set antialias=true --set scale=-3 --record " +
+    HostRun run = RunHost("--set Coar=12 --set antialias=1 --set scale=-3 --record " +
                           WorkFile("first.txt") + " " + files);
     ASSERT_EQ(run.exitCode, 0u) << run.errors;
     const std::string first = ReadAll(WorkFile("first.txt"));
@@ -303,6 +381,75 @@ TEST_F(FilterhostTest, RecordThenReplayGivesTheSameDescriptor) {
     auto report = ReadReport(WorkFile("report.txt"));
     EXPECT_EQ(report["descriptor"], "Coar long 12; Anti bool true; Scl  long -3; Runs long 1");
     EXPECT_EQ(report["open_descriptor_tokens"], "0");
+}
+
+// Files left in the work folder by a run: temporaries must not stay behind.
+std::vector<std::string> WorkFolderNames() {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(WorkFile("*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        names.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// A destination that cannot be written is found before the run, and the run then
+// writes nothing: an existing output (and report, and record) stays as it was.
+TEST_F(FilterhostTest, AnUnwritableDestinationLeavesEveryFileAsItWas) {
+    const std::string missing = WorkFile("missing_folder") + "\\";
+    struct Case {
+        const char* option;
+        const char* destination;
+    };
+    const Case cases[] = {{"--record", "record.txt"}, {"--report", "report.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        WriteTextFile(WorkFile("out.png"), "earlier output");
+        WriteTextFile(WorkFile("report.txt"), "earlier report");
+        WriteTextFile(WorkFile("record.txt"), "earlier record");
+        const std::vector<std::string> before = WorkFolderNames();
+        const std::string unwritable = missing + c.destination;
+        const std::string other = std::string(c.option) == "--record"
+                                      ? " --report " + WorkFile("report.txt")
+                                      : " --record " + WorkFile("record.txt");
+        const HostRun run = RunHost(std::string(c.option) + " " + unwritable + other +
+                                    " " + kInvert + " " + WorkFile("rgb.png") + " " +
+                                    WorkFile("out.png"));
+        EXPECT_EQ(run.exitCode, 1u) << run.errors;
+        EXPECT_NE(run.errors.find("cannot write " + unwritable), std::string::npos) << run.errors;
+        EXPECT_EQ(ReadAll(WorkFile("out.png")), "earlier output");
+        EXPECT_EQ(ReadAll(WorkFile("record.txt")), "earlier record");
+        if (std::string(c.option) == "--record") {
+            // The report tells of the failure; that is all the run writes.
+            EXPECT_EQ(ReadReport(WorkFile("report.txt"))["exit_code"], "1");
+        } else {
+            EXPECT_EQ(ReadAll(WorkFile("report.txt")), "earlier report");
+        }
+        EXPECT_EQ(WorkFolderNames(), before);
+    }
+}
+
+// A run that succeeds writes all of its files, and no temporary stays.
+TEST_F(FilterhostTest, ASuccessfulRunReplacesEveryFile) {
+    WriteTextFile(WorkFile("out.png"), "earlier output");
+    WriteTextFile(WorkFile("record.txt"), "earlier record");
+    const std::vector<std::string> before = WorkFolderNames();
+    const HostRun run = RunHost("--record " + WorkFile("record.txt") + " --report " +
+                                WorkFile("report.txt") + " " + kInvert + " " +
+                                WorkFile("rgb.png") + " " + WorkFile("out.png"));
+    ASSERT_EQ(run.exitCode, 0u) << run.errors;
+    EXPECT_EQ(ReadImage("out.png").width, 7);
+    EXPECT_NE(ReadAll(WorkFile("record.txt")), "earlier record");
+    EXPECT_EQ(ReadReport(WorkFile("report.txt"))["exit_code"], "0");
+    std::vector<std::string> after = WorkFolderNames();
+    std::vector<std::string> expected = before;
+    expected.push_back("report.txt");
+    std::sort(after.begin(), after.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(after, expected);
 }
 
 TEST_F(FilterhostTest, ParameterHandleIsKeptFromRunToRun) {

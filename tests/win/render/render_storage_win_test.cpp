@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "entry/block_heap.h"
 #include "entry/filter_globals.h"
 #include "render/render_storage.h"
 #include "render/render_tone.h"
@@ -29,10 +30,10 @@ TEST(RenderToneWin32, StorageBeyondTheAddressSpaceIsMemFull) {
     globals.filterRecord = &record;
     // 65535 x 65535 pixels: 64 GiB of planes, no buffers needed since nothing is read.
     globals.renderRect = {-32768, -32768, 32767, 32767};
-    const RenderAllocProc saved = gRenderAlloc;
-    gRenderAlloc = CountingAlloc;
+    const BlockHeapHooks saved = gBlockHeapHooks;
+    gBlockHeapHooks.allocate = CountingAlloc;
     RenderTone(&globals);
-    gRenderAlloc = saved;
+    gBlockHeapHooks = saved;
     EXPECT_EQ(result, memFullErr);
     EXPECT_EQ(gAllocCalls, 0);
 }

@@ -1,0 +1,282 @@
+// Every allocation of the module fails in turn: the whole host sequence (with the
+// dialog's preview played by a stand-in, and silently), and a preview build without a
+// dialog. Each run must end either as the run without failures did, or with -108 at
+// the call that could not get its memory, the host's output untouched; and once the
+// host has let go, nothing the module took may be left.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "entry/block_heap.h"
+#include "entry/global_heap.h"
+#include "entry/handles.h"
+#include "entry/plugin_main.h"
+#include "fake_host.h"
+#include "params/tone_params.h"
+#include "render/render_tone.h"
+#include "ui/dialog_confirm.h"
+#include "ui/preview_build.h"
+#include "ui/preview_geometry.h"
+#include "ui/tone_dialog_stand_in.h"
+
+namespace {
+
+// The block heap of these tests: counts, fails the chosen allocation, and knows what
+// is still taken. Each allocation is labelled with the step that asked for it.
+struct WatchedHeap {
+    int allocations = 0;
+    int failAt = 0;  // 1-based; 0: none fails
+    std::map<void*, size_t> live;
+    std::string step;
+    std::vector<std::string> steps;  // per allocation, in order
+};
+WatchedHeap gHeap;
+
+void* WatchedAllocate(size_t bytes) {
+    ++gHeap.allocations;
+    gHeap.steps.push_back(gHeap.step);
+    if (gHeap.allocations == gHeap.failAt) return nullptr;
+    void* block = malloc(bytes);
+    if (block) gHeap.live[block] = bytes;
+    return block;
+}
+
+void WatchedRelease(void* block) {
+    EXPECT_EQ(1u, gHeap.live.erase(block)) << "a block released twice or never taken";
+    free(block);
+}
+
+struct HeapGuard {
+    HeapGuard() {
+        gHeap = WatchedHeap();
+        gBlockHeapHooks = BlockHeapHooks{WatchedAllocate, WatchedRelease};
+    }
+    ~HeapGuard() { gBlockHeapHooks = BlockHeapHooks{nullptr, nullptr}; }
+};
+
+// The dialog as the stand-in plays it: the preview is set up, drawn, drawn with a
+// render, and OK pressed.
+Boolean PreviewAndConfirm(FilterGlobals* globals) {
+    const std::string outer = gHeap.step;
+    gHeap.step = "dialog";
+    globals->paneRect = Rect{0, 0, 30, 40};
+    AllocPreviewBuffers(globals);
+    SetUpPreview(globals);
+    BuildPreview(globals, false);
+    BuildPreview(globals, true);
+    *globals->result = ConfirmedResult(globals);
+    FreePreviewBuffers(globals);
+    gHeap.step = outer;
+    return *globals->result == noErr;
+}
+
+struct Outcome {
+    std::vector<uint8_t> output;
+    std::vector<uint8_t> beforeFailedCall;  // the output as the failing call found it
+    std::string failedStep;  // empty when every call succeeded
+    int16_t failure = noErr;
+};
+
+struct Call {
+    const char* step;
+    int16_t selector;
+};
+
+// One host run: calls until one fails, as a host does, then lets go of the
+// module's parameter handle and globals as unloading would.
+Outcome RunSequence(const std::vector<Call>& calls) {
+    FakeHost host;
+    InitFakeHost(&host, 23, 31, 3);
+    host.record.filterRect = Rect{4, 5, 19, 27};
+    intptr_t slot = 0;
+    Outcome outcome;
+    for (const Call& call : calls) {
+        gHeap.step = call.step;
+        int16_t result = -1;
+        const std::vector<uint8_t> before = host.output;
+        PluginMain(call.selector, &host.record, &slot, &result);
+        if (result != noErr) {
+            outcome.beforeFailedCall = before;
+            outcome.failedStep = call.step;
+            outcome.failure = result;
+            break;
+        }
+        if (call.selector == filterSelectorContinue) {
+            // The host's Continue loop ends once nothing more is asked for.
+            EXPECT_EQ(0, host.record.inRect.bottom - host.record.inRect.top);
+        }
+    }
+    gHeap.step = "unload";
+    outcome.output = host.output;
+    if (host.record.parameters) DisposeOwnHandle(host.record.parameters);
+    if (slot) GlobalBlockFreeLocked(reinterpret_cast<void*>(slot));
+    return outcome;
+}
+
+struct SequenceCase {
+    const char* name;
+    bool dialog;
+};
+
+class AllocationFailure : public ::testing::TestWithParam<SequenceCase> {
+protected:
+    void SetUp() override {
+        gToneDialogStandIn = PreviewAndConfirm;
+        gHostKind = hostOther;
+    }
+    void TearDown() override { gToneDialogStandIn = nullptr; }
+
+    std::vector<Call> Calls() const {
+        std::vector<Call> calls;
+        if (GetParam().dialog) calls.push_back({"Parameters", filterSelectorParameters});
+        calls.push_back({"Prepare", filterSelectorPrepare});
+        calls.push_back({"Start", filterSelectorStart});
+        calls.push_back({"Continue", filterSelectorContinue});
+        calls.push_back({"Finish", filterSelectorFinish});
+        return calls;
+    }
+};
+
+TEST_P(AllocationFailure, EndsAsWithoutFailureOrWithMemFullAndTheOutputUntouched) {
+    HeapGuard guard;
+    FakeHost untouched;
+    InitFakeHost(&untouched, 23, 31, 3);
+    const Outcome reference = RunSequence(Calls());
+    ASSERT_EQ("", reference.failedStep) << reference.failure;
+    ASSERT_NE(reference.output, untouched.output) << "the run renders nothing";
+    EXPECT_TRUE(gHeap.live.empty());
+    const std::vector<std::string> steps = gHeap.steps;
+    const int count = gHeap.allocations;
+    ASSERT_GE(count, GetParam().dialog ? 7 : 4);
+
+    for (int k = 1; k <= count; ++k) {
+        const std::string step = steps[size_t(k - 1)];
+        SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(count) +
+                     ", asked for in " + step);
+        gHeap = WatchedHeap();
+        gHeap.failAt = k;
+        const Outcome outcome = RunSequence(Calls());
+        EXPECT_TRUE(gHeap.live.empty()) << gHeap.live.size() << " blocks left";
+        if (outcome.failedStep.empty()) {
+            // Only the dialog's preview may do without a block: its pane stays black,
+            // or its render waits for the next redraw, and the run goes on.
+            EXPECT_TRUE(step == "dialog" || step == "Prepare" || step == "Parameters") << step;
+            EXPECT_EQ(outcome.output, reference.output);
+        } else {
+            EXPECT_EQ(memFullErr, outcome.failure);
+            EXPECT_NE("dialog", step);
+            // The failing call wrote nothing. The dialog's preview renders into the
+            // host's output buffer as it runs; without it nothing was written at all.
+            EXPECT_EQ(outcome.output, outcome.beforeFailedCall);
+            if (!GetParam().dialog) {
+                EXPECT_EQ(outcome.output, untouched.output);
+            }
+        }
+        if (step == "Continue") {
+            EXPECT_EQ("Continue", outcome.failedStep);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, AllocationFailure,
+                         ::testing::Values(SequenceCase{"WithTheDialog", true},
+                                           SequenceCase{"Silent", false}),
+                         [](const ::testing::TestParamInfo<SequenceCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+// A preview built without a dialog, over an image with a transparency plane.
+struct PreviewHostState {
+    FilterRecord record;
+    std::vector<uint8_t> colours;       // 3 planes
+    std::vector<uint8_t> withAlpha;     // 4 planes
+    std::vector<uint8_t> output;
+};
+PreviewHostState* gPreviewHost = nullptr;
+
+OSErr HOSTCALL DeliverWholeImage() {
+    FilterRecord& r = gPreviewHost->record;
+    const int planes = r.inHiPlane - r.inLoPlane + 1;
+    std::vector<uint8_t>& in = planes == 4 ? gPreviewHost->withAlpha : gPreviewHost->colours;
+    r.inData = in.data();
+    r.outData = gPreviewHost->output.data();
+    r.inRowBytes = r.imageSize.h * planes;
+    r.outRowBytes = r.imageSize.h * 3;
+    r.inColumnBytes = planes;
+    r.outColumnBytes = 3;
+    return noErr;
+}
+
+TEST(AllocationFailure, APreviewBuildWithoutTheDialogLeavesNothingBehind) {
+    HeapGuard guard;
+    PreviewHostState state;
+    gPreviewHost = &state;
+    const int rows = 17, columns = 21;
+    auto setUp = [&](FilterGlobals* globals, int16_t* result, ToneParams* params,
+                     ToneParams** address) {
+        memset(&state.record, 0, sizeof state.record);
+        state.colours.assign(size_t(rows) * columns * 3, 0);
+        state.withAlpha.assign(size_t(rows) * columns * 4, 0);
+        for (size_t i = 0; i < state.colours.size(); ++i) state.colours[i] = uint8_t(i * 29);
+        for (size_t i = 0; i < state.withAlpha.size(); ++i) state.withAlpha[i] = uint8_t(i * 13);
+        state.output = state.colours;
+        FilterRecord& r = state.record;
+        r.imageSize = {int16_t(rows), int16_t(columns)};
+        r.wholeSize = r.imageSize;
+        r.filterRect = {2, 3, int16_t(rows), int16_t(columns - 1)};
+        r.planes = 3;
+        r.imageMode = plugInModeRGBColor;
+        r.inTransparencyMask = 1;
+        r.advanceState = DeliverWholeImage;
+        SetDefaultParams(params);
+        *address = params;
+        r.parameters = reinterpret_cast<Handle>(address);
+        memset(globals, 0, sizeof *globals);
+        globals->filterRecord = &r;
+        globals->result = result;
+        globals->hasTransparencyPlane = 1;
+        globals->paneRect = Rect{0, 0, 25, 33};
+    };
+    auto build = [&]() {
+        FilterGlobals globals;
+        int16_t result = noErr;
+        ToneParams params;
+        ToneParams* address = nullptr;
+        setUp(&globals, &result, &params, &address);
+        AllocPreviewBuffers(&globals);
+        SetUpPreview(&globals);
+        BuildPreview(&globals, true);
+        const int16_t afterBuild = result;
+        FreePreviewBuffers(&globals);
+        return afterBuild;
+    };
+
+    ASSERT_EQ(noErr, build());
+    const int count = gHeap.allocations;
+    ASSERT_EQ(5, count) << "three preview buffers and the render's two blocks";
+    const std::vector<uint8_t> rendered = state.output;
+    for (int k = 1; k <= count; ++k) {
+        SCOPED_TRACE("allocation " + std::to_string(k));
+        gHeap = WatchedHeap();
+        gHeap.failAt = k;
+        const int16_t result = build();
+        EXPECT_TRUE(gHeap.live.empty());
+        if (k <= 3) {
+            // A pane without its buffers shows nothing and renders nothing.
+            EXPECT_EQ(noErr, result);
+            EXPECT_EQ(state.output, state.colours);
+        } else {
+            EXPECT_EQ(memFullErr, result);
+            EXPECT_EQ(state.output, state.colours) << "the output was written";
+        }
+    }
+    EXPECT_NE(rendered, state.colours);
+    gPreviewHost = nullptr;
+}
+
+}  // namespace

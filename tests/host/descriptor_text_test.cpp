@@ -1,0 +1,101 @@
+// The host's descriptor values: --set, and the text form of a recorded descriptor.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "descriptor_text.h"
+#include "entry/host_interface.h"
+
+namespace {
+
+struct SetCase {
+    const char* name;
+    const char* text;
+    const char* key;     // null: refused
+    uint32_t type;
+    int32_t value;
+    const char* reason;  // part of the message when refused
+};
+
+class Setting : public ::testing::TestWithParam<SetCase> {};
+
+TEST_P(Setting, TakesOnlyAValueOfTheKeysType) {
+    const SetCase c = GetParam();
+    DescriptorEntry entry;
+    std::string error;
+    const bool taken = ParseSetting(c.text, &entry, &error);
+    if (!c.key) {
+        EXPECT_FALSE(taken);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        return;
+    }
+    ASSERT_TRUE(taken) << error;
+    EXPECT_EQ(FourCCText(entry.key), c.key);
+    EXPECT_EQ(entry.type, c.type);
+    EXPECT_EQ(entry.value, c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Setting,
+    ::testing::Values(
+        SetCase{"NamedInteger", "scale=-3", "Scl ", typeInteger, -3, ""},
+        SetCase{"NamedOffset", "yOffset=1000", "ypos", typeInteger, 1000, ""},
+        SetCase{"BooleanByName", "antialias=true", "Anti", typeBoolean, 1, ""},
+        SetCase{"BooleanFromOne", "antialias=1", "Anti", typeBoolean, 1, ""},
+        SetCase{"BooleanFromZero", "antialias=0", "Anti", typeBoolean, 0, ""},
+        SetCase{"BooleanFromTwo", "antialias=2", nullptr, 0, 0,
+                "antialias takes true or false (or 1 or 0), got \"2\""},
+        SetCase{"BooleanFromText", "antialias=yes", nullptr, 0, 0, "antialias takes true or false"},
+        SetCase{"IntegerFromTrue", "scale=true", nullptr, 0, 0, "scale takes an integer, got \"true\""},
+        SetCase{"IntegerFromText", "coarseness=fine", nullptr, 0, 0, "coarseness takes an integer"},
+        SetCase{"IntegerTooLarge", "xOffset=4294967296", nullptr, 0, 0, "xOffset takes an integer"},
+        SetCase{"IntegerEmpty", "xOffset=", nullptr, 0, 0, "xOffset takes an integer, got \"\""},
+        // the module's range is the module's to enforce
+        SetCase{"OutOfTheModulesRange", "coarseness=5000", "Coar", typeInteger, 5000, ""},
+        // a four-character key takes the type its value shows
+        SetCase{"FourCharacterBoolean", "Coar=true", "Coar", typeBoolean, 1, ""},
+        SetCase{"FourCharacterInteger", "Anti=1", "Anti", typeInteger, 1, ""},
+        SetCase{"FourCharacterBadValue", "Coar=abc", nullptr, 0, 0,
+                "value of \"Coar\" must be an integer, true or false"},
+        SetCase{"UnknownKey", "Coarse=1", nullptr, 0, 0, "unknown key \"Coarse\""},
+        SetCase{"NoEquals", "scale", nullptr, 0, 0, "--set needs KEY=VALUE, got \"scale\""}),
+    [](const ::testing::TestParamInfo<SetCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
+
+TEST(DescriptorText, WrittenTextReadsBackTheSameEntries) {
+    std::vector<DescriptorEntry> entries;
+    std::string error;
+    for (const char* set : {"coarseness=12", "antialias=true", "scale=-3", "Runs=1"}) {
+        DescriptorEntry entry;
+        ASSERT_TRUE(ParseSetting(set, &entry, &error)) << error;
+        SetDescriptorEntry(&entries, entry);
+    }
+    const std::string text = FormatDescriptorText(entries);
+    EXPECT_EQ(text, "Coar long 12\nAnti bool true\nScl  long -3\nRuns long 1\n");
+    std::vector<DescriptorEntry> back;
+    ASSERT_TRUE(ParseDescriptorText("# comment\r\n\r\n" + text, &back, &error)) << error;
+    EXPECT_EQ(FormatDescriptorInline(back), "Coar long 12; Anti bool true; Scl  long -3; Runs long 1");
+}
+
+TEST(DescriptorText, ALaterEntryReplacesOneWithTheSameKey) {
+    std::vector<DescriptorEntry> entries;
+    std::string error;
+    ASSERT_TRUE(ParseDescriptorText("Coar long 1\nScl  long 2\nCoar long 3\n", &entries, &error));
+    EXPECT_EQ(FormatDescriptorInline(entries), "Coar long 3; Scl  long 2");
+}
+
+TEST(DescriptorText, ABadLineIsNamedByItsNumber) {
+    const char* bad[] = {"Coar long", "Coar int 3", "Coar bool yes", "Coar long 3x",
+                         "Coarlong 3", "Coar long 99999999999"};
+    for (const char* line : bad) {
+        std::vector<DescriptorEntry> entries;
+        std::string error;
+        EXPECT_FALSE(ParseDescriptorText(std::string("Scl  long 2\n") + line + "\n", &entries, &error))
+            << line;
+        EXPECT_EQ(error.find("descriptor line 2 is not"), 0u) << error;
+    }
+}
+
+}  // namespace

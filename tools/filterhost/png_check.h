@@ -1,0 +1,48 @@
+// Checks of a PNG file that come before its decoding: the decoder allocates whatever
+// the header declares and trusts the rest of the file, so the host looks first.
+#ifndef FILTERHOST_PNG_CHECK_H
+#define FILTERHOST_PNG_CHECK_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string>
+
+// The signature and the IHDR chunk: the smallest file that says what it holds.
+constexpr size_t kPngHeaderBytes = 8 + 25;
+
+// The largest side the filter record describes with room to spare: its rectangles
+// hold 16-bit coordinates.
+constexpr int kMaxImageSide = 30000;
+
+struct PngHeader {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int bitDepth = 0;
+    int colourType = 0;
+    bool interlaced = false;
+};
+
+// The signature and the IHDR chunk at the start of a file of fileSize bytes, of which
+// size (at least kPngHeaderBytes, or the whole file) are in data.
+bool ReadPngHeader(const uint8_t* data, size_t size, size_t fileSize, PngHeader* header,
+                   std::string* error);
+
+// Channels of the decoded picture (a palette gives RGB, a transparency chunk one more).
+int DecodedChannels(const PngHeader& header, bool transparencyChunk);
+
+// Bytes the host holds at its peak for an image of this header read from a file of
+// fileSize bytes: the file, the decoder's picture beside the host's copy, and during
+// the run the document, the plug-in's source and result and its two buffers.
+uint64_t PngHostBytes(const PngHeader& header, uint64_t fileSize);
+
+// Whether the host can take the image: no side above kMaxImageSide and PngHostBytes
+// within budget (the bytes the process can still allocate).
+bool CheckPngSize(const PngHeader& header, uint64_t fileSize, uint64_t budget,
+                  std::string* error);
+
+// The chunks of the whole file after the header: each one complete, an IDAT before
+// the IEND that ends the file. transparencyChunk tells whether a tRNS chunk is there.
+bool CheckPngChunks(const uint8_t* data, size_t size, const PngHeader& header,
+                    bool* transparencyChunk, std::string* error);
+
+#endif

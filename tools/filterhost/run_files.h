@@ -1,0 +1,38 @@
+// The files a run writes (the output picture, the recorded descriptor, the report):
+// each is written into a temporary file beside its destination first, and only when
+// all of them are written are they moved into place. A run that fails on the way
+// leaves every destination as it was.
+#ifndef FILTERHOST_RUN_FILES_H
+#define FILTERHOST_RUN_FILES_H
+
+#include <string>
+#include <vector>
+
+#include "png_image.h"
+
+struct StagedFile {
+    std::string temporary;
+    std::string destination;
+};
+
+struct RunFiles {
+    std::vector<StagedFile> staged;
+};
+
+// Whether a file can be created where path names one: a temporary is made beside it
+// and removed again. Checked for every destination before the plug-in runs.
+bool CanCreateFileAt(const std::string& path);
+
+bool StageTextFile(RunFiles* files, const std::string& path, const std::string& text,
+                   std::string* error);
+bool StagePngFile(RunFiles* files, const std::string& path, const HostImage& image,
+                  std::string* error);
+
+// Moves every staged file onto its destination, replacing what is there. After a
+// failure the files not yet moved are removed.
+bool CommitRunFiles(RunFiles* files, std::string* error);
+
+// Removes the staged files; no destination is touched.
+void DiscardRunFiles(RunFiles* files);
+
+#endif
