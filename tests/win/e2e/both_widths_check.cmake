@@ -27,19 +27,19 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "fixture_pictures failed (${status})")
 endif()
 
-# name | picture | parameters: coarseness scale xOffset yOffset antialias | rect or empty
+# name | picture | parameters: coarseness scale xOffset yOffset antialias | rect or "-"
 set(cases
-    "ramp-rgb8-defaults|${WORK_DIR}/rgb8.png|0 1 0 0 0|"
-    "ramp-rgb8-antialias|${WORK_DIR}/rgb8.png|0 1 0 0 1|"
-    "ramp-rgb8-coarsest|${WORK_DIR}/rgb8.png|-100 1 0 0 1|"
+    "ramp-rgb8-defaults|${WORK_DIR}/rgb8.png|0 1 0 0 0|-"
+    "ramp-rgb8-antialias|${WORK_DIR}/rgb8.png|0 1 0 0 1|-"
+    "ramp-rgb8-coarsest|${WORK_DIR}/rgb8.png|-100 1 0 0 1|-"
     "ramp-rgb8-rect|${WORK_DIR}/rgb8.png|-73 3 250 -411 0|5,7,50,80"
-    "ramp-rgb8-extremes|${WORK_DIR}/rgb8.png|100 10 -1000 1000 1|"
-    "ramp-grey8|${WORK_DIR}/grey8.png|-90 2 13 0 0|"
+    "ramp-rgb8-extremes|${WORK_DIR}/rgb8.png|100 10 -1000 1000 1|-"
+    "ramp-grey8|${WORK_DIR}/grey8.png|-90 2 13 0 0|-"
     "ramp-greya8-rect|${WORK_DIR}/greya8.png|-90 2 13 0 1|3,4,40,50"
-    "ramp-rgba8|${WORK_DIR}/rgba8.png|-55 1 -7 9 1|"
-    "ramp-grey16|${WORK_DIR}/grey16.png|-97 1 0 0 0|"
+    "ramp-rgba8|${WORK_DIR}/rgba8.png|-55 1 -7 9 1|-"
+    "ramp-grey16|${WORK_DIR}/grey16.png|-97 1 0 0 0|-"
     "ramp-rgb16-rect|${WORK_DIR}/rgb16.png|-97 1 31 2 1|2,3,39,40"
-    "ramp-rgba16|${WORK_DIR}/rgba16.png|-20 4 -500 600 0|")
+    "ramp-rgba16|${WORK_DIR}/rgba16.png|-20 4 -500 600 0|-")
 file(GLOB samples ${SAMPLES_DIR}/*.png)
 list(SORT samples)
 if(NOT samples)
@@ -47,8 +47,8 @@ if(NOT samples)
 endif()
 foreach(sample ${samples})
     get_filename_component(stem ${sample} NAME_WE)
-    list(APPEND cases "${stem}-defaults|${sample}|0 1 0 0 0|"
-                      "${stem}-varied|${sample}|-40 3 17 -250 1|")
+    list(APPEND cases "${stem}-defaults|${sample}|0 1 0 0 0|-"
+                      "${stem}-varied|${sample}|-40 3 17 -250 1|-")
 endforeach()
 
 # Runs one host on one picture; the output goes to WORK_DIR/<name>-<bits>.png.
@@ -76,6 +76,9 @@ foreach(case ${cases})
     list(GET fields 1 input)
     list(GET fields 2 parameters)
     list(GET fields 3 rect)
+    if(rect STREQUAL "-")
+        set(rect "")
+    endif()
     separate_arguments(values UNIX_COMMAND "${parameters}")
     list(GET values 0 coarseness)
     list(GET values 1 scale)

@@ -161,9 +161,12 @@ const ErrorCase kErrorCases[] = {
     {"DamagedImageData",
      "tests\\invert_test.8bf tests\\filterhost_work\\damaged.png tests\\filterhost_work\\out.png",
      1, "damaged.png is a corrupt PNG image (wrong checksum in chunk IDAT at byte 33)"},
+#ifndef _WIN64
+    // About 5 GB: beyond what a 32-bit process can have, within a 64-bit one's reach.
     {"DeclaredTooLargeForMemory",
      "tests\\invert_test.8bf tests\\filterhost_work\\huge.png tests\\filterhost_work\\out.png",
      1, "huge.png: image too large: 18918x18918 RGB, 8 bits needs about"},
+#endif
     {"DeclaredTooLargeASide",
      "tests\\invert_test.8bf tests\\filterhost_work\\wide.png tests\\filterhost_work\\out.png",
      1, "wide.png: image too large: 40000x40000 RGB, 8 bits; at most 30000 pixels a side"},
@@ -249,7 +252,7 @@ TEST_F(FilterhostTest, PluginOfTheOtherWidthIsSentToTheOtherHost) {
         const std::string wanted = plugin + " is a " + otherWidth + " plug-in, and this is the " +
                                    thisWidth + " filterhost.exe, which loads only " + thisWidth +
                                    " plug-ins: run it with the " + otherWidth + " host, " +
-                                   otherHost + "\n";
+                                   otherHost + "\r\n";  // stderr is a text stream
         const std::string commands[] = {
             plugin + " " + WorkFile("rgb.png") + " " + WorkFile("out.png"),
             "--info " + plugin,
