@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the native and the Windows targets, and runs every
-# test: the native ones under the sanitizers, the Windows ones under Wine and Xvfb.
+# Installs what is missing, builds the native target and the Windows targets of both
+# widths, and runs every test: the native ones under the sanitizers, the Windows ones
+# (32-bit, then 64-bit) under Wine and Xvfb, in one prefix that runs both.
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 
@@ -10,6 +11,7 @@ trap cleanup EXIT
 install_missing_packages
 build_native
 build_win32
+build_win64
 init_wine_prefix
 start_xvfb
 start_wine_session
@@ -19,6 +21,8 @@ log "native tests"
 ctest --test-dir "$NATIVE_DIR" --output-on-failure -j "$JOBS" || status=1
 log "fuzz targets, a few seconds each"
 "$KESTRANE_ROOT/scripts/fuzz.sh" "${FUZZ_SMOKE_SECONDS:-5}" || status=1
-log "Windows tests under Wine"
+log "32-bit Windows tests under Wine"
 ctest --test-dir "$WIN32_DIR" --output-on-failure -j "$JOBS" || status=1
+log "64-bit Windows tests under Wine"
+ctest --test-dir "$WIN64_DIR" --output-on-failure -j "$JOBS" || status=1
 exit $status

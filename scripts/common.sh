@@ -1,10 +1,12 @@
-# Shared by test.sh and run.sh: installs what is missing, builds both targets, and
-# sets up the build's own Wine prefix. Source it; it defines functions only.
+# Shared by test.sh and run.sh: installs what is missing, builds the three targets
+# (native, win32, win64), and sets up the build's own Wine prefix. Source it; it
+# defines functions only.
 
 KESTRANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR="$KESTRANE_ROOT/build"
 NATIVE_DIR="$BUILD_DIR/native"
 WIN32_DIR="$BUILD_DIR/win32"
+WIN64_DIR="$BUILD_DIR/win64"
 export WINEPREFIX="$BUILD_DIR/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -42,12 +44,24 @@ build_native() {
     cmake --build "$NATIVE_DIR" -j "$JOBS"
 }
 
+# build_windows DIR TOOLCHAIN: one Windows build; each names the other as the build
+# of the other width, for the tests that need both modules.
+build_windows() {
+    local dir=$1 toolchain=$2 other=$3
+    cmake -S "$KESTRANE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$KESTRANE_ROOT/cmake/$toolchain" \
+        -DKESTRANE_NATIVE_BUILD="$NATIVE_DIR" -DKESTRANE_OTHER_WIDTH_BUILD="$other" >/dev/null
+    cmake --build "$dir" -j "$JOBS"
+}
+
 build_win32() {
-    log "Windows build"
-    cmake -S "$KESTRANE_ROOT" -B "$WIN32_DIR" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$KESTRANE_ROOT/cmake/mingw-i686.cmake" \
-        -DKESTRANE_NATIVE_BUILD="$NATIVE_DIR" >/dev/null
-    cmake --build "$WIN32_DIR" -j "$JOBS"
+    log "Windows build, 32-bit (build/win32)"
+    build_windows "$WIN32_DIR" mingw-i686.cmake "$WIN64_DIR"
+}
+
+build_win64() {
+    log "Windows build, 64-bit (build/win64)"
+    build_windows "$WIN64_DIR" mingw-x86_64.cmake "$WIN32_DIR"
 }
 
 # One 64-bit prefix runs both 32- and 64-bit programs. A prefix made while only the

@@ -15,6 +15,7 @@ struct OwnMasterBlock {
     void* data;
     uint8_t tag[4];
 };
+static_assert(offsetof(OwnMasterBlock, tag) == sizeof(void*), "tag after the address");
 
 OwnMasterBlock* MasterOf(Handle handle) { return reinterpret_cast<OwnMasterBlock*>(handle); }
 

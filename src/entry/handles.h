@@ -1,6 +1,7 @@
 // Handles that survive from one host call to the next: through the host's handle
-// suite when it is usable, otherwise in the module's own format (an 8-byte master
-// block holding the data address and the tag "OTOF", over a locked data block).
+// suite when it is usable, otherwise in the module's own format (a master block
+// holding the data address and then the tag "OTOF", over a locked data block: 8 bytes
+// in the 32-bit module, 16 in the 64-bit one, where the address takes 8).
 #ifndef KESTRANE_HANDLES_H
 #define KESTRANE_HANDLES_H
 

@@ -1,10 +1,13 @@
 // The host's side of the filter plug-in interface: the records a host passes to
 // PluginMain, its callback types, selectors, result codes and image modes.
 //
-// Written from the documented 32-bit Windows layout. Every record uses natural
-// alignment, which on i686 equals the hosts' 4-byte packing because no field is
-// wider than 4 bytes; the i686 build checks each offset below. The header holds no
-// Windows types so that the portable core and its native tests can use it.
+// Written from the documented layouts of 32-bit and 64-bit Windows; one set of
+// declarations serves both. FilterRecord is packed to 4 bytes on every target (its
+// 8-byte pointers on x64 sit at multiples of 4, as hosts lay them out); every other
+// record has natural alignment. On i686 the two rules agree, as no field is wider
+// than 4 bytes. The i686 and x64 builds check each offset (host_interface_layout.h).
+// The header holds no Windows types so that the portable core and its native tests
+// can use it.
 #ifndef KESTRANE_HOST_INTERFACE_H
 #define KESTRANE_HOST_INTERFACE_H
 
@@ -264,6 +267,7 @@ struct PIDescriptorParameters {
     ReadDescriptorProcs* readDescriptorProcs;
 };
 
+#pragma pack(push, 4)
 struct FilterRecord {
     int32_t serialNumber;
     TestAbortProc abortProc;
@@ -374,6 +378,7 @@ struct FilterRecord {
     int32_t depth;
     uint8_t reserved[66];
 };
+#pragma pack(pop)
 
 // The entry point every host calls.
 typedef void(HOSTCALL* PluginMainProc)(int16_t selector, void* record, intptr_t* data,

@@ -80,7 +80,8 @@ LRESULT CALLBACK PreviewPaneProc(HWND window, UINT message, WPARAM wparam, LPARA
 
 void SubclassPreviewPane(void* dialog, int controlId, uintptr_t wparam, intptr_t lparam) {
     HWND pane = GetDlgItem(static_cast<HWND>(dialog), controlId);
-    gPaneOldProc = reinterpret_cast<WNDPROC>(GetWindowLongA(pane, GWL_WNDPROC));
-    SetWindowLongA(pane, GWL_WNDPROC, LONG(reinterpret_cast<LONG_PTR>(PreviewPaneProc)));
+    // Pointer-sized calls: a window procedure does not fit a LONG on x64.
+    gPaneOldProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(pane, GWLP_WNDPROC));
+    SetWindowLongPtrA(pane, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PreviewPaneProc));
     SendMessageA(pane, WM_PREVIEW_ATTACH, WPARAM(wparam), LPARAM(lparam));
 }

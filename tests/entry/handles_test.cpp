@@ -74,7 +74,7 @@ TEST_F(Handles, OwnHandleHasTaggedMasterBlockOverZeroedData) {
     Handle h = NewOwnHandle(10);
     ASSERT_NE(h, nullptr);
     const uint8_t* master = reinterpret_cast<const uint8_t*>(h);
-    // The tag follows the data address (offset 4 in the 32-bit module).
+    // The tag follows the data address (offset 4 in the 32-bit module, 8 in the 64-bit).
     EXPECT_EQ(memcmp(master + sizeof(void*), "OTOF", 4), 0);
     const uint8_t* data = *reinterpret_cast<uint8_t* const*>(h);
     ASSERT_NE(data, nullptr);

@@ -56,7 +56,9 @@ TEST_F(Lifecycle, SetUpKeepsTheBlockOfAnEarlierRun) {
     Handle first = host.record.parameters;
     host.record.supportsPadding = true;
     SetUpParameters(&globals);
-    EXPECT_EQ(host.record.parameters, first);
+    // Compared as a copy: on 64-bit targets the packed record's pointers are not
+    // 8-byte aligned, so no reference may bind to them.
+    EXPECT_EQ(Handle(host.record.parameters), first);
     EXPECT_EQ(Params()->coarseness, 42);
     EXPECT_EQ(Params()->scale, 7);
     EXPECT_FALSE(host.record.supportsPadding);
@@ -114,7 +116,7 @@ TEST_F(Lifecycle, StartWithoutAdvanceStateCancels) {
     EXPECT_TRUE(IsEmpty(host.record.inRect));
     EXPECT_TRUE(IsEmpty(host.record.outRect));
     EXPECT_TRUE(IsEmpty(host.record.maskRect));
-    EXPECT_EQ(host.record.parameters, nullptr) << "nothing else is done";
+    EXPECT_EQ(Handle(host.record.parameters), nullptr) << "nothing else is done";
 }
 
 TEST_F(Lifecycle, AdvanceStateErrorIsTheResultAndEmptiesTheRequest) {

@@ -69,7 +69,9 @@ TEST_F(PluginMainTest, LaterCallsReuseTheGlobalsWithoutSetUp) {
     int16_t otherResult = 9;
     PluginMain(filterSelectorPrepare, &host.record, &slot, &otherResult);
     EXPECT_EQ(slot, first);
-    EXPECT_EQ(host.record.parameters, nullptr);
+    // Compared as a copy: on 64-bit targets the packed record's pointers are not
+    // 8-byte aligned, so no reference may bind to them.
+    EXPECT_EQ(Handle(host.record.parameters), nullptr);
     EXPECT_EQ(reinterpret_cast<FilterGlobals*>(slot)->result, &otherResult);
     EXPECT_EQ(otherResult, 0);
     host.record.parameters = parameters;
@@ -116,7 +118,7 @@ TEST_F(PluginMainTest, FireworksLocksItsHandleForEachCall) {
     EXPECT_EQ(result, filterBadParameters);
     EXPECT_EQ(gLocks, 3);
     EXPECT_EQ(gUnlocks, 3);
-    EXPECT_NE(host.record.parameters, nullptr);
+    EXPECT_NE(Handle(host.record.parameters), nullptr);
 }
 
 TEST_F(PluginMainTest, FireworksWithoutUsableSuiteKeepsGlobalsInOwnHandle) {

@@ -83,7 +83,12 @@ inline Bytes AfterEffectsParameter(const char* name, int kind, double low, doubl
     return d;
 }
 
-inline Bytes PropertyList() {
+// The key hosts look up the entry point by: "wx86" for 32-bit, "8664" for 64-bit modules.
+inline const char* EntryPointKey(int moduleBits) { return moduleBits == 64 ? "8664" : "wx86"; }
+
+// The property list of the module of the given width (32 or 64); the two differ only
+// in the entry point's key.
+inline Bytes PropertyList(int moduleBits) {
     Bytes b;
     Int16(&b, 1);
     Int32(&b, 0);
@@ -107,7 +112,7 @@ inline Bytes PropertyList() {
 
     Bytes entry;
     Chars(&entry, "PluginMain");
-    Property(&b, "wx86", 0, Padded(entry, 12));
+    Property(&b, EntryPointKey(moduleBits), 0, Padded(entry, 12));
 
     Bytes terminology;
     Int32(&terminology, 0);

@@ -39,23 +39,40 @@ std::string ReadWholeFile(const std::string& path) {
     return ::testing::AssertionSuccess();
 }
 
-GeneratedResources FromDescription() {
-    return GenerateResources(ReadWholeFile(KESTRANE_DESCRIPTION));
-}
+struct Width {
+    ModuleWidth width;
+    int bits;
+    const char* option;  // resgen's --width
+};
 
-TEST(ResourceGenerator, PropertyListMatchesTheTables) {
+const Width kWidths[] = {
+    {ModuleWidth::bits32, 32, "32"},
+    {ModuleWidth::bits64, 64, "64"},
+};
+
+// Every check runs for the 32-bit and for the 64-bit module.
+class ResourceGenerator : public ::testing::TestWithParam<Width> {
+protected:
+    GeneratedResources FromDescription() const {
+        return GenerateResources(ReadWholeFile(KESTRANE_DESCRIPTION), GetParam().width);
+    }
+};
+
+uint32_t KeyCode(const char* key) { return MakeFourCC(key[0], key[1], key[2], key[3]); }
+
+TEST_P(ResourceGenerator, PropertyListMatchesTheTables) {
     const GeneratedResources r = FromDescription();
     ASSERT_EQ(r.error, "");
-    EXPECT_TRUE(SameBytes(r.pipl, expected::PropertyList()));
+    EXPECT_TRUE(SameBytes(r.pipl, expected::PropertyList(GetParam().bits)));
 }
 
-TEST(ResourceGenerator, TerminologyMatchesTheTables) {
+TEST_P(ResourceGenerator, TerminologyMatchesTheTables) {
     const GeneratedResources r = FromDescription();
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(SameBytes(r.aete, expected::Terminology()));
 }
 
-TEST(ResourceGenerator, TerminologyDeclaresTheKeysTheScriptingCodeUses) {
+TEST_P(ResourceGenerator, TerminologyDeclaresTheKeysTheScriptingCodeUses) {
     const GeneratedResources r = FromDescription();
     ASSERT_EQ(r.error, "");
     std::vector<uint32_t> keys, types;
@@ -68,29 +85,52 @@ TEST(ResourceGenerator, TerminologyDeclaresTheKeysTheScriptingCodeUses) {
     EXPECT_EQ(types, wantedTypes);
 }
 
-TEST(ResourceGenerator, EntryPointPropertyNamesPluginMain) {
+// A host of one width must not find an entry point meant for the other.
+TEST_P(ResourceGenerator, EntryPointIsNamedOnlyUnderTheKeyOfItsWidth) {
     const GeneratedResources r = FromDescription();
     ASSERT_EQ(r.error, "");
-    const walk::Bytes entry = walk::PropertyData(r.pipl, MakeFourCC('w', 'x', '8', '6'));
+    const int bits = GetParam().bits;
+    const walk::Bytes entry = walk::PropertyData(r.pipl, KeyCode(expected::EntryPointKey(bits)));
     ASSERT_FALSE(entry.empty());
     EXPECT_STREQ(reinterpret_cast<const char*>(entry.data()), "PluginMain");
+    const int otherBits = bits == 64 ? 32 : 64;
+    EXPECT_TRUE(walk::PropertyData(r.pipl, KeyCode(expected::EntryPointKey(otherBits))).empty());
 }
 
-TEST(ResourceGenerator, ProgramWritesTheSameBytes) {
+TEST_P(ResourceGenerator, ProgramWritesTheSameBytes) {
     const std::string dir = ::testing::TempDir();
-    const std::string pipl = dir + "resgen_test_pipl.bin";
-    const std::string aete = dir + "resgen_test_aete.bin";
-    const std::string command = std::string("\"") + KESTRANE_RESGEN_PROGRAM + "\" \"" +
-                                KESTRANE_DESCRIPTION + "\" \"" + pipl + "\" \"" + aete + "\"";
+    const std::string pipl = dir + "resgen_test_pipl" + GetParam().option + ".bin";
+    const std::string aete = dir + "resgen_test_aete" + GetParam().option + ".bin";
+    const std::string command = std::string("\"") + KESTRANE_RESGEN_PROGRAM + "\" --width " +
+                                GetParam().option + " \"" + KESTRANE_DESCRIPTION + "\" \"" +
+                                pipl + "\" \"" + aete + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string piplText = ReadWholeFile(pipl);
     const std::string aeteText = ReadWholeFile(aete);
     EXPECT_TRUE(SameBytes(expected::Bytes(piplText.begin(), piplText.end()),
-                          expected::PropertyList()));
+                          expected::PropertyList(GetParam().bits)));
     EXPECT_TRUE(SameBytes(expected::Bytes(aeteText.begin(), aeteText.end()),
                           expected::Terminology()));
     std::remove(pipl.c_str());
     std::remove(aete.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ResourceGenerator, ::testing::ValuesIn(kWidths),
+                         [](const ::testing::TestParamInfo<Width>& width) {
+                             return std::string("bits") + width.param.option;
+                         });
+
+// A build step that names no width, or a width there is no module for, must stop.
+TEST(ResourceGeneratorProgram, RefusesAMissingOrUnknownWidth) {
+    const std::string dir = ::testing::TempDir();
+    const std::string outputs = " \"" + dir + "resgen_bad_pipl.bin\" \"" + dir +
+                                "resgen_bad_aete.bin\"";
+    const std::string program = std::string("\"") + KESTRANE_RESGEN_PROGRAM + "\"";
+    const std::string description = std::string(" \"") + KESTRANE_DESCRIPTION + "\"";
+    for (const std::string& width : {std::string(""), std::string(" --width 16")}) {
+        const std::string command = program + width + description + outputs + " 2>/dev/null";
+        EXPECT_NE(std::system(command.c_str()), 0) << command;
+    }
 }
 
 struct FaultyDescription {
@@ -102,7 +142,7 @@ struct FaultyDescription {
 class ResourceGeneratorFaults : public ::testing::TestWithParam<FaultyDescription> {};
 
 TEST_P(ResourceGeneratorFaults, AreReportedWithTheirLine) {
-    const GeneratedResources r = GenerateResources(GetParam().text);
+    const GeneratedResources r = GenerateResources(GetParam().text, ModuleWidth::bits32);
     EXPECT_NE(r.error.find(GetParam().errorPart), std::string::npos) << r.error;
     EXPECT_TRUE(r.pipl.empty());
 }

@@ -44,7 +44,7 @@ static void ReadProperty(uint32_t key, const uint8_t* data, uint32_t length, Pip
         info->name = PascalString(data, length);
     } else if (key == MakeFourCC('c', 'a', 't', 'g')) {
         info->category = PascalString(data, length);
-    } else if (key == MakeFourCC('w', 'x', '8', '6')) {
+    } else if (key == kEntryPointKey) {
         info->entryPoint = CString(data, length);
     } else if (key == MakeFourCC('m', 'o', 'd', 'e')) {
         info->haveModes = true;

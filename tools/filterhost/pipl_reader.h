@@ -7,12 +7,20 @@
 #include <string>
 #include <vector>
 
+// The property that names the entry point for a host of this width: 32-bit hosts
+// read 'wx86', 64-bit hosts '8664'.
+#ifdef _WIN64
+const uint32_t kEntryPointKey = 0x38363634;  // '8664'
+#else
+const uint32_t kEntryPointKey = 0x77783836;  // 'wx86'
+#endif
+
 struct PiplInfo {
     bool haveKind = false;
     uint32_t kind = 0;
     std::string name;
     std::string category;
-    std::string entryPoint;
+    std::string entryPoint;  // from the property kEntryPointKey
     bool haveModes = false;
     uint8_t modeFlags[4] = {0, 0, 0, 0};
     std::string enableExpression;  // 'enbl', empty when absent

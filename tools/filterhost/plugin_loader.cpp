@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "descriptor_text.h"
+#include "module_width.h"
 
 namespace {
 
@@ -52,6 +53,12 @@ bool LoadPlugin(const std::string& path, LoadedPlugin* plugin, std::string* erro
         *error = "plug-in " + path + " does not exist";
         return false;
     }
+    // A module of the other width would fail to load with a bare format error.
+    const std::string otherWidth = OtherWidthMessage(path, ModuleWidthOfFile(path));
+    if (!otherWidth.empty()) {
+        *error = otherWidth;
+        return false;
+    }
     HMODULE module = LoadLibraryA(path.c_str());
     if (!module) {
         *error = "cannot load plug-in " + path + " (" + LastErrorText() + ")";
@@ -80,7 +87,8 @@ bool LoadPlugin(const std::string& path, LoadedPlugin* plugin, std::string* erro
         return false;
     }
     if (plugin->pipl.entryPoint.empty()) {
-        *error = path + " names no 32-bit entry point (no 'wx86' property)";
+        *error = path + " names no " + std::string(sizeof(void*) == 8 ? "64" : "32") +
+                 "-bit entry point (no '" + FourCCText(kEntryPointKey) + "' property)";
         UnloadPlugin(plugin);
         return false;
     }

@@ -1,7 +1,9 @@
-// resgen DESCRIPTION PIPL_OUT AETE_OUT: writes the two binary resources.
+// resgen --width 32|64 DESCRIPTION PIPL_OUT AETE_OUT: writes the two binary resources
+// of the 32-bit or of the 64-bit module.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "resource_description.h"
 
@@ -13,26 +15,35 @@ bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
     return bool(out);
 }
 
+bool ParseWidth(const std::string& text, ModuleWidth* width) {
+    if (text == "32") *width = ModuleWidth::bits32;
+    else if (text == "64") *width = ModuleWidth::bits64;
+    else return false;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: resgen DESCRIPTION PIPL_OUT AETE_OUT\n");
+    ModuleWidth width = ModuleWidth::bits32;
+    if (argc != 6 || std::string(argv[1]) != "--width" || !ParseWidth(argv[2], &width)) {
+        std::fprintf(stderr, "usage: resgen --width 32|64 DESCRIPTION PIPL_OUT AETE_OUT\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
+    const char* description = argv[3];
+    std::ifstream in(description, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "resgen: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "resgen: cannot read %s\n", description);
         return 1;
     }
     std::ostringstream text;
     text << in.rdbuf();
-    const GeneratedResources generated = GenerateResources(text.str());
+    const GeneratedResources generated = GenerateResources(text.str(), width);
     if (!generated.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], generated.error.c_str());
+        std::fprintf(stderr, "%s: %s\n", description, generated.error.c_str());
         return 1;
     }
-    if (!WriteFile(argv[2], generated.pipl) || !WriteFile(argv[3], generated.aete)) {
+    if (!WriteFile(argv[4], generated.pipl) || !WriteFile(argv[5], generated.aete)) {
         std::fprintf(stderr, "resgen: cannot write the output files\n");
         return 1;
     }

@@ -26,6 +26,7 @@ struct Property {
 };
 
 struct Reader {
+    ModuleWidth width = ModuleWidth::bits32;
     Section section = Section::none;
     std::vector<Property> properties;
     std::vector<uint8_t> aete;
@@ -191,12 +192,20 @@ bool PutItem(const std::vector<Word>& words, std::vector<uint8_t>* out, std::str
     return fail("unknown item \"" + item + "\"");
 }
 
+// The key as written, or for the bare word entry-point the key under which hosts
+// of the module's width look for the entry point.
+Word PropertyKey(const Word& written, ModuleWidth width) {
+    if (written.quoted || written.text != "entry-point") return written;
+    return Word{width == ModuleWidth::bits64 ? "8664" : "wx86", true};
+}
+
 bool StartProperty(Reader* r, const std::vector<Word>& words, int line) {
     Property p;
     p.line = line;
     int64_t id = 0;
     int64_t length = 0;
-    if (words.size() != 5 || !PutCode(&p.header, words[1]) || !PutCode(&p.header, words[2]) ||
+    if (words.size() != 5 || !PutCode(&p.header, words[1]) ||
+        !PutCode(&p.header, PropertyKey(words[2], r->width)) ||
         !ParseInteger(words[3], INT32_MIN, INT32_MAX, &id) ||
         !ParseInteger(words[4], 0, 0x7FFFFFFF, &length)) {
         r->error = "property takes vendor, key, id and length";
@@ -255,9 +264,10 @@ bool WritePropertyList(const Reader& r, std::vector<uint8_t>* out, std::string* 
 
 }  // namespace
 
-GeneratedResources GenerateResources(const std::string& text) {
+GeneratedResources GenerateResources(const std::string& text, ModuleWidth width) {
     GeneratedResources result;
     Reader reader;
+    reader.width = width;
     std::istringstream lines(text);
     std::string line;
     int number = 0;

@@ -13,7 +13,12 @@ struct GeneratedResources {
     std::string error;  // empty when the description was read without fault
 };
 
-// text: the whole description (UTF-8).
-GeneratedResources GenerateResources(const std::string& text);
+// The module the bytes are for. The two differ only in the key of the property that
+// names the entry point: 32-bit hosts read "wx86", 64-bit hosts "8664".
+enum class ModuleWidth { bits32, bits64 };
+
+// text: the whole description (UTF-8). A property whose key is the bare word
+// entry-point gets the entry point key of the width.
+GeneratedResources GenerateResources(const std::string& text, ModuleWidth width);
 
 #endif

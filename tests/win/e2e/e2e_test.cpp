@@ -1,4 +1,4 @@
-// Kestrane.8bf from Parameters to Finish, driven by filterhost.exe in a child
+// The module of the build's width from Parameters to Finish, driven by filterhost.exe in a child
 // process as a user drives it: silent runs, replays of recorded parameters,
 // selections, cancellations, hosts that lack a callback, and the host names for
 // which the module behaves differently.
@@ -13,12 +13,13 @@
 #include <string>
 
 #include "child_process.h"
+#include "module_width.h"
 #include "png_image.h"
 
 namespace {
 
 const char kWork[] = "tests\\e2e_work";
-const char kModule[] = "Kestrane.8bf";
+const std::string kModule = ModuleFileName();
 
 std::string WorkFile(const std::string& name) { return std::string(kWork) + "\\" + name; }
 

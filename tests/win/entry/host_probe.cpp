@@ -1,6 +1,6 @@
-// A minimal host that loads Kestrane.8bf, calls PluginMain a few times and prints
-// what it observed as key=value lines. Copied under the names of real hosts, it
-// shows how the module adapts to each.
+// A minimal host that loads the module (Kestrane.8bf or Kestrane64.8bf), calls
+// PluginMain a few times and prints what it observed as key=value lines. Copied under
+// the names of real hosts, it shows how the module adapts to each.
 //
 // usage: host_probe MODULE [--unusable-suite]
 #include <windows.h>
@@ -103,9 +103,11 @@ int main(int argc, char** argv) {
         ProbeHandle* h = reinterpret_cast<ProbeHandle*>(slot);
         printf("suite_handle_locks_open=%d\n", h->lockCount);
     }
-    // An own handle: an 8-byte master block with the tag "OTOF" behind the address.
+    // An own handle: a master block with the tag "OTOF" right behind the address (at
+    // offset 4 in the 32-bit module, 8 in the 64-bit one).
     const uint8_t* master = reinterpret_cast<const uint8_t*>(slot);
-    bool ownHandle = !slotIsSuiteHandle && slot != 0 && memcmp(master + 4, "OTOF", 4) == 0;
+    bool ownHandle = !slotIsSuiteHandle && slot != 0 &&
+                     memcmp(master + sizeof(void*), "OTOF", 4) == 0;
     printf("slot_own_handle=%d\n", ownHandle ? 1 : 0);
     // A plain locked block of the global heap otherwise.
     printf("slot_global_block=%d\n",

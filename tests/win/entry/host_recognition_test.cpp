@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "module_width.h"
+
 namespace {
 
 std::string BuildDir() {
@@ -18,7 +20,7 @@ std::string BuildDir() {
 
 std::string ModulePath() {
     const char* module = getenv("KESTRANE_MODULE");
-    return module ? module : BuildDir() + "\\Kestrane.8bf";
+    return module ? module : BuildDir() + "\\" + ModuleFileName();
 }
 
 // Runs a program and returns what it printed on standard output.

@@ -1,6 +1,7 @@
-// Facts of the built module file that a host and an installer rely on: a PE32 i686
-// DLL whose entry point is DLLMain, exporting exactly PluginMain and DLLMain under
-// the name "Kestrane.8bf", and importing only system DLLs.
+// Facts of the built module file that a host and an installer rely on: a DLL of the
+// build's width (PE32 i686 "Kestrane.8bf" or PE32+ x64 "Kestrane64.8bf") whose entry
+// point is DLLMain, exporting exactly PluginMain and DLLMain under its file name, and
+// importing only system DLLs.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "module_width.h"
+
 namespace {
 
 std::vector<uint8_t> ReadModuleFile() {
     const char* path = getenv("KESTRANE_MODULE");
     std::vector<uint8_t> bytes;
-    FILE* file = fopen(path ? path : "Kestrane.8bf", "rb");
+    FILE* file = fopen(path ? path : ModuleFileName(), "rb");
     if (!file) return bytes;
     uint8_t chunk[65536];
     size_t got;
@@ -26,11 +29,19 @@ std::vector<uint8_t> ReadModuleFile() {
     return bytes;
 }
 
-// The file read as a mapped image would be: RVAs resolved through the sections.
+// The file read as a mapped image would be: RVAs resolved through the sections. The
+// optional header is read in the layout its magic announces (PE32 or PE32+).
 struct PeFile {
     std::vector<uint8_t> bytes;
-    const IMAGE_NT_HEADERS32* nt = nullptr;
+    const IMAGE_NT_HEADERS32* nt = nullptr;  // signature and file header: both layouts
+    const IMAGE_NT_HEADERS64* nt64 = nullptr;  // set for a PE32+ file
     const IMAGE_SECTION_HEADER* sections = nullptr;
+
+    uint16_t Magic() const { return nt->OptionalHeader.Magic; }
+    uint32_t EntryPoint() const {
+        return nt64 ? nt64->OptionalHeader.AddressOfEntryPoint
+                    : nt->OptionalHeader.AddressOfEntryPoint;
+    }
 
     const uint8_t* AtRva(uint32_t rva) const {
         for (int i = 0; i < nt->FileHeader.NumberOfSections; ++i) {
@@ -47,7 +58,8 @@ struct PeFile {
         return reinterpret_cast<const char*>(AtRva(rva));
     }
     const IMAGE_DATA_DIRECTORY& Directory(int index) const {
-        return nt->OptionalHeader.DataDirectory[index];
+        return nt64 ? nt64->OptionalHeader.DataDirectory[index]
+                    : nt->OptionalHeader.DataDirectory[index];
     }
 };
 
@@ -55,20 +67,31 @@ class ModuleFile : public ::testing::Test {
 protected:
     void SetUp() override {
         pe.bytes = ReadModuleFile();
-        ASSERT_GT(pe.bytes.size(), 1024u) << "Kestrane.8bf not found";
+        ASSERT_GT(pe.bytes.size(), 1024u) << ModuleFileName() << " not found";
         auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(pe.bytes.data());
         ASSERT_EQ(dos->e_magic, IMAGE_DOS_SIGNATURE);
         pe.nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(pe.bytes.data() + dos->e_lfanew);
         ASSERT_EQ(pe.nt->Signature, IMAGE_NT_SIGNATURE);
-        pe.sections = IMAGE_FIRST_SECTION(pe.nt);
+        if (pe.Magic() == IMAGE_NT_OPTIONAL_HDR64_MAGIC) {
+            pe.nt64 = reinterpret_cast<const IMAGE_NT_HEADERS64*>(pe.nt);
+        }
+        // The section table follows the optional header, whatever its layout.
+        pe.sections = reinterpret_cast<const IMAGE_SECTION_HEADER*>(
+            reinterpret_cast<const uint8_t*>(&pe.nt->OptionalHeader) +
+            pe.nt->FileHeader.SizeOfOptionalHeader);
     }
     PeFile pe;
 };
 
-TEST_F(ModuleFile, IsA32BitDll) {
-    EXPECT_EQ(pe.nt->FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
+TEST_F(ModuleFile, IsADllOfTheBuildsWidth) {
+    if (kBuiltFor64Bit) {
+        EXPECT_EQ(pe.nt->FileHeader.Machine, IMAGE_FILE_MACHINE_AMD64);
+        EXPECT_EQ(pe.Magic(), IMAGE_NT_OPTIONAL_HDR64_MAGIC);
+    } else {
+        EXPECT_EQ(pe.nt->FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
+        EXPECT_EQ(pe.Magic(), IMAGE_NT_OPTIONAL_HDR32_MAGIC);
+    }
     EXPECT_TRUE(pe.nt->FileHeader.Characteristics & IMAGE_FILE_DLL);
-    EXPECT_EQ(pe.nt->OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR32_MAGIC);
 }
 
 TEST_F(ModuleFile, ExportsExactlyTheTwoEntryPointsUnderTheModuleName) {
@@ -76,7 +99,7 @@ TEST_F(ModuleFile, ExportsExactlyTheTwoEntryPointsUnderTheModuleName) {
     ASSERT_NE(dir.VirtualAddress, 0u);
     auto exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(pe.AtRva(dir.VirtualAddress));
     ASSERT_NE(exports, nullptr);
-    EXPECT_STREQ(pe.StringAt(exports->Name), "Kestrane.8bf");
+    EXPECT_STREQ(pe.StringAt(exports->Name), ModuleFileName());
     auto names = reinterpret_cast<const uint32_t*>(pe.AtRva(exports->AddressOfNames));
     std::set<std::string> exported;
     for (uint32_t i = 0; i < exports->NumberOfNames; ++i) exported.insert(pe.StringAt(names[i]));
@@ -96,7 +119,7 @@ TEST_F(ModuleFile, EntryPointIsTheExportedDllMain) {
         if (std::string(pe.StringAt(names[i])) == "DLLMain") dllMainRva = functions[ordinals[i]];
     }
     ASSERT_NE(dllMainRva, 0u);
-    EXPECT_EQ(pe.nt->OptionalHeader.AddressOfEntryPoint, dllMainRva);
+    EXPECT_EQ(pe.EntryPoint(), dllMainRva);
 }
 
 TEST_F(ModuleFile, ImportsOnlySystemDlls) {
@@ -119,7 +142,7 @@ TEST_F(ModuleFile, ImportsOnlySystemDlls) {
 
 TEST_F(ModuleFile, LoadsAndResolvesBothEntryPoints) {
     const char* path = getenv("KESTRANE_MODULE");
-    HMODULE module = LoadLibraryA(path ? path : "Kestrane.8bf");
+    HMODULE module = LoadLibraryA(path ? path : ModuleFileName());
     ASSERT_NE(module, nullptr);
     EXPECT_NE(GetProcAddress(module, "PluginMain"), nullptr);
     EXPECT_NE(GetProcAddress(module, "DLLMain"), nullptr);

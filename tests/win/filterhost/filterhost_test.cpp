@@ -13,6 +13,7 @@
 
 #include "child_process.h"
 #include "descriptor_text.h"
+#include "module_width.h"
 #include "png_image.h"
 
 namespace {
@@ -160,9 +161,12 @@ const ErrorCase kErrorCases[] = {
     {"DamagedImageData",
      "tests\\invert_test.8bf tests\\filterhost_work\\damaged.png tests\\filterhost_work\\out.png",
      1, "damaged.png is a corrupt PNG image (wrong checksum in chunk IDAT at byte 33)"},
+#ifndef _WIN64
+    // About 5 GB: beyond what a 32-bit process can have, within a 64-bit one's reach.
     {"DeclaredTooLargeForMemory",
      "tests\\invert_test.8bf tests\\filterhost_work\\huge.png tests\\filterhost_work\\out.png",
      1, "huge.png: image too large: 18918x18918 RGB, 8 bits needs about"},
+#endif
     {"DeclaredTooLargeASide",
      "tests\\invert_test.8bf tests\\filterhost_work\\wide.png tests\\filterhost_work\\out.png",
      1, "wide.png: image too large: 40000x40000 RGB, 8 bits; at most 30000 pixels a side"},
@@ -231,6 +235,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, FilterhostErrorTest, ::testing::ValuesIn(kErrorC
                          [](const ::testing::TestParamInfo<ErrorCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A host cannot load a plug-in of the other width; instead of a bare load failure it
+// says which width the plug-in has and which host loads it. Both the test filter and
+// Kestrane of the other build, for a run, --info and --about.
+TEST_F(FilterhostTest, PluginOfTheOtherWidthIsSentToTheOtherHost) {
+    const std::string thisWidth = kBuiltFor64Bit ? "64-bit" : "32-bit";
+    const std::string otherWidth = kBuiltFor64Bit ? "32-bit" : "64-bit";
+    const std::string otherHost =
+        kBuiltFor64Bit ? "build/win32/filterhost.exe" : "build/win64/filterhost.exe";
+    const std::string plugins[] = {OtherBuildFile("tests/invert_test.8bf"),
+                                   OtherBuildFile(OtherWidthModuleFileName())};
+    for (const std::string& plugin : plugins) {
+        ASSERT_FALSE(plugin.empty()) << "KESTRANE_OTHER_BUILD names the other width's build";
+        ASSERT_TRUE(FileExists(plugin)) << plugin << " is missing: build both widths";
+        const std::string wanted = plugin + " is a " + otherWidth + " plug-in, and this is the " +
+                                   thisWidth + " filterhost.exe, which loads only " + thisWidth +
+                                   " plug-ins: run it with the " + otherWidth + " host, " +
+                                   otherHost + "\r\n";  // stderr is a text stream
+        const std::string commands[] = {
+            plugin + " " + WorkFile("rgb.png") + " " + WorkFile("out.png"),
+            "--info " + plugin,
+            "--about " + plugin,
+        };
+        for (const std::string& command : commands) {
+            const HostRun run = RunHost(command);
+            EXPECT_EQ(run.exitCode, 1u) << command;
+            EXPECT_EQ(run.errors, "filterhost: " + wanted) << command;
+        }
+        EXPECT_FALSE(FileExists(WorkFile("out.png")));
+    }
+}
 
 struct Layout {
     int channels;

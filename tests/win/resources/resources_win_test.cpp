@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "expected_resources.h"
+#include "module_width.h"
 #include "params/script_params.h"
 #include "resource_walk.h"
 
@@ -46,7 +47,7 @@ HMODULE ModuleResources::module = nullptr;
 std::string ModuleResources::modulePath;
 
 TEST_F(ModuleResources, PropertyListHasTheExpectedBytes) {
-    EXPECT_EQ(Resource("PIPL", MAKEINTRESOURCEA(16000)), expected::PropertyList());
+    EXPECT_EQ(Resource("PIPL", MAKEINTRESOURCEA(16000)), expected::PropertyList(ModuleBits()));
 }
 
 TEST_F(ModuleResources, TerminologyHasTheExpectedBytes) {
@@ -56,8 +57,11 @@ TEST_F(ModuleResources, TerminologyHasTheExpectedBytes) {
 TEST_F(ModuleResources, EntryPointOfThePropertyListIsExported) {
     const std::vector<uint8_t> pipl = Resource("PIPL", MAKEINTRESOURCEA(16000));
     ASSERT_FALSE(pipl.empty());
-    const std::vector<uint8_t> entry = walk::PropertyData(pipl, MakeFourCC('w', 'x', '8', '6'));
-    ASSERT_FALSE(entry.empty());
+    // The key a host of this build's width reads: "wx86" on 32-bit, "8664" on x64.
+    const char* key = expected::EntryPointKey(ModuleBits());
+    const std::vector<uint8_t> entry =
+        walk::PropertyData(pipl, MakeFourCC(key[0], key[1], key[2], key[3]));
+    ASSERT_FALSE(entry.empty()) << key;
     const char* name = reinterpret_cast<const char*>(entry.data());
     EXPECT_STREQ(name, "PluginMain");
     EXPECT_NE(reinterpret_cast<void*>(GetProcAddress(module, name)), nullptr);
@@ -123,7 +127,7 @@ TEST_F(VersionBlock, StringsNameTheProduct) {
         {"FileVersion", "1.1.0"},
         {"InternalName", "Kestrane"},
         {"LegalCopyright", "Copyright (C) 2004-2005 Zembro"},
-        {"OriginalFilename", "Kestrane.8bf"},
+        {"OriginalFilename", ModuleFileName()},
         {"ProductName", "Kestrane"},
         {"ProductVersion", "1.1.0"},
     };
