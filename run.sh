@@ -43,5 +43,11 @@ module=$(winpath "$dir/$module_file")
 log "$bits-bit host and module: $module"
 "$dir/wine-run.sh" "$host" --info "$module"
 log "filtering $input"
+# The host moves its output into place only after a good run, and --help writes
+# nothing: the file is reported only when this run put a new one there.
+file_state() { stat -c '%i %.9Y %s' "$1" 2>/dev/null || true; }
+before=$(file_state "$output")
 "$dir/wine-run.sh" "$host" "$@" "$module" "$(winpath "$input")" "$(winpath "$output")"
-log "wrote $output"
+if [ -f "$output" ] && [ "$(file_state "$output")" != "$before" ]; then
+    log "wrote $output"
+fi

@@ -10,60 +10,44 @@
 # would show it.
 #
 # Environment: WIN32_DIR (default build/win32), WINEPREFIX (default build/wineprefix-shot),
-# SCREENSHOT_DISPLAY (a display number; default: the first free one from 91),
 # SCREENSHOT_OUT (default docs/dialog.png), SCREENSHOT_INPUT (default samples/astronaut.png).
+# The Xvfb display is a free one that the server picks itself.
 set -euo pipefail
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
-WIN32_DIR=${WIN32_DIR:-$ROOT/build/win32}
-export WINEPREFIX=${WINEPREFIX:-$ROOT/build/wineprefix-shot}
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-OUT=${SCREENSHOT_OUT:-$ROOT/docs/dialog.png}
-INPUT=${SCREENSHOT_INPUT:-$ROOT/samples/astronaut.png}
+# common.sh sets the build's own directories and prefix: what the caller chose is kept.
+caller_win32_dir=${WIN32_DIR:-}
+caller_prefix=${WINEPREFIX:-}
+source "$(dirname "$0")/common.sh"
+WIN32_DIR=${caller_win32_dir:-$WIN32_DIR}
+export WINEPREFIX=${caller_prefix:-$BUILD_DIR/wineprefix-shot}
+OUT=${SCREENSHOT_OUT:-$KESTRANE_ROOT/docs/dialog.png}
+INPUT=${SCREENSHOT_INPUT:-$KESTRANE_ROOT/samples/astronaut.png}
 HOST_EXE=$WIN32_DIR/filterhost.exe
 MODULE=$WIN32_DIR/Kestrane.8bf
-WORK=$(mktemp -d)
-
-log() { printf '== %s\n' "$*" >&2; }
 
 for f in "$HOST_EXE" "$MODULE" "$INPUT"; do
     [ -f "$f" ] || { log "missing $f (build first)"; exit 1; }
 done
 
-n=${SCREENSHOT_DISPLAY:-91}
-if [ -z "${SCREENSHOT_DISPLAY:-}" ]; then
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-fi
-Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB_PID=$!
-export DISPLAY=":$n"
+WORK=$(mktemp -d)
 HOST_PID=""
-sleep 0.3
-kill -0 "$XVFB_PID" 2>/dev/null || { log "Xvfb could not start on :$n"; exit 1; }
-
 cleanup() {
     [ -n "$HOST_PID" ] && kill "$HOST_PID" 2>/dev/null || true
-    wineserver -k >/dev/null 2>&1 || true
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
+    stop_wine
+    stop_xvfb
     rm -rf "$WORK"
 }
 trap cleanup EXIT
 
-for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    log "creating Wine prefix in $WINEPREFIX"
-    wineboot --init >/dev/null 2>&1 || true
-    wineserver -w
+XVFB_SCREEN=1024x768x24 start_xvfb
+# Decorated=N: Wine draws the window frame and caption itself. A prefix the caller
+# names is set up but never made anew, as init_wine_prefix does with one that cannot
+# run 64-bit programs.
+if [ -n "$caller_prefix" ] && [ -f "$WINEPREFIX/system.reg" ]; then
+    apply_wine_settings '"Decorated"="N"'
+else
+    init_wine_prefix '"Decorated"="N"'
 fi
-# Registry settings as UTF-16 text, the form regedit reads with any locale.
-printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
-    '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Decorated"="N"' '' \
-    '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
-    '"ＭＳ Ｐゴシック"="IPAPGothic"' '' |
-    iconv -f UTF-8 -t UTF-16 >"$WORK/settings.reg"
-wine regedit /S "$(winepath -w "$WORK/settings.reg" 2>/dev/null)" >/dev/null 2>&1 || true
-wineserver -w
+start_wine_session
 
 log "starting filterhost.exe --dialog on $(basename "$INPUT")"
 wine "$HOST_EXE" --dialog --quiet "$MODULE" "$INPUT" "$WORK/out.png" >"$WORK/host.log" 2>&1 &

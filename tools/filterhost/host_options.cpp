@@ -57,12 +57,46 @@ void PrintHostUsage() {
         stdout);
 }
 
-static bool ParseCount(const char* text, int minimum, int* value) {
+namespace {
+
+// The options that take one whole number into a field, each with the range it accepts.
+struct CountOption {
+    const char* name;
+    int HostOptions::*field;
+    int minimum;
+    int maximum;
+};
+
+const int kMaximumCount = 1000000;
+
+const CountOption kCountOptions[] = {
+    {"--abort-after", &HostOptions::abortAfter, 1, kMaximumCount},
+    {"--play-info", &HostOptions::playInfo, 0, kMaximumCount},
+    {"--record-info", &HostOptions::recordInfo, 0, kMaximumCount},
+    {"--confirm-dialog", &HostOptions::confirmDialogMs, 0, kMaximumCount},
+    {"--runs", &HostOptions::runs, 1, kMaximumCount},
+    {"--handle-suite-version", &HostOptions::handleSuiteVersion, 0, kMaximumCount},
+};
+
+}  // namespace
+
+static const CountOption* FindCountOption(const std::string& name) {
+    for (const CountOption& option : kCountOptions)
+        if (name == option.name) return &option;
+    return nullptr;
+}
+
+static bool ParseCount(const char* text, int minimum, int maximum, int* value) {
     char* end = nullptr;
     const long v = strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < minimum || v > 1000000) return false;
+    if (end == text || *end != '\0' || v < minimum || v > maximum) return false;
     *value = int(v);
     return true;
+}
+
+static bool BadValue(const std::string& option, const char* text, std::string* error) {
+    *error = "bad value \"" + std::string(text) + "\" for " + option;
+    return false;
 }
 
 static bool ParseIntegerList(const char* text, std::vector<int>* values) {
@@ -151,24 +185,18 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
                          "0 <= LEFT <= RIGHT";
                 return false;
             }
-        } else if (arg == "--abort-after" || arg == "--play-info" || arg == "--runs" ||
-                   arg == "--handle-suite-version" || arg == "--scale-down" ||
-                   arg == "--record-info" || arg == "--confirm-dialog") {
+        } else if (const CountOption* count = FindCountOption(arg)) {
             if (!needValue()) return false;
             const char* text = value();
-            int n = 0;
-            const int minimum = arg == "--abort-after" || arg == "--runs" ? 1 : 0;
-            if (!ParseCount(text, minimum, &n) || (arg == "--scale-down" && !ValidScale(n))) {
-                *error = "bad value \"" + std::string(text) + "\" for " + arg;
-                return false;
-            }
-            if (arg == "--abort-after") options->abortAfter = n;
-            else if (arg == "--play-info") options->playInfo = n;
-            else if (arg == "--record-info") options->recordInfo = n;
-            else if (arg == "--confirm-dialog") options->confirmDialogMs = n;
-            else if (arg == "--runs") options->runs = n;
-            else if (arg == "--handle-suite-version") options->handleSuiteVersion = n;
-            else options->runScales.assign(1, n);
+            if (!ParseCount(text, count->minimum, count->maximum, &(options->*count->field)))
+                return BadValue(arg, text, error);
+        } else if (arg == "--scale-down") {  // one factor for every run, not a field
+            if (!needValue()) return false;
+            const char* text = value();
+            int f = 0;
+            if (!ParseCount(text, 1, 4, &f) || !ValidScale(f))
+                return BadValue(arg, text, error);
+            options->runScales.assign(1, f);
         } else if (arg == "--run-scales") {
             if (!needValue()) return false;
             const char* text = value();

@@ -51,18 +51,6 @@ int Finish(Finisher& finisher, int code, const std::string& message) {
     return code;
 }
 
-// Every file the run will write must be possible before the plug-in runs.
-bool CheckDestinations(const HostOptions& options, std::string* error) {
-    const std::string* destinations[] = {&options.outputPath, &options.recordPath,
-                                         &options.reportPath};
-    for (const std::string* path : destinations) {
-        if (path->empty() || CanCreateFileAt(*path)) continue;
-        *error = "cannot write " + *path;
-        return false;
-    }
-    return true;
-}
-
 void PrintInfo(const std::string& path, const PiplInfo& pipl) {
     printf("plug-in:     %s\n", path.c_str());
     printf("kind:        8BFM (filter)\n");
@@ -82,12 +70,6 @@ void PrintInfo(const std::string& path, const PiplInfo& pipl) {
     std::string keys;
     for (const std::string& key : pipl.keys) keys += (keys.empty() ? "" : " ") + ("'" + key + "'");
     printf("properties:  %d: %s\n", pipl.propertyCount, keys.c_str());
-}
-
-std::string FullPath(const std::string& path) {
-    char buffer[MAX_PATH * 2];
-    const DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
-    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : path;
 }
 
 bool LoadDescriptor(const HostOptions& options, std::vector<DescriptorEntry>* entries,
@@ -126,68 +108,131 @@ uint64_t HostMemoryBudget() {
                                                             : status.ullAvailPageFile;
 }
 
+std::string FullPath(const std::string& path) {
+    char buffer[MAX_PATH * 2];
+    const DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
+    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : path;
+}
+
+// Case does not tell Windows file names apart.
+bool NameTheSameFile(const std::string& a, const std::string& b) {
+    return lstrcmpiA(FullPath(a).c_str(), FullPath(b).c_str()) == 0;
+}
+
+// Every file the run will write must be possible before the plug-in runs.
+bool CheckDestinations(const HostOptions& options, std::string* error) {
+    const std::string* destinations[] = {&options.outputPath, &options.recordPath,
+                                         &options.reportPath};
+    for (const std::string* path : destinations) {
+        if (path->empty() || CanCreateFileAt(*path)) continue;
+        *error = "cannot write " + *path;
+        return false;
+    }
+    return true;
+}
+
+// The files are checked before anything is read: the output must not replace the
+// input, and every destination must be writable.
+bool CheckRunFiles(const HostOptions& options, std::string* error) {
+    if (NameTheSameFile(options.inputPath, options.outputPath)) {
+        *error = "the output must not be the input file " + options.inputPath;
+        return false;
+    }
+    return CheckDestinations(options, error);
+}
+
+// What the run filters: the picture, the selection mask, the descriptor to replay.
+struct RunInputs {
+    HostImage image;
+    HostImage mask;  // width 0 without --mask
+    std::vector<DescriptorEntry> descriptor;
+};
+
+bool ReadMask(const HostOptions& options, const HostImage& image, HostImage* mask,
+              std::string* error) {
+    if (!ReadGreyPng(options.maskPath, mask, error, HostMemoryBudget())) return false;
+    if (mask->width == image.width && mask->height == image.height) return true;
+    *error = "mask " + options.maskPath + " is " + std::to_string(mask->width) + "x" +
+             std::to_string(mask->height) + ", the image is " + std::to_string(image.width) +
+             "x" + std::to_string(image.height);
+    return false;
+}
+
+bool RectFitsImage(const HostOptions& options, const HostImage& image, std::string* error) {
+    if (!options.haveRect || (options.rect[2] <= image.height && options.rect[3] <= image.width))
+        return true;
+    *error = "bad --rect: it reaches outside the image (" + std::to_string(image.height) +
+             " rows, " + std::to_string(image.width) + " columns)";
+    return false;
+}
+
+bool ReadRunInputs(const HostOptions& options, RunInputs* inputs, std::string* error) {
+    if (!ReadPng(options.inputPath, &inputs->image, error, HostMemoryBudget())) return false;
+    if (!options.maskPath.empty() && !ReadMask(options, inputs->image, &inputs->mask, error))
+        return false;
+    return RectFitsImage(options, inputs->image, error) &&
+           LoadDescriptor(options, &inputs->descriptor, error);
+}
+
+// Loads the plug-in and makes sure it takes the image's mode.
+bool LoadPluginForImage(const HostOptions& options, const HostImage& image,
+                        LoadedPlugin* plugin, std::string* error) {
+    if (!LoadPlugin(options.pluginPath, plugin, error)) return false;
+    const int mode = ImagingModeOf(image);
+    if (PiplSupportsMode(plugin->pipl, mode)) return true;
+    *error = options.pluginPath + " does not support " + ModeName(mode) +
+             " images (it announces: " + ModeListText(plugin->pipl) + ")";
+    UnloadPlugin(plugin);
+    return false;
+}
+
+void StartAlertWatcherIfAsked(const HostOptions& options) {
+    if (options.closeAlerts || options.confirmDialogMs >= 0)
+        StartAlertWatcher(options.confirmDialogMs);
+}
+
+RunOutcome RunPlugin(const LoadedPlugin& plugin, const HostOptions& options,
+                     const RunInputs& inputs, HostSession* session) {
+    StartAlertWatcherIfAsked(options);
+    void* owner = CreateOwnerWindow(options.dialog);
+    const RunOutcome outcome =
+        RunFilter(plugin, options, inputs.image, inputs.mask, inputs.descriptor, owner, session);
+    DestroyOwnerWindow(owner);
+    return outcome;
+}
+
+std::string PluginFailure(const RunOutcome& outcome) {
+    const std::string where = outcome.failedSelector.empty() ? "" : " in " + outcome.failedSelector;
+    return "the plug-in failed" + where + ": " + ResultName(outcome.result) +
+           "; no output written";
+}
+
+// Stages the filtered picture and, with --record, the descriptor the plug-in returned.
+bool StageRunOutputs(const HostOptions& options, const RunOutcome& outcome,
+                     const HostSession& session, RunFiles* files, std::string* error) {
+    if (!StagePngFile(files, options.outputPath, session.result, error)) return false;
+    if (options.recordPath.empty()) return true;
+    const std::string text = outcome.haveRecorded ? FormatDescriptorText(outcome.recorded) : "";
+    return StageTextFile(files, options.recordPath, text, error);
+}
+
 int RunCommand(const HostOptions& options) {
     Finisher finisher;
     finisher.options = &options;
     std::string error;
-    if (FullPath(options.inputPath) == FullPath(options.outputPath) ||
-        lstrcmpiA(FullPath(options.inputPath).c_str(), FullPath(options.outputPath).c_str()) == 0)
-        return Finish(finisher, exitHostError, "the output must not be the input file " +
-                                                   options.inputPath);
-    if (!CheckDestinations(options, &error)) return Finish(finisher, exitHostError, error);
-    HostImage input;
-    if (!ReadPng(options.inputPath, &input, &error, HostMemoryBudget()))
-        return Finish(finisher, exitHostError, error);
-    HostImage mask;
-    if (!options.maskPath.empty()) {
-        if (!ReadGreyPng(options.maskPath, &mask, &error, HostMemoryBudget()))
-            return Finish(finisher, exitHostError, error);
-        if (mask.width != input.width || mask.height != input.height)
-            return Finish(finisher, exitHostError,
-                          "mask " + options.maskPath + " is " + std::to_string(mask.width) + "x" +
-                              std::to_string(mask.height) + ", the image is " +
-                              std::to_string(input.width) + "x" + std::to_string(input.height));
-    }
-    if (options.haveRect && (options.rect[2] > input.height || options.rect[3] > input.width))
-        return Finish(finisher, exitHostError,
-                      "bad --rect: it reaches outside the image (" + std::to_string(input.height) +
-                          " rows, " + std::to_string(input.width) + " columns)");
-    std::vector<DescriptorEntry> descriptor;
-    if (!LoadDescriptor(options, &descriptor, &error)) return Finish(finisher, exitHostError, error);
-
+    RunInputs inputs;
     LoadedPlugin plugin;
-    if (!LoadPlugin(options.pluginPath, &plugin, &error)) return Finish(finisher, exitHostError, error);
-    const int mode = ImagingModeOf(input);
-    if (!PiplSupportsMode(plugin.pipl, mode)) {
-        UnloadPlugin(&plugin);
-        return Finish(finisher, exitHostError,
-                      options.pluginPath + " does not support " + ModeName(mode) +
-                          " images (it announces: " + ModeListText(plugin.pipl) + ")");
-    }
+    if (!CheckRunFiles(options, &error) || !ReadRunInputs(options, &inputs, &error) ||
+        !LoadPluginForImage(options, inputs.image, &plugin, &error))
+        return Finish(finisher, exitHostError, error);
 
-    if (options.closeAlerts || options.confirmDialogMs >= 0)
-        StartAlertWatcher(options.confirmDialogMs);
-    void* owner = CreateOwnerWindow(options.dialog);
     HostSession session;
-    const RunOutcome outcome =
-        RunFilter(plugin, options, input, mask, descriptor, owner, &session);
+    const RunOutcome outcome = RunPlugin(plugin, options, inputs, &session);
     finisher.outcome = &outcome;
     finisher.session = &session;
-    DestroyOwnerWindow(owner);
-
-    if (outcome.result != noErr) {
-        const std::string where = outcome.failedSelector.empty() ? "" : " in " + outcome.failedSelector;
-        return Finish(finisher, exitPluginError,
-                      "the plug-in failed" + where + ": " + ResultName(outcome.result) +
-                          "; no output written");
-    }
-    if (!StagePngFile(&finisher.files, options.outputPath, session.result, &error))
+    if (outcome.result != noErr) return Finish(finisher, exitPluginError, PluginFailure(outcome));
+    if (!StageRunOutputs(options, outcome, session, &finisher.files, &error))
         return Finish(finisher, exitHostError, error);
-    if (!options.recordPath.empty()) {
-        const std::string text = outcome.haveRecorded ? FormatDescriptorText(outcome.recorded) : "";
-        if (!StageTextFile(&finisher.files, options.recordPath, text, &error))
-            return Finish(finisher, exitHostError, error);
-    }
     // The plug-in stays loaded until the process ends: its data slot may point into it.
     return Finish(finisher, exitOk, "");
 }
@@ -202,8 +247,7 @@ int InfoCommand(const HostOptions& options, bool about) {
         PrintInfo(options.pluginPath, plugin.pipl);
         return Finish(finisher, exitOk, "");
     }
-    if (options.closeAlerts || options.confirmDialogMs >= 0)
-        StartAlertWatcher(options.confirmDialogMs);
+    StartAlertWatcherIfAsked(options);
     void* owner = CreateOwnerWindow(true);
     const int16_t result = RunAbout(plugin, owner);
     DestroyOwnerWindow(owner);

@@ -1,0 +1,108 @@
+// The host's command line: the options that take one whole number.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host_options.h"
+
+namespace {
+
+using Reader = int (*)(const HostOptions&);
+
+int AbortAfter(const HostOptions& o) { return o.abortAfter; }
+int PlayInfo(const HostOptions& o) { return o.playInfo; }
+int RecordInfo(const HostOptions& o) { return o.recordInfo; }
+int ConfirmDialogMs(const HostOptions& o) { return o.confirmDialogMs; }
+int Runs(const HostOptions& o) { return o.runs; }
+int HandleSuiteVersion(const HostOptions& o) { return o.handleSuiteVersion; }
+int FirstRunScale(const HostOptions& o) { return RunScale(o, 0); }
+
+const Reader kReaders[] = {AbortAfter, PlayInfo,           RecordInfo,   ConfirmDialogMs,
+                           Runs,       HandleSuiteVersion, FirstRunScale};
+
+struct CountCase {
+    const char* name;
+    std::vector<const char*> arguments;  // after the three file names
+    Reader read;                         // null: refused
+    int value;
+    const char* error;                   // the whole message when refused
+};
+
+bool Parse(const std::vector<const char*>& arguments, HostOptions* options, std::string* error) {
+    std::vector<char*> argv;
+    std::vector<std::string> words = {"filterhost.exe", "p.8bf", "in.png", "out.png"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    for (std::string& word : words) argv.push_back(&word[0]);
+    return ParseHostOptions(int(argv.size()), argv.data(), options, error);
+}
+
+class CountOptions : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(CountOptions, SetTheirOwnFieldWithinTheirRangeOnly) {
+    const CountCase c = GetParam();
+    HostOptions options;
+    std::string error;
+    const bool parsed = Parse(c.arguments, &options, &error);
+    if (!c.read) {
+        EXPECT_FALSE(parsed);
+        EXPECT_EQ(error, c.error);
+        return;
+    }
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_EQ(c.read(options), c.value);
+    const HostOptions defaults;
+    for (Reader other : kReaders) {
+        if (other == c.read) continue;
+        EXPECT_EQ(other(options), other(defaults));
+    }
+    EXPECT_EQ(options.pluginPath, "p.8bf");
+    EXPECT_EQ(options.outputPath, "out.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CountOptions,
+    ::testing::Values(
+        CountCase{"AbortAfterOne", {"--abort-after", "1"}, AbortAfter, 1, ""},
+        CountCase{"AbortAfterZero", {"--abort-after", "0"}, nullptr, 0,
+                  "bad value \"0\" for --abort-after"},
+        CountCase{"PlayInfoZero", {"--play-info", "0"}, PlayInfo, 0, ""},
+        CountCase{"PlayInfoNegative", {"--play-info", "-1"}, nullptr, 0,
+                  "bad value \"-1\" for --play-info"},
+        CountCase{"RecordInfoTwo", {"--record-info", "2"}, RecordInfo, 2, ""},
+        CountCase{"ConfirmDialogMs", {"--confirm-dialog", "1500"}, ConfirmDialogMs, 1500, ""},
+        CountCase{"ConfirmDialogWord", {"--confirm-dialog", "soon"}, nullptr, 0,
+                  "bad value \"soon\" for --confirm-dialog"},
+        CountCase{"RunsLargest", {"--runs", "1000000"}, Runs, 1000000, ""},
+        CountCase{"RunsBeyondLargest", {"--runs", "1000001"}, nullptr, 0,
+                  "bad value \"1000001\" for --runs"},
+        CountCase{"RunsBeyondLong", {"--runs", "99999999999999999999"}, nullptr, 0,
+                  "bad value \"99999999999999999999\" for --runs"},
+        CountCase{"RunsZero", {"--runs", "0"}, nullptr, 0, "bad value \"0\" for --runs"},
+        CountCase{"RunsEmpty", {"--runs", ""}, nullptr, 0, "bad value \"\" for --runs"},
+        CountCase{"RunsWithoutValue", {"--runs"}, nullptr, 0, "--runs needs a value"},
+        CountCase{"RunsLastOneCounts", {"--runs", "2", "--runs", "3"}, Runs, 3, ""},
+        CountCase{"HandleSuiteVersionZero", {"--handle-suite-version", "0"}, HandleSuiteVersion,
+                  0, ""},
+        CountCase{"HandleSuiteVersionTrailingText", {"--handle-suite-version", "2x"}, nullptr, 0,
+                  "bad value \"2x\" for --handle-suite-version"},
+        CountCase{"ScaleDownOne", {"--scale-down", "1"}, FirstRunScale, 1, ""},
+        CountCase{"ScaleDownTwo", {"--scale-down", "2"}, FirstRunScale, 2, ""},
+        CountCase{"ScaleDownFour", {"--scale-down", "4"}, FirstRunScale, 4, ""},
+        CountCase{"ScaleDownThree", {"--scale-down", "3"}, nullptr, 0,
+                  "bad value \"3\" for --scale-down"},
+        CountCase{"ScaleDownZero", {"--scale-down", "0"}, nullptr, 0,
+                  "bad value \"0\" for --scale-down"},
+        CountCase{"ScaleDownEight", {"--scale-down", "8"}, nullptr, 0,
+                  "bad value \"8\" for --scale-down"},
+        CountCase{"ScaleDownWithoutValue", {"--scale-down"}, nullptr, 0,
+                  "--scale-down needs a value"},
+        // names match whole and with their case
+        CountCase{"PartOfAName", {"--run", "3"}, nullptr, 0, "unknown option --run (see --help)"},
+        CountCase{"NameInCapitals", {"--RUNS", "3"}, nullptr, 0,
+                  "unknown option --RUNS (see --help)"}),
+    [](const ::testing::TestParamInfo<CountCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
+
+}  // namespace
