@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the Windows tests under Wine again and again while every core is kept busy by
+# Runs the Windows tests of both widths under Wine again and again while every core is kept busy by
 # other processes, to show that no test depends on timing. Builds nothing: run
 # ./test.sh first. Not part of ./test.sh.
 #
@@ -26,6 +26,16 @@ stop_load() {
     busy_pids=()
 }
 
+# One run: the tests of the 32-bit build, then those of the 64-bit build.
+run_both_widths() {
+    local status=0 dir
+    for dir in "$WIN32_DIR" "$WIN64_DIR"; do
+        # shellcheck disable=SC2086
+        ctest --test-dir "$dir" --output-on-failure -j "$JOBS" ${CTEST_ARGS:-} || status=1
+    done
+    return $status
+}
+
 cleanup() { stop_load; stop_wine; stop_xvfb; }
 trap cleanup EXIT
 
@@ -38,9 +48,7 @@ start_load
 passed=0
 for run in $(seq 1 "$runs"); do
     logfile="$BUILD_DIR/wine-load-run-$run.log"
-    # shellcheck disable=SC2086
-    if ctest --test-dir "$WIN32_DIR" --output-on-failure -j "$JOBS" ${CTEST_ARGS:-} \
-        >"$logfile" 2>&1; then
+    if run_both_widths >"$logfile" 2>&1; then
         passed=$((passed + 1))
         log "run $run: passed"
         rm -f "$logfile"
