@@ -3,9 +3,11 @@
 #ifndef KESTRANE_TESTS_ENTRY_FAKE_HOST_H
 #define KESTRANE_TESTS_ENTRY_FAKE_HOST_H
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "entry/block_heap.h"
 #include "entry/filter_globals.h"
 
 struct FakeHost {
@@ -68,5 +70,24 @@ inline void InitFakeHost(FakeHost* host, int16_t rows, int16_t columns, int16_t 
     r.abortProc = FakeAbort;
     ActiveFakeHost() = host;
 }
+
+// The module's block heap grants the next `granted` blocks and refuses every later
+// one, for as long as the refusal lives.
+struct BlockHeapRefusal {
+    explicit BlockHeapRefusal(int granted) {
+        Granted() = granted;
+        gBlockHeapHooks = BlockHeapHooks{Allocate, nullptr};
+    }
+    ~BlockHeapRefusal() { gBlockHeapHooks = BlockHeapHooks{nullptr, nullptr}; }
+    static int& Granted() {
+        static int granted = 0;
+        return granted;
+    }
+    static void* Allocate(size_t bytes) {
+        if (Granted() <= 0) return nullptr;
+        --Granted();
+        return malloc(bytes);
+    }
+};
 
 #endif

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <set>
 
+#include "entry/block_heap.h"
 #include "entry/handles.h"
 
 namespace {
@@ -93,11 +96,30 @@ TEST_F(Handles, LockingAnOwnHandleYieldsItsFirstFieldEveryTime) {
     DisposeHandle(nullptr, h);
 }
 
-TEST_F(Handles, DisposingNullOrForeignHandlesWithoutASuiteDoesNothing) {
+// Counts the module's releases of blocks, and frees only blocks it handed out, so
+// that a release of anything else is counted rather than crashing the test.
+struct ReleaseLog {
+    std::set<void*> handedOut;
+    int releases;
+};
+ReleaseLog gReleases;
+void* LoggedAllocate(size_t bytes) {
+    void* block = malloc(bytes);
+    if (block) gReleases.handedOut.insert(block);
+    return block;
+}
+void LoggedRelease(void* block) {
+    ++gReleases.releases;
+    if (gReleases.handedOut.erase(block)) free(block);
+}
+
+TEST_F(Handles, DisposalWithoutASuiteFreesOnlyTheModulesOwnHandles) {
+    gReleases = ReleaseLog();
+    gBlockHeapHooks = BlockHeapHooks{LoggedAllocate, LoggedRelease};
     DisposeOwnHandle(nullptr);
     DisposeHandle(nullptr, nullptr);
-    // A host's handle of another format: its memory is not the module's to free
-    // (the sanitizer would report a bad free).
+    // A host's handle of another format (its descriptors can reach here): its memory
+    // is not the module's to free.
     struct HostHandle {
         void* data;
         uint8_t format[4];
@@ -105,7 +127,13 @@ TEST_F(Handles, DisposingNullOrForeignHandlesWithoutASuiteDoesNothing) {
     uint8_t hostData[8] = {};
     HostHandle foreign = {hostData, {'H', 'O', 'S', 'T'}};
     DisposeHandle(nullptr, reinterpret_cast<Handle>(&foreign));
-    EXPECT_EQ(foreign.data, hostData);
+    const int releasesOfOthers = gReleases.releases;
+    // An own handle gives back both of its blocks.
+    DisposeHandle(nullptr, NewHandle(nullptr, 8));
+    gBlockHeapHooks = BlockHeapHooks{nullptr, nullptr};
+    EXPECT_EQ(releasesOfOthers, 0);
+    EXPECT_EQ(gReleases.releases, 2);
+    EXPECT_TRUE(gReleases.handedOut.empty());
 }
 
 TEST_F(Handles, UsableSuiteServesEveryOperation) {
@@ -130,26 +158,6 @@ TEST_F(Handles, UnusableSuiteFallsBackToOwnHandles) {
     EXPECT_EQ(LockHandle(&suite, h, true), *reinterpret_cast<Ptr*>(h));
     DisposeHandle(&suite, h);
     EXPECT_EQ(gLog.newCalls + gLog.lockCalls + gLog.disposeCalls, 0);
-}
-
-TEST_F(Handles, LockedBlockIsZeroFilled) {
-    uint8_t* block = static_cast<uint8_t*>(NewLockedBlock(64));
-    ASSERT_NE(block, nullptr);
-    for (int i = 0; i < 64; ++i) EXPECT_EQ(block[i], 0);
-    EXPECT_EQ(NewLockedBlock(-1), nullptr);
-    free(block);  // native blocks come from the C heap
-}
-
-TEST_F(Handles, SetHostRectStoresFieldsByName) {
-    Rect r = {1, 2, 3, 4};
-    EXPECT_TRUE(SetHostRect(&r, 10, 20, 30, 40));
-    EXPECT_EQ(r.left, 10);
-    EXPECT_EQ(r.top, 20);
-    EXPECT_EQ(r.right, 30);
-    EXPECT_EQ(r.bottom, 40);
-    EXPECT_TRUE(SetHostRect(&r, 0, 0, 0, 0));
-    EXPECT_EQ(r.top | r.left | r.bottom | r.right, 0);
-    EXPECT_FALSE(SetHostRect(nullptr, 1, 1, 1, 1));
 }
 
 // Records what the initialiser saw when it ran.

@@ -2,10 +2,17 @@
 // the run goes on or stops.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+// The descriptor host of the scripting tests, for Finish.
+#include "../params/fake_descriptor_host.h"
 #include "entry/handles.h"
 #include "entry/lifecycle.h"
 #include "fake_host.h"
+#include "params/script_params.h"
 #include "params/tone_params.h"
+#include "ui/tone_dialog_stand_in.h"
 
 namespace {
 
@@ -165,11 +172,80 @@ TEST_F(Lifecycle, ZeroWidthFilterRectRendersNothing) {
     EXPECT_TRUE(IsEmpty(host.record.outRect));
 }
 
-TEST_F(Lifecycle, FinishWithoutDescriptorSuitesLeavesTheResultAlone) {
-    SetUpParameters(&globals);
-    result = 0;
-    DoFinish(&globals);
-    EXPECT_EQ(result, 0);
+// Finish hands the parameters to the host's scripting system; that the host's
+// close of the descriptor fails is not the run's failure.
+TEST(LifecycleFinish, WritesTheParametersBackAndReportsNoWriteError) {
+    fake::Host host;
+    fake::gFakeHost = &host;
+    host.params = ToneParams{12, 3, -4, 5, 1};
+    DoFinish(&host.globals);
+    fake::gFakeHost = nullptr;
+    const std::vector<fake::Put> wanted = {
+        {keyCoarseness, 12, false}, {keyScale, 3, false}, {keyXOffset, -4, false},
+        {keyYOffset, 5, false},     {keyAntialias, 1, true},
+    };
+    EXPECT_EQ(host.puts, wanted);
+    EXPECT_EQ(host.closeWriteCalls, 1);
+    EXPECT_EQ(host.descriptorParameters.descriptor, host.WrittenDescriptor());
+    EXPECT_EQ(host.result, noErr);
 }
+
+// Without memory for the parameter block the step reports -108; Parameters still
+// asks for the dialog, Start ends before the dialog or any request of the image.
+struct NoParameterBlockCase {
+    const char* what;
+    void (*handler)(FilterGlobals*);
+    int16_t showDialogBefore;
+    int16_t showDialogAfter;
+    bool requestsEmptied;
+};
+
+int gDialogsShown;
+Boolean ConfirmAtOnce(FilterGlobals*) {
+    ++gDialogsShown;
+    return true;
+}
+
+class LifecycleWithoutParameterBlock : public Lifecycle,
+                                       public ::testing::WithParamInterface<NoParameterBlockCase> {
+protected:
+    void SetUp() override {
+        Lifecycle::SetUp();
+        gDialogsShown = 0;
+        gToneDialogStandIn = ConfirmAtOnce;
+    }
+    void TearDown() override {
+        gToneDialogStandIn = nullptr;
+        Lifecycle::TearDown();
+    }
+};
+
+TEST_P(LifecycleWithoutParameterBlock, ReportsMemFull) {
+    const NoParameterBlockCase& c = GetParam();
+    const Rect earlier = {1, 1, 5, 5};
+    host.record.inRect = host.record.outRect = host.record.maskRect = earlier;
+    globals.showDialog = c.showDialogBefore;
+    {
+        BlockHeapRefusal refusal(0);
+        c.handler(&globals);
+    }
+    EXPECT_EQ(result, memFullErr);
+    EXPECT_EQ(Handle(host.record.parameters), nullptr);
+    EXPECT_EQ(globals.showDialog, c.showDialogAfter);
+    EXPECT_EQ(gDialogsShown, 0);
+    EXPECT_EQ(host.advanceCalls, 0);
+    EXPECT_EQ(IsEmpty(host.record.inRect), c.requestsEmptied);
+    EXPECT_EQ(IsEmpty(host.record.outRect), c.requestsEmptied);
+    EXPECT_EQ(IsEmpty(host.record.maskRect), c.requestsEmptied);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, LifecycleWithoutParameterBlock,
+    ::testing::Values(NoParameterBlockCase{"Parameters", DoParameters, 0, 1, false},
+                      NoParameterBlockCase{"SilentStart", DoStart, 0, 0, true},
+                      NoParameterBlockCase{"StartWithTheDialog", DoStart, 1, 1, true}),
+    [](const ::testing::TestParamInfo<NoParameterBlockCase>& param) {
+        return std::string(param.param.what);
+    });
 
 }  // namespace

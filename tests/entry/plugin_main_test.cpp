@@ -2,6 +2,8 @@
 // Premiere correction, Fireworks' locked handle and the selector dispatch.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "entry/handles.h"
 #include "entry/plugin_main.h"
 #include "fake_host.h"
@@ -9,15 +11,33 @@
 
 namespace {
 
-int gLocks, gUnlocks;
+// Fireworks' handle suite over one block; it can refuse to make or lock a handle.
+int gLocks, gUnlocks, gDisposals;
+bool gRefuseNew, gRefuseLock;
 uint8_t gFireworksBlock[sizeof(FilterGlobals)];
 void* gFireworksHandle[1] = {gFireworksBlock};
-Handle HOSTCALL FwNew(int32_t) { return reinterpret_cast<Handle>(gFireworksHandle); }
-void HOSTCALL FwDispose(Handle) {}
+Handle HOSTCALL FwNew(int32_t) {
+    return gRefuseNew ? nullptr : reinterpret_cast<Handle>(gFireworksHandle);
+}
+void HOSTCALL FwDispose(Handle) { ++gDisposals; }
 int32_t HOSTCALL FwSize(Handle) { return int32_t(sizeof gFireworksBlock); }
 OSErr HOSTCALL FwSetSize(Handle, int32_t) { return noErr; }
-Ptr HOSTCALL FwLock(Handle, Boolean) { ++gLocks; return gFireworksBlock; }
+Ptr HOSTCALL FwLock(Handle, Boolean) {
+    ++gLocks;
+    return gRefuseLock ? nullptr : reinterpret_cast<Ptr>(gFireworksBlock);
+}
 void HOSTCALL FwUnlock(Handle) { ++gUnlocks; }
+
+void ResetFireworksSuite() {
+    memset(gFireworksBlock, 0, sizeof gFireworksBlock);
+    gLocks = gUnlocks = gDisposals = 0;
+    gRefuseNew = gRefuseLock = false;
+}
+
+HandleProcs FireworksSuite(int16_t version) {
+    return HandleProcs{version, 8, FwNew, FwDispose, FwSize, FwSetSize, FwLock, FwUnlock,
+                       nullptr, nullptr};
+}
 
 class PluginMainTest : public ::testing::Test {
 protected:
@@ -103,10 +123,8 @@ TEST_F(PluginMainTest, PremiereSeesWholeSizeEqualToImageSize) {
 TEST_F(PluginMainTest, FireworksLocksItsHandleForEachCall) {
     fireworks = true;
     gHostKind = hostFireworks;
-    memset(gFireworksBlock, 0, sizeof gFireworksBlock);
-    gLocks = gUnlocks = 0;
-    HandleProcs suite = {1, 8, FwNew, FwDispose, FwSize, FwSetSize, FwLock, FwUnlock,
-                         nullptr, nullptr};
+    ResetFireworksSuite();
+    HandleProcs suite = FireworksSuite(1);
     host.record.handleProcs = &suite;
     Call(filterSelectorPrepare);
     EXPECT_EQ(slot, reinterpret_cast<intptr_t>(gFireworksHandle));
@@ -124,10 +142,9 @@ TEST_F(PluginMainTest, FireworksLocksItsHandleForEachCall) {
 TEST_F(PluginMainTest, FireworksWithoutUsableSuiteKeepsGlobalsInOwnHandle) {
     fireworks = true;
     gHostKind = hostFireworks;
-    HandleProcs suite = {2, 8, FwNew, FwDispose, FwSize, FwSetSize, FwLock, FwUnlock,
-                         nullptr, nullptr};
+    ResetFireworksSuite();
+    HandleProcs suite = FireworksSuite(2);
     host.record.handleProcs = &suite;
-    gLocks = 0;
     Call(filterSelectorPrepare);
     ASSERT_NE(slot, 0);
     EXPECT_NE(slot, reinterpret_cast<intptr_t>(gFireworksHandle));
@@ -139,6 +156,96 @@ TEST_F(PluginMainTest, FireworksWithoutUsableSuiteKeepsGlobalsInOwnHandle) {
     EXPECT_EQ(g->filterRecord, &host.record);
     DisposeOwnHandle(reinterpret_cast<Handle>(slot));
 }
+
+// Where the globals cannot be had, the call ends at once with -108: no handler
+// runs, nothing is unlocked and the slot keeps what it held.
+struct NoGlobalsCase {
+    const char* what;
+    int32_t hostKind;
+    int16_t suiteVersion;  // 0: no suite; 2: an unusable one
+    bool refuseNew, refuseLock, slotHoldsHandle;
+};
+
+class PluginMainWithoutGlobals : public PluginMainTest,
+                                 public ::testing::WithParamInterface<NoGlobalsCase> {};
+
+TEST_P(PluginMainWithoutGlobals, EndsTheCallWithMemFullAndRunsNoHandler) {
+    const NoGlobalsCase& c = GetParam();
+    fireworks = c.hostKind == hostFireworks;
+    gHostKind = c.hostKind;
+    ResetFireworksSuite();
+    gRefuseNew = c.refuseNew;
+    gRefuseLock = c.refuseLock;
+    HandleProcs suite = FireworksSuite(c.suiteVersion);
+    host.record.handleProcs = c.suiteVersion ? &suite : nullptr;
+    const intptr_t before = c.slotHoldsHandle ? reinterpret_cast<intptr_t>(gFireworksHandle) : 0;
+    slot = before;
+    host.record.bufferSpace = 77;
+    {
+        BlockHeapRefusal refusal(0);
+        Call(filterSelectorPrepare);
+    }
+    EXPECT_EQ(result, memFullErr);
+    EXPECT_EQ(slot, before);
+    EXPECT_EQ(host.record.bufferSpace, 77) << "a handler ran";
+    EXPECT_EQ(Handle(host.record.parameters), nullptr);
+    EXPECT_EQ(gUnlocks, 0);
+    // A new handle that could not be locked is given back to the host.
+    EXPECT_EQ(gDisposals, c.refuseLock && !c.slotHoldsHandle ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, PluginMainWithoutGlobals,
+    ::testing::Values(
+        NoGlobalsCase{"OrdinaryHostWithoutABlock", hostOther, 0, false, false, false},
+        NoGlobalsCase{"FireworksSuiteMakesNoHandle", hostFireworks, 1, true, false, false},
+        NoGlobalsCase{"FireworksOwnHandleWithoutMemory", hostFireworks, 2, false, false, false},
+        NoGlobalsCase{"FireworksNewHandleCannotBeLocked", hostFireworks, 1, false, true, false},
+        NoGlobalsCase{"FireworksKeptHandleCannotBeLocked", hostFireworks, 1, false, true, true}),
+    [](const ::testing::TestParamInfo<NoGlobalsCase>& param) {
+        return std::string(param.param.what);
+    });
+
+// Globals made, but not the parameter block of their set-up: an ordinary host's call
+// goes on as if nothing had failed (Parameters and Start report it when they make
+// the block), while Fireworks' set-up runs after the result was cleared, so its -108
+// stands for the call.
+struct CreationCase {
+    const char* what;
+    int32_t hostKind;
+    int granted;  // blocks of the module's heap that can be had
+    int16_t result;
+};
+
+class PluginMainCreation : public PluginMainTest,
+                           public ::testing::WithParamInterface<CreationCase> {};
+
+TEST_P(PluginMainCreation, ReportsTheParameterBlockAsTheHostKindDoes) {
+    const CreationCase& c = GetParam();
+    fireworks = c.hostKind == hostFireworks;
+    gHostKind = c.hostKind;
+    ResetFireworksSuite();
+    HandleProcs suite = FireworksSuite(1);
+    host.record.handleProcs = &suite;
+    host.record.bufferSpace = 77;
+    {
+        BlockHeapRefusal refusal(c.granted);
+        Call(filterSelectorPrepare);
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_NE(slot, 0) << "the globals were made";
+    EXPECT_EQ(Handle(host.record.parameters), nullptr);
+    EXPECT_EQ(host.record.bufferSpace, 0) << "Prepare did not run";
+    EXPECT_EQ(gUnlocks, fireworks ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, PluginMainCreation,
+    ::testing::Values(CreationCase{"OrdinaryHost", hostOther, 1, noErr},
+                      CreationCase{"Fireworks", hostFireworks, 0, memFullErr}),
+    [](const ::testing::TestParamInfo<CreationCase>& param) {
+        return std::string(param.param.what);
+    });
 
 TEST(HostKindFromPath, MatchesWholeFileNamesCaseSensitively) {
     struct Case {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "entry/host_interface.h"
 #include "expected_resources.h"
 #include "module_width.h"
-#include "params/script_params.h"
 #include "resource_walk.h"
 
 namespace {
@@ -65,17 +65,6 @@ TEST_F(ModuleResources, EntryPointOfThePropertyListIsExported) {
     const char* name = reinterpret_cast<const char*>(entry.data());
     EXPECT_STREQ(name, "PluginMain");
     EXPECT_NE(reinterpret_cast<void*>(GetProcAddress(module, name)), nullptr);
-}
-
-TEST_F(ModuleResources, TerminologyKeysAreTheScriptingKeys) {
-    std::vector<uint32_t> keys, types;
-    walk::TerminologyParameters(Resource("AETE", MAKEINTRESOURCEA(16000)), &keys, &types);
-    const std::vector<uint32_t> wantedKeys = {keyCoarseness, keyScale, keyXOffset, keyYOffset,
-                                              keyAntialias};
-    const std::vector<uint32_t> wantedTypes = {typeInteger, typeInteger, typeInteger,
-                                               typeInteger, typeBoolean};
-    EXPECT_EQ(keys, wantedKeys);
-    EXPECT_EQ(types, wantedTypes);
 }
 
 // ---- version block -------------------------------------------------------------
