@@ -27,12 +27,11 @@
 #include "ui/pstring.h"
 #include "ui/tone_dialog_ids.h"
 
-ToneParams gSavedParams;
-FilterGlobals* gDialogGlobals = nullptr;
-
-INT_PTR CALLBACK ToneDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-
 namespace {
+
+// Only one parameter dialog exists at once.
+ToneParams gSavedParams;  // the parameters as the dialog found them; Cancel puts them back
+FilterGlobals* gDialogGlobals = nullptr;
 
 // Set by WM_INITDIALOG: tells a dialog that ran from one that could not be made.
 int gDialogStarted = 0;
@@ -119,8 +118,6 @@ void RequestRedraw(HWND dialog) {
     PostPreviewRedraw(dialog, 1);
 }
 
-}  // namespace
-
 void GetControlRect(HWND dialog, int id, Rect* rect) {
     RECT r;
     GetWindowRect(GetDlgItem(dialog, id), &r);
@@ -160,8 +157,6 @@ void ReadCheckValue(HWND dialog, FilterGlobals*, int checkId, int16_t* field) {
     const LRESULT state = SendDlgItemMessageA(dialog, checkId, BM_GETCHECK, 0, 0);
     *field = state == BST_CHECKED ? 1 : 0;
 }
-
-namespace {
 
 BOOL InitialiseDialog(HWND dialog, WPARAM wparam, LPARAM lparam) {
     FilterGlobals* globals = reinterpret_cast<FilterGlobals*>(lparam);
@@ -355,8 +350,6 @@ void ReportDialogUnavailable(FilterGlobals* globals, DWORD error) {
     *globals->result = outOfMemory ? memFullErr : userCanceledErr;
 }
 
-}  // namespace
-
 INT_PTR CALLBACK ToneDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     if (gDialogEnded && message != WM_INITDIALOG) return FALSE;
     switch (message) {
@@ -374,6 +367,8 @@ INT_PTR CALLBACK ToneDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
         return FALSE;
     }
 }
+
+}  // namespace
 
 Boolean RunToneDialog(FilterGlobals* globals) {
     // The sliders are common-controls trackbars; their class must exist first.
