@@ -4,7 +4,7 @@
 // A preview render runs on this thread and dispatches queued input from its poll,
 // so these handlers also run nested inside a render. While one is on the stack
 // (gPreviewBusy), a handler that would render again or end the dialog posts a
-// cancel and then its own work behind it; the render unwinds first.
+// cancel and then its own work behind it (PostBehindCancel); the render unwinds first.
 #include "ui/tone_dialog.h"
 
 #include <windows.h>
@@ -238,8 +238,8 @@ void ShowZoomLabel(HWND dialog, int zoomLevel) {
 // starts while one is on the stack.
 BOOL RedrawNowOrAfterTheRunningRender(HWND dialog, WPARAM renderFlag) {
     if (gPreviewBusy == 1) {
-        PostMessageWithRetry(dialog, WM_PREVIEW_CANCEL, 0, 0);
-        PostMessageWithRetry(dialog, WM_PREVIEW_REDRAW, renderFlag, 0);
+        PostBehindCancel(dialog, kPostUntilTaken, WM_PREVIEW_REDRAW, renderFlag, 0,
+                         kPostUntilTaken);
         return FALSE;
     }
     UpdatePreview(PreviewPane(dialog), gDialogGlobals, false);
@@ -274,12 +274,6 @@ BOOL RedrawRequested(HWND dialog, WPARAM wparam) {
     return RedrawNowOrAfterTheRunningRender(dialog, wparam);
 }
 
-// OK or Cancel under a running render: stop it, and come back once it has gone.
-void DeferBehindCancel(HWND dialog, WPARAM wparam, LPARAM lparam) {
-    PostMessageA(dialog, WM_PREVIEW_CANCEL, 0, 0);
-    PostMessageA(dialog, WM_COMMAND, wparam, lparam);
-}
-
 void EndCancelled(HWND dialog, INT_PTR endCode) {
     *gDialogGlobals->result = userCanceledErr;
     *DialogParams(gDialogGlobals) = gSavedParams;
@@ -290,7 +284,7 @@ void EndCancelled(HWND dialog, INT_PTR endCode) {
 
 BOOL OkClicked(HWND dialog, WPARAM wparam, LPARAM lparam) {
     if (gPreviewBusy == 1) {
-        DeferBehindCancel(dialog, wparam, lparam);
+        PostBehindCancel(dialog, kPostOnce, WM_COMMAND, wparam, lparam, kPostOnce);
         return TRUE;
     }
     // Confirmed only with the image delivered; otherwise its request's error stays.
@@ -303,7 +297,7 @@ BOOL OkClicked(HWND dialog, WPARAM wparam, LPARAM lparam) {
 
 BOOL CancelClicked(HWND dialog, WPARAM wparam, LPARAM lparam) {
     if (gPreviewBusy == 1) {
-        DeferBehindCancel(dialog, wparam, lparam);
+        PostBehindCancel(dialog, kPostOnce, WM_COMMAND, wparam, lparam, kPostOnce);
         return TRUE;
     }
     EndCancelled(dialog, IDCANCEL);
@@ -312,8 +306,7 @@ BOOL CancelClicked(HWND dialog, WPARAM wparam, LPARAM lparam) {
 
 BOOL CloseRequested(HWND dialog, WPARAM wparam, LPARAM lparam) {
     if (gPreviewBusy == 1) {
-        PostMessageWithRetry(dialog, WM_PREVIEW_CANCEL, 0, 0);
-        PostMessageA(dialog, WM_CLOSE, wparam, lparam);
+        PostBehindCancel(dialog, kPostUntilTaken, WM_CLOSE, wparam, lparam, kPostOnce);
         return FALSE;
     }
     EndCancelled(dialog, LOWORD(wparam));
