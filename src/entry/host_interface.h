@@ -160,6 +160,10 @@ struct HandleProcs {
     RecoverSpaceProc recoverSpaceProc;
     DisposeRegularHandlePIHandleProc disposeRegularHandleProc;
 };
+// The suite version the module knows, and how many routines (new through
+// recoverSpace) a suite of it must have for the module to use it.
+constexpr int16_t kHandleProcsVersion = 1;
+constexpr int kHandleProcsNeeded = 7;
 
 // Pixel maps for displayPixels.
 enum : int32_t { kSimplePSMask = 0 };

@@ -104,8 +104,7 @@ void SetTemplateTextInUnicode(void* context, uint16_t id, const uint16_t* text, 
 // from the template's own UTF-16 strings.
 void ShowTemplateTexts(HWND dialog) {
     HMODULE module = static_cast<HMODULE>(gModuleInstance);
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(KESTRANE_TONE_DIALOG_ID),
-                                MAKEINTRESOURCEA(5));  // RT_DIALOG
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(KESTRANE_TONE_DIALOG_ID), RT_DIALOG);
     if (!found) return;
     HGLOBAL loaded = LoadResource(module, found);
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
