@@ -69,6 +69,17 @@ enum : int16_t {
     plugInModeRGB48 = 11,
 };
 
+// Filter cases (FilterRecord::filterCase): the kind of layer and selection filtered.
+enum : int16_t {
+    filterCaseFlatImageNoSelection = 1,
+    filterCaseFlatImageWithSelection = 2,
+    filterCaseFloatingSelection = 3,
+    filterCaseEditableTransparencyNoSelection = 4,
+    filterCaseEditableTransparencyWithSelection = 5,
+    filterCaseProtectedTransparencyNoSelection = 6,
+    filterCaseProtectedTransparencyWithSelection = 7,
+};
+
 // Scripting play and record modes.
 enum : int16_t {
     plugInDialogDontDisplay = 0,
