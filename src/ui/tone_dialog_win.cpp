@@ -260,7 +260,8 @@ BOOL ZoomClicked(HWND dialog, int id, WPARAM wparam) {
         globals->zoomLevel = int16_t(globals->zoomLevel + 1);
     }
     ShowZoomLabel(dialog, globals->zoomLevel);
-    // The command's wparam is the render flag: its low byte (of 1002, 1003) is set.
+    // The command's wparam is the render flag: the low byte of the button's id, all that
+    // Boolean keeps of it, is not zero.
     return RedrawNowOrAfterTheRunningRender(dialog, wparam);
 }
 
