@@ -2,7 +2,7 @@
 // the host by its executable's file name, for every notification.
 #include <windows.h>
 
-#include "entry/plugin_main.h"
+#include "entry/host_kind.h"
 
 namespace {
 

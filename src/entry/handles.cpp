@@ -23,8 +23,8 @@ OwnMasterBlock* MasterOf(Handle handle) { return reinterpret_cast<OwnMasterBlock
 
 Boolean HandleSuiteUsable(const HandleProcs* suite) {
     if (!suite) return false;
-    if (suite->handleProcsVersion != 1) return false;
-    if (uint16_t(suite->numHandleProcs) < 7) return false;
+    if (suite->handleProcsVersion != kHandleProcsVersion) return false;
+    if (uint16_t(suite->numHandleProcs) < kHandleProcsNeeded) return false;
     return suite->newProc && suite->disposeProc && suite->getSizeProc && suite->setSizeProc;
 }
 

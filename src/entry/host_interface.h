@@ -69,6 +69,17 @@ enum : int16_t {
     plugInModeRGB48 = 11,
 };
 
+// Filter cases (FilterRecord::filterCase): the kind of layer and selection filtered.
+enum : int16_t {
+    filterCaseFlatImageNoSelection = 1,
+    filterCaseFlatImageWithSelection = 2,
+    filterCaseFloatingSelection = 3,
+    filterCaseEditableTransparencyNoSelection = 4,
+    filterCaseEditableTransparencyWithSelection = 5,
+    filterCaseProtectedTransparencyNoSelection = 6,
+    filterCaseProtectedTransparencyWithSelection = 7,
+};
+
 // Scripting play and record modes.
 enum : int16_t {
     plugInDialogDontDisplay = 0,
@@ -160,6 +171,10 @@ struct HandleProcs {
     RecoverSpaceProc recoverSpaceProc;
     DisposeRegularHandlePIHandleProc disposeRegularHandleProc;
 };
+// The suite version the module knows, and how many routines (new through
+// recoverSpace) a suite of it must have for the module to use it.
+constexpr int16_t kHandleProcsVersion = 1;
+constexpr int kHandleProcsNeeded = 7;
 
 // Pixel maps for displayPixels.
 enum : int32_t { kSimplePSMask = 0 };

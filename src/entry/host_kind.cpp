@@ -1,7 +1,7 @@
 // Host recognition by the file name of the host's executable.
-#include <string.h>
+#include "entry/host_kind.h"
 
-#include "entry/plugin_main.h"
+#include <string.h>
 
 namespace {
 

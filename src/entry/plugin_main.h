@@ -7,7 +7,4 @@
 extern "C" void HOSTCALL PluginMain(int16_t selector, void* record, intptr_t* data,
                                     int16_t* result);
 
-// Host kind from the full path of the host's executable; null gives hostOther.
-int32_t HostKindFromPath(const char* path);
-
 #endif

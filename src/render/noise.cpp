@@ -9,7 +9,7 @@ bool gNoiseInitPending = true;
 
 // One gradient component: -1, -255/256, ..., 255/256. The product with 1/256 is exact.
 static float GradientComponent(void) {
-    const int32_t drawn = ToneRandom() % (kNoiseB + kNoiseB) - kNoiseB;
+    const int32_t drawn = ToneRandom() % (kNoisePeriod + kNoisePeriod) - kNoisePeriod;
     return static_cast<float>(drawn) * 0.00390625f;
 }
 
@@ -28,24 +28,24 @@ static void NormaliseGradient(float* g) {
 
 void InitNoiseTables(void) {
     NoiseTables& t = gNoiseTables;
-    for (int32_t i = 0; i < kNoiseB; i++) {
+    for (int32_t i = 0; i < kNoisePeriod; i++) {
         t.perm[i] = i;
         t.grad2[i][0] = GradientComponent();
         t.grad2[i][1] = GradientComponent();
         NormaliseGradient(t.grad2[i]);
     }
     // The partner is drawn from the whole range, not from 0..i.
-    for (int32_t i = kNoiseB - 1; i > 0; i--) {
-        const int32_t j = ToneRandom() % kNoiseB;
+    for (int32_t i = kNoisePeriod - 1; i > 0; i--) {
+        const int32_t j = ToneRandom() % kNoisePeriod;
         const int32_t kept = t.perm[i];
         t.perm[i] = t.perm[j];
         t.perm[j] = kept;
     }
     // Forward copies: 512 and 513 pick up what 256 and 257 received just before.
-    for (int32_t k = 0; k < kNoiseB + 2; k++) t.perm[kNoiseB + k] = t.perm[k];
-    for (int32_t k = 0; k < kNoiseB + 2; k++) {
-        t.grad2[kNoiseB + k][0] = t.grad2[k][0];
-        t.grad2[kNoiseB + k][1] = t.grad2[k][1];
+    for (int32_t k = 0; k < kNoisePeriod + 2; k++) t.perm[kNoisePeriod + k] = t.perm[k];
+    for (int32_t k = 0; k < kNoisePeriod + 2; k++) {
+        t.grad2[kNoisePeriod + k][0] = t.grad2[k][0];
+        t.grad2[kNoisePeriod + k][1] = t.grad2[k][1];
     }
 }
 
@@ -60,7 +60,7 @@ struct LatticeAxis {
 };
 
 static inline LatticeAxis LatticeOf(float c) {
-    const float t = c + static_cast<float>(kNoiseN);
+    const float t = c + static_cast<float>(kNoiseLatticeOffset);
     LatticeAxis axis;
     int32_t b = 0;
     if (t > -2147483648.0f && t < 2147483648.0f) {
@@ -69,12 +69,12 @@ static inline LatticeAxis LatticeOf(float c) {
     } else {
         axis.r0 = (t != t) ? t : 0.0f;
     }
-    axis.b0 = b & kNoiseBM;
-    axis.b1 = (axis.b0 + 1) & kNoiseBM;
+    axis.b0 = b & kNoisePeriodMask;
+    axis.b1 = (axis.b0 + 1) & kNoisePeriodMask;
     return axis;
 }
 
-void NoiseTablesReady(void) {
+void EnsureNoiseTablesBuilt(void) {
     if (gNoiseInitPending) {
         gNoiseInitPending = false;
         InitNoiseTables();
@@ -125,6 +125,6 @@ double Noise2DInRow(const NoiseRow& row, float x) {
 }
 
 double Noise2D(float x, float y) {
-    NoiseTablesReady();
+    EnsureNoiseTablesBuilt();
     return Noise2DInRow(NoiseRowOf(y), x);
 }

@@ -6,10 +6,10 @@
 #include <stdint.h>
 
 enum : int32_t {
-    kNoiseB = 0x100,
-    kNoiseBM = 0xff,
-    kNoiseN = 0x1000,
-    kNoiseTableSize = kNoiseB + kNoiseB + 2,
+    kNoisePeriod = 0x100,          // cells before the field repeats; permutation entries
+    kNoisePeriodMask = 0xff,       // a cell number modulo the period
+    kNoiseLatticeOffset = 0x1000,  // added to a coordinate before its cell is taken
+    kNoiseTableSize = kNoisePeriod + kNoisePeriod + 2,
 };
 
 struct NoiseTables {
@@ -30,8 +30,8 @@ void InitNoiseTables(void);
 double Noise2D(float x, float y);
 
 // What a row of constant y contributes, worked out once for the row. The tables must
-// already be built (NoiseTablesReady). Noise2DInRow(NoiseRowOf(y), x) has exactly the
-// bits of Noise2D(x, y); Noise2D itself is computed that way.
+// already be built (EnsureNoiseTablesBuilt). Noise2DInRow(NoiseRowOf(y), x) has exactly
+// the bits of Noise2D(x, y); Noise2D itself is computed that way.
 struct NoiseRow {
     int32_t b0;
     int32_t b1;
@@ -39,7 +39,8 @@ struct NoiseRow {
     double ry1;
     double sy;
 };
-void NoiseTablesReady(void);
+// Builds the tables if they are still pending; afterwards does nothing.
+void EnsureNoiseTablesBuilt(void);
 NoiseRow NoiseRowOf(float y);
 double Noise2DInRow(const NoiseRow& row, float x);
 

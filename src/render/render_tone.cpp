@@ -59,7 +59,7 @@ static bool FillThresholdMap(const FilterRecord* record, const NoiseGrid& grid,
     float* entry = grid.map;
     for (int32_t r = 0; r < grid.rows; r++) {
         if (r % kCheckInterval == 0 && !PassCheckPoint(record, r, total)) return false;
-        if (r == 0) NoiseTablesReady();  // as the first evaluation would
+        if (r == 0) EnsureNoiseTablesBuilt();  // as the first evaluation would
         const float y = static_cast<float>((r + grid.yo) * grid.step);
         const NoiseRow row = NoiseRowOf(y);  // Noise2D(x, y) without redoing y per entry
         for (int32_t q = 0; q < grid.columns; q++, entry++) {

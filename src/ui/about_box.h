@@ -1,4 +1,4 @@
-// The about box and the placement rule shared by the module's dialogs.
+// The about box: product, version and credit, shown for the host's about selector.
 #ifndef KESTRANE_ABOUT_BOX_H
 #define KESTRANE_ABOUT_BOX_H
 

@@ -7,6 +7,8 @@
 #include "ui/preview_geometry.h"
 #include "ui/preview_messages.h"
 
+namespace {
+
 // One pane at a time: only one parameter dialog exists at once.
 WNDPROC gPaneOldProc = nullptr;
 HCURSOR gPaneCursor = nullptr;
@@ -14,10 +16,6 @@ FilterGlobals* gPaneGlobals = nullptr;
 int gPaneDragging = 0;
 int16_t gPaneLastX = 0;
 int16_t gPaneLastY = 0;
-
-LRESULT CALLBACK PreviewPaneProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-
-namespace {
 
 // Mouse positions left of or above the pane are negative 16-bit values.
 inline int16_t LowSigned(LPARAM lparam) { return int16_t(LOWORD(lparam)); }
@@ -50,8 +48,6 @@ void EndDrag(HWND window) {
     PostPreviewRedraw(GetParent(window), 1);
 }
 
-}  // namespace
-
 LRESULT CALLBACK PreviewPaneProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_PREVIEW_ATTACH:
@@ -77,6 +73,8 @@ LRESULT CALLBACK PreviewPaneProc(HWND window, UINT message, WPARAM wparam, LPARA
         return CallWindowProcA(gPaneOldProc, window, message, wparam, lparam);
     }
 }
+
+}  // namespace
 
 void SubclassPreviewPane(void* dialog, int controlId, uintptr_t wparam, intptr_t lparam) {
     HWND pane = GetDlgItem(static_cast<HWND>(dialog), controlId);

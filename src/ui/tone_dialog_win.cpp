@@ -4,7 +4,7 @@
 // A preview render runs on this thread and dispatches queued input from its poll,
 // so these handlers also run nested inside a render. While one is on the stack
 // (gPreviewBusy), a handler that would render again or end the dialog posts a
-// cancel and then its own work behind it; the render unwinds first.
+// cancel and then its own work behind it (PostBehindCancel); the render unwinds first.
 #include "ui/tone_dialog.h"
 
 #include <windows.h>
@@ -27,12 +27,11 @@
 #include "ui/pstring.h"
 #include "ui/tone_dialog_ids.h"
 
-ToneParams gSavedParams;
-FilterGlobals* gDialogGlobals = nullptr;
-
-INT_PTR CALLBACK ToneDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-
 namespace {
+
+// Only one parameter dialog exists at once.
+ToneParams gSavedParams;  // the parameters as the dialog found them; Cancel puts them back
+FilterGlobals* gDialogGlobals = nullptr;
 
 // Set by WM_INITDIALOG: tells a dialog that ran from one that could not be made.
 int gDialogStarted = 0;
@@ -105,8 +104,7 @@ void SetTemplateTextInUnicode(void* context, uint16_t id, const uint16_t* text, 
 // from the template's own UTF-16 strings.
 void ShowTemplateTexts(HWND dialog) {
     HMODULE module = static_cast<HMODULE>(gModuleInstance);
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(KESTRANE_TONE_DIALOG_ID),
-                                MAKEINTRESOURCEA(5));  // RT_DIALOG
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(KESTRANE_TONE_DIALOG_ID), RT_DIALOG);
     if (!found) return;
     HGLOBAL loaded = LoadResource(module, found);
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
@@ -118,8 +116,6 @@ void ShowTemplateTexts(HWND dialog) {
 void RequestRedraw(HWND dialog) {
     PostPreviewRedraw(dialog, 1);
 }
-
-}  // namespace
 
 void GetControlRect(HWND dialog, int id, Rect* rect) {
     RECT r;
@@ -160,8 +156,6 @@ void ReadCheckValue(HWND dialog, FilterGlobals*, int checkId, int16_t* field) {
     const LRESULT state = SendDlgItemMessageA(dialog, checkId, BM_GETCHECK, 0, 0);
     *field = state == BST_CHECKED ? 1 : 0;
 }
-
-namespace {
 
 BOOL InitialiseDialog(HWND dialog, WPARAM wparam, LPARAM lparam) {
     FilterGlobals* globals = reinterpret_cast<FilterGlobals*>(lparam);
@@ -243,8 +237,8 @@ void ShowZoomLabel(HWND dialog, int zoomLevel) {
 // starts while one is on the stack.
 BOOL RedrawNowOrAfterTheRunningRender(HWND dialog, WPARAM renderFlag) {
     if (gPreviewBusy == 1) {
-        PostMessageWithRetry(dialog, WM_PREVIEW_CANCEL, 0, 0);
-        PostMessageWithRetry(dialog, WM_PREVIEW_REDRAW, renderFlag, 0);
+        PostBehindCancel(dialog, kPostUntilTaken, WM_PREVIEW_REDRAW, renderFlag, 0,
+                         kPostUntilTaken);
         return FALSE;
     }
     UpdatePreview(PreviewPane(dialog), gDialogGlobals, false);
@@ -266,7 +260,8 @@ BOOL ZoomClicked(HWND dialog, int id, WPARAM wparam) {
         globals->zoomLevel = int16_t(globals->zoomLevel + 1);
     }
     ShowZoomLabel(dialog, globals->zoomLevel);
-    // The command's wparam is the render flag: its low byte (of 1002, 1003) is set.
+    // The command's wparam is the render flag: the low byte of the button's id, all that
+    // Boolean keeps of it, is not zero.
     return RedrawNowOrAfterTheRunningRender(dialog, wparam);
 }
 
@@ -279,12 +274,6 @@ BOOL RedrawRequested(HWND dialog, WPARAM wparam) {
     return RedrawNowOrAfterTheRunningRender(dialog, wparam);
 }
 
-// OK or Cancel under a running render: stop it, and come back once it has gone.
-void DeferBehindCancel(HWND dialog, WPARAM wparam, LPARAM lparam) {
-    PostMessageA(dialog, WM_PREVIEW_CANCEL, 0, 0);
-    PostMessageA(dialog, WM_COMMAND, wparam, lparam);
-}
-
 void EndCancelled(HWND dialog, INT_PTR endCode) {
     *gDialogGlobals->result = userCanceledErr;
     *DialogParams(gDialogGlobals) = gSavedParams;
@@ -295,7 +284,7 @@ void EndCancelled(HWND dialog, INT_PTR endCode) {
 
 BOOL OkClicked(HWND dialog, WPARAM wparam, LPARAM lparam) {
     if (gPreviewBusy == 1) {
-        DeferBehindCancel(dialog, wparam, lparam);
+        PostBehindCancel(dialog, kPostOnce, WM_COMMAND, wparam, lparam, kPostOnce);
         return TRUE;
     }
     // Confirmed only with the image delivered; otherwise its request's error stays.
@@ -308,7 +297,7 @@ BOOL OkClicked(HWND dialog, WPARAM wparam, LPARAM lparam) {
 
 BOOL CancelClicked(HWND dialog, WPARAM wparam, LPARAM lparam) {
     if (gPreviewBusy == 1) {
-        DeferBehindCancel(dialog, wparam, lparam);
+        PostBehindCancel(dialog, kPostOnce, WM_COMMAND, wparam, lparam, kPostOnce);
         return TRUE;
     }
     EndCancelled(dialog, IDCANCEL);
@@ -317,8 +306,7 @@ BOOL CancelClicked(HWND dialog, WPARAM wparam, LPARAM lparam) {
 
 BOOL CloseRequested(HWND dialog, WPARAM wparam, LPARAM lparam) {
     if (gPreviewBusy == 1) {
-        PostMessageWithRetry(dialog, WM_PREVIEW_CANCEL, 0, 0);
-        PostMessageA(dialog, WM_CLOSE, wparam, lparam);
+        PostBehindCancel(dialog, kPostUntilTaken, WM_CLOSE, wparam, lparam, kPostOnce);
         return FALSE;
     }
     EndCancelled(dialog, LOWORD(wparam));
@@ -355,8 +343,6 @@ void ReportDialogUnavailable(FilterGlobals* globals, DWORD error) {
     *globals->result = outOfMemory ? memFullErr : userCanceledErr;
 }
 
-}  // namespace
-
 INT_PTR CALLBACK ToneDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     if (gDialogEnded && message != WM_INITDIALOG) return FALSE;
     switch (message) {
@@ -374,6 +360,8 @@ INT_PTR CALLBACK ToneDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
         return FALSE;
     }
 }
+
+}  // namespace
 
 Boolean RunToneDialog(FilterGlobals* globals) {
     // The sliders are common-controls trackbars; their class must exist first.

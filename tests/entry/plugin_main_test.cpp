@@ -5,6 +5,7 @@
 #include <string>
 
 #include "entry/handles.h"
+#include "entry/host_kind.h"
 #include "entry/plugin_main.h"
 #include "fake_host.h"
 #include "params/tone_params.h"

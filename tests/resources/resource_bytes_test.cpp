@@ -160,6 +160,13 @@ const FaultyDescription kFaults[] = {
     {"OpenText", "aete\n  pstring \"Kestrane\n", "line 2: unterminated"},
     {"TextOutsideTheCodePage", "pipl\naete\n  pstring \"\xF0\x9F\x98\x80\"\n",
      "line 3: pstring takes one text"},
+    {"UndefinedName", "pipl\nproperty \"8BIM\" \"mode\" 0 4\n  uint8 no-such-name\naete\n",
+     "line 3: bad uint8"},
+    {"NameDefinedTwice", "define a 1\ndefine a 2\npipl\naete\n",
+     "line 2: name \"a\" defined twice"},
+    {"NumberAsAName", "define 5 1\npipl\naete\n", "line 1: define takes"},
+    {"CombinationWithAnEmptyPart", "pipl\nproperty \"8BIM\" \"mode\" 0 4\n  uint8 1|\naete\n",
+     "line 3: bad uint8"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Descriptions, ResourceGeneratorFaults, ::testing::ValuesIn(kFaults),

@@ -57,8 +57,11 @@ static int16_t FilterCaseOf(const HostSession& session) {
     const Rect& f = session.filterRect;
     const bool selection = session.mask.width > 0 || f.top != 0 || f.left != 0 ||
                            f.bottom != image.height || f.right != image.width;
-    if (image.hasAlpha) return selection ? 5 : 4;  // editable transparency
-    return selection ? 2 : 1;                      // flat image
+    if (image.hasAlpha) {
+        return selection ? filterCaseEditableTransparencyWithSelection
+                         : filterCaseEditableTransparencyNoSelection;
+    }
+    return selection ? filterCaseFlatImageWithSelection : filterCaseFlatImageNoSelection;
 }
 
 void FillFilterRecord(const HostSession& session, const HostSuites& suites, Handle parameters,

@@ -118,7 +118,7 @@ void* CreateOwnerWindow(bool visible) {
     ZeroMemory(&windowClass, sizeof windowClass);
     windowClass.lpfnWndProc = OwnerProc;
     windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszClassName = kOwnerClass;
     RegisterClassA(&windowClass);

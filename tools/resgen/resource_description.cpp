@@ -2,9 +2,11 @@
 // words holding texts. Bytes are little-endian as the hosts read them on Windows.
 #include "resource_description.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sstream>
 
 #include "shift_jis.h"
@@ -18,6 +20,9 @@ struct Word {
 
 enum class Section { none, pipl, aete };
 
+// The values given names by define lines.
+typedef std::map<std::string, int64_t> Names;
+
 struct Property {
     std::vector<uint8_t> header;  // vendor, key, id
     int32_t length = 0;
@@ -30,6 +35,7 @@ struct Reader {
     Section section = Section::none;
     std::vector<Property> properties;
     std::vector<uint8_t> aete;
+    Names names;
     bool sawPipl = false;
     bool sawAete = false;
     std::string error;
@@ -96,6 +102,36 @@ bool ParseInteger(const Word& w, int64_t min, int64_t max, int64_t* value) {
     return true;
 }
 
+bool IsName(const std::string& text) {
+    if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+    return text.find('|') == std::string::npos;
+}
+
+// A number, a defined name, or such values joined by '|' (their bits or-ed together),
+// in min..max.
+bool ParseValue(const Word& w, const Names& names, int64_t min, int64_t max, int64_t* value) {
+    if (w.quoted) return false;
+    int64_t combined = 0;
+    size_t start = 0;
+    while (true) {
+        const size_t bar = w.text.find('|', start);
+        const std::string part = w.text.substr(start, bar - start);
+        int64_t v = 0;
+        const Names::const_iterator named = names.find(part);
+        if (named != names.end()) {
+            v = named->second;
+        } else if (!ParseInteger(Word{part, false}, INT64_MIN, INT64_MAX, &v)) {
+            return false;
+        }
+        combined |= v;
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    if (combined < min || combined > max) return false;
+    *value = combined;
+    return true;
+}
+
 bool ParseReal(const Word& w, double* value) {
     if (w.quoted || w.text.empty()) return false;
     char* end = nullptr;
@@ -121,7 +157,8 @@ bool ToShiftJis(const Word& w, std::string* bytes) {
 }
 
 // One data item into out; false with a message when the line is wrong.
-bool PutItem(const std::vector<Word>& words, std::vector<uint8_t>* out, std::string* error) {
+bool PutItem(const std::vector<Word>& words, const Names& names, std::vector<uint8_t>* out,
+             std::string* error) {
     const std::string& item = words[0].text;
     const size_t n = words.size() - 1;
     auto fail = [error](const std::string& message) {
@@ -133,13 +170,15 @@ bool PutItem(const std::vector<Word>& words, std::vector<uint8_t>* out, std::str
         for (size_t i = 1; i <= n; ++i) {
             int64_t v = 0;
             if (item == "uint8") {
-                if (!ParseInteger(words[i], 0, 0xFF, &v)) return fail("bad uint8 value");
+                if (!ParseValue(words[i], names, 0, 0xFF, &v)) return fail("bad uint8 value");
                 out->push_back(uint8_t(v));
             } else if (item == "int16") {
-                if (!ParseInteger(words[i], -0x8000, 0xFFFF, &v)) return fail("bad int16 value");
+                if (!ParseValue(words[i], names, -0x8000, 0xFFFF, &v)) {
+                    return fail("bad int16 value");
+                }
                 Put16(out, uint32_t(v));
             } else {
-                if (!ParseInteger(words[i], INT32_MIN, UINT32_MAX, &v)) {
+                if (!ParseValue(words[i], names, INT32_MIN, UINT32_MAX, &v)) {
                     return fail("bad int32 value");
                 }
                 Put32(out, uint32_t(v));
@@ -217,8 +256,24 @@ bool StartProperty(Reader* r, const std::vector<Word>& words, int line) {
     return true;
 }
 
+// define NAME VALUE: the name stands for the value in the integer items that follow.
+bool DefineName(Reader* r, const std::vector<Word>& words) {
+    int64_t value = 0;
+    if (words.size() != 3 || words[1].quoted || !IsName(words[1].text) ||
+        !ParseValue(words[2], r->names, INT64_MIN, INT64_MAX, &value)) {
+        r->error = "define takes a name and a value";
+        return false;
+    }
+    if (!r->names.emplace(words[1].text, value).second) {
+        r->error = "name \"" + words[1].text + "\" defined twice";
+        return false;
+    }
+    return true;
+}
+
 bool ReadLine(Reader* r, const std::vector<Word>& words, int line) {
     const std::string& first = words[0].text;
+    if (!words[0].quoted && first == "define") return DefineName(r, words);
     if (!words[0].quoted && first == "pipl" && words.size() == 1) {
         if (r->sawPipl) return (r->error = "second pipl section", false);
         r->section = Section::pipl;
@@ -234,9 +289,9 @@ bool ReadLine(Reader* r, const std::vector<Word>& words, int line) {
     if (r->section == Section::pipl) {
         if (first == "property") return StartProperty(r, words, line);
         if (r->properties.empty()) return (r->error = "data before the first property", false);
-        return PutItem(words, &r->properties.back().data, &r->error);
+        return PutItem(words, r->names, &r->properties.back().data, &r->error);
     }
-    if (r->section == Section::aete) return PutItem(words, &r->aete, &r->error);
+    if (r->section == Section::aete) return PutItem(words, r->names, &r->aete, &r->error);
     r->error = "data outside a section";
     return false;
 }

@@ -1,8 +1,6 @@
 // The about box (through the module's PluginMain) and the warning alert, on screen.
 // A watcher thread finds each box, checks it and closes it; every wait has a limit,
 // after which the watcher closes whatever it finds and the test fails.
-// The module's headers come first: <windows.h> defines a cdecl macro that would change
-// how the callback types in them are spelled, and so their mangled names.
 #include "entry/host_interface.h"
 #include "ui/alert.h"
 #include "ui/center_dialog.h"
