@@ -17,18 +17,16 @@ FilterGlobals* FindOrCreateLockedGlobals(FilterRecord* record, intptr_t* slot,
                                          int16_t* result) {
     FilterGlobals* globals = reinterpret_cast<FilterGlobals*>(*slot);
     if (globals) {
-        globals->result = result;
-        globals->filterRecord = record;
-    } else {
-        globals = static_cast<FilterGlobals*>(NewLockedBlock(int32_t(sizeof(FilterGlobals))));
-        if (!globals) return nullptr;
-        *slot = reinterpret_cast<intptr_t>(globals);
-        globals->result = result;
-        globals->filterRecord = record;
-        SetUpParameters(globals);
+        MakeGlobalsCurrent(globals, result, record);
+        return globals;
     }
-    // At creation this replaces a memory-full result of the set-up; Parameters and
-    // Start run the set-up again and report it.
+    globals = static_cast<FilterGlobals*>(NewLockedBlock(int32_t(sizeof(FilterGlobals))));
+    if (!globals) return nullptr;
+    *slot = reinterpret_cast<intptr_t>(globals);
+    MakeGlobalsCurrent(globals, result, record);
+    SetUpParameters(globals);
+    // This replaces a memory-full result of the set-up; Parameters and Start run the
+    // set-up again and report it.
     *result = noErr;
     return globals;
 }
