@@ -6,9 +6,6 @@
 #include "entry/lifecycle.h"
 #include "ui/about_box.h"
 
-void* gModuleInstance = nullptr;
-int32_t gHostKind = hostOther;
-
 namespace {
 
 // Every host but Fireworks: the slot holds the address of a block that stays locked

@@ -8,10 +8,10 @@
 #include "entry/handles.h"
 #include "entry/plugin_main.h"
 #include "fake_host.h"
+#include "tone_dialog_stand_in.h"
 #include "ui/dialog_confirm.h"
 #include "ui/preview_build.h"
 #include "ui/preview_geometry.h"
-#include "ui/tone_dialog_stand_in.h"
 
 namespace {
 

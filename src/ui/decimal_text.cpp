@@ -1,4 +1,3 @@
-// Native builds have no _ltoa; this writes the same text.
 #include "ui/decimal_text.h"
 
 void WriteDecimalText(int32_t value, char text[kDecimalTextSize]) {
@@ -9,7 +8,7 @@ void WriteDecimalText(int32_t value, char text[kDecimalTextSize]) {
         text[length++] = '-';
         magnitude = -magnitude;
     }
-    char reversed[12];
+    char reversed[10];
     int digits = 0;
     do {
         reversed[digits++] = char('0' + magnitude % 10);
