@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "entry/filter_globals.h"
+#include "fake_handle_suite.h"
 #include "fuzz_input.h"
 #include "params/script_params.h"
 #include "params/tone_params.h"
@@ -37,7 +38,6 @@ struct Host {
     OSErr closeError = noErr;
     bool writeToken = true;
     std::vector<Put> puts;
-    int disposals = 0;
     int readOpens = 0;
     int readCloses = 0;
     int writeCloses = 0;
@@ -110,10 +110,6 @@ OSErr HOSTCALL PutBoolean(PIWriteDescriptor, FourCC key, Boolean value) {
     return noErr;
 }
 
-void HOSTCALL Dispose(Handle) { ++gHost->disposals; }
-Handle HOSTCALL NewHostHandle(int32_t) { return nullptr; }
-int32_t HOSTCALL HandleSize(Handle) { return 0; }
-OSErr HOSTCALL SetHandleSize(Handle, int32_t) { return noErr; }
 void HOSTCALL Unused() {}
 
 int16_t* FieldOf(ToneParams* p, FourCC key) {
@@ -176,13 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write.closeWriteDescriptorProc = CloseWrite;
     write.putIntegerProc = (missing & 16) ? nullptr : PutInteger;
     write.putBooleanProc = PutBoolean;
-    HandleProcs handles = HandleProcs();
-    handles.handleProcsVersion = 1;
-    handles.numHandleProcs = 8;
-    handles.newProc = NewHostHandle;
-    handles.disposeProc = Dispose;
-    handles.getSizeProc = HandleSize;
-    handles.setSizeProc = SetHandleSize;
+    gFakeHandleLog = FakeHandleLog();
+    HandleProcs handles = FakeHandleSuite();
     PIDescriptorParameters parameters = PIDescriptorParameters();
     parameters.descriptorParametersVersion = (missing & 32) ? 1 : 0;
     parameters.playInfo = playInfo;

@@ -4,20 +4,11 @@
 
 #include "entry/handles.h"
 #include "entry/plugin_main.h"
+#include "fake_handle_suite.h"
 #include "fake_host.h"
 #include "params/tone_params.h"
 
 namespace {
-
-int gLocks, gUnlocks;
-uint8_t gFireworksBlock[sizeof(FilterGlobals)];
-void* gFireworksHandle[1] = {gFireworksBlock};
-Handle HOSTCALL FwNew(int32_t) { return reinterpret_cast<Handle>(gFireworksHandle); }
-void HOSTCALL FwDispose(Handle) {}
-int32_t HOSTCALL FwSize(Handle) { return int32_t(sizeof gFireworksBlock); }
-OSErr HOSTCALL FwSetSize(Handle, int32_t) { return noErr; }
-Ptr HOSTCALL FwLock(Handle, Boolean) { ++gLocks; return gFireworksBlock; }
-void HOSTCALL FwUnlock(Handle) { ++gUnlocks; }
 
 class PluginMainTest : public ::testing::Test {
 protected:
@@ -103,35 +94,34 @@ TEST_F(PluginMainTest, PremiereSeesWholeSizeEqualToImageSize) {
 TEST_F(PluginMainTest, FireworksLocksItsHandleForEachCall) {
     fireworks = true;
     gHostKind = hostFireworks;
-    memset(gFireworksBlock, 0, sizeof gFireworksBlock);
-    gLocks = gUnlocks = 0;
-    HandleProcs suite = {1, 8, FwNew, FwDispose, FwSize, FwSetSize, FwLock, FwUnlock,
-                         nullptr, nullptr};
+    memset(gFakeHandleBlock, 0, sizeof gFakeHandleBlock);
+    gFakeHandleLog = FakeHandleLog();
+    HandleProcs suite = FakeHandleSuite();
     host.record.handleProcs = &suite;
     Call(filterSelectorPrepare);
-    EXPECT_EQ(slot, reinterpret_cast<intptr_t>(gFireworksHandle));
+    EXPECT_EQ(slot, reinterpret_cast<intptr_t>(gFakeHandle));
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(gLocks, 1);
-    EXPECT_EQ(gUnlocks, 1);
+    EXPECT_EQ(gFakeHandleLog.lockCalls, 1);
+    EXPECT_EQ(gFakeHandleLog.unlockCalls, 1);
     Call(filterSelectorFinish);
     Call(7);
     EXPECT_EQ(result, filterBadParameters);
-    EXPECT_EQ(gLocks, 3);
-    EXPECT_EQ(gUnlocks, 3);
+    EXPECT_EQ(gFakeHandleLog.lockCalls, 3);
+    EXPECT_EQ(gFakeHandleLog.unlockCalls, 3);
     EXPECT_NE(Handle(host.record.parameters), nullptr);
 }
 
 TEST_F(PluginMainTest, FireworksWithoutUsableSuiteKeepsGlobalsInOwnHandle) {
     fireworks = true;
     gHostKind = hostFireworks;
-    HandleProcs suite = {2, 8, FwNew, FwDispose, FwSize, FwSetSize, FwLock, FwUnlock,
-                         nullptr, nullptr};
+    gFakeHandleLog = FakeHandleLog();
+    HandleProcs suite = FakeHandleSuite();
+    suite.handleProcsVersion = 2;
     host.record.handleProcs = &suite;
-    gLocks = 0;
     Call(filterSelectorPrepare);
     ASSERT_NE(slot, 0);
-    EXPECT_NE(slot, reinterpret_cast<intptr_t>(gFireworksHandle));
-    EXPECT_EQ(gLocks, 0);
+    EXPECT_NE(slot, reinterpret_cast<intptr_t>(gFakeHandle));
+    EXPECT_EQ(gFakeHandleLog.lockCalls, 0);
     EXPECT_EQ(memcmp(reinterpret_cast<uint8_t*>(slot) + sizeof(void*), "OTOF", 4), 0);
     FilterGlobals* g = *reinterpret_cast<FilterGlobals**>(slot);
     Call(filterSelectorPrepare);

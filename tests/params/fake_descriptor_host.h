@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "entry/filter_globals.h"
+#include "fake_handle_suite.h"
 #include "params/tone_params.h"
 
 namespace fake {
@@ -49,8 +50,8 @@ struct Host {
     int openWriteCalls = 0;
     int closeWriteCalls = 0;
     std::vector<Put> puts;
-    // Handles.
-    std::vector<Handle> disposed;
+    // Handles: what the shared suite was given to dispose of.
+    std::vector<Handle>& disposed = gFakeHandleLog.disposed;
 
     int readToken = 0;
     int writeToken = 0;
@@ -136,11 +137,6 @@ inline OSErr HOSTCALL PutBoolean(PIWriteDescriptor, FourCC key, Boolean value) {
     return 0;
 }
 
-inline void HOSTCALL DisposeHostHandle(Handle h) { gFakeHost->disposed.push_back(h); }
-inline Handle HOSTCALL NewHostHandle(int32_t) { return nullptr; }
-inline int32_t HOSTCALL HostHandleSize(Handle) { return 0; }
-inline OSErr HOSTCALL SetHostHandleSize(Handle, int32_t) { return 0; }
-
 // Routines the module must find present but never calls.
 inline void HOSTCALL Unused() {}
 
@@ -171,13 +167,8 @@ inline Host::Host() {
     writeProcs.putIntegerProc = PutInteger;
     writeProcs.putBooleanProc = PutBoolean;
 
-    handleProcs = HandleProcs();
-    handleProcs.handleProcsVersion = 1;
-    handleProcs.numHandleProcs = 8;
-    handleProcs.newProc = NewHostHandle;
-    handleProcs.disposeProc = DisposeHostHandle;
-    handleProcs.getSizeProc = HostHandleSize;
-    handleProcs.setSizeProc = SetHostHandleSize;
+    gFakeHandleLog = FakeHandleLog();
+    handleProcs = FakeHandleSuite();
 
     descriptorParameters = PIDescriptorParameters();
     descriptorParameters.descriptorParametersVersion = 0;
