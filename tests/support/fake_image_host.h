@@ -1,7 +1,9 @@
-// A small stand-in for a host: one filter record over interleaved in/out buffers,
-// a parameter handle, and callbacks that record what the render pass reports.
-#ifndef KESTRANE_TESTS_FAKE_HOST_H
-#define KESTRANE_TESTS_FAKE_HOST_H
+// A small stand-in for a host that has delivered an image: one filter record over
+// interleaved input, output and mask buffers of the whole image, a parameter handle,
+// and callbacks that record what the render pass reports. The render, preview and
+// fixture tests, the fuzzers and the benchmarks share it.
+#ifndef KESTRANE_TESTS_FAKE_IMAGE_HOST_H
+#define KESTRANE_TESTS_FAKE_IMAGE_HOST_H
 
 #include <stdint.h>
 #include <string.h>
@@ -39,7 +41,8 @@ struct FakeImage {
     int32_t columns;
     int16_t planes;
     int16_t imageMode;  // 1 grey, 3 RGB, 10 grey 16, 11 RGB 48 (others count as 8-bit)
-    int32_t rowPadding = 3;  // odd bytes after each row, so row and pixel steps differ
+    int32_t rowPadding = 3;   // odd bytes after each row, so row and pixel steps differ
+    uint8_t untouched = 0xA5;  // what the output holds before anything writes it
 };
 
 struct FakeHost {
@@ -48,41 +51,57 @@ struct FakeHost {
     int16_t result = noErr;
     ToneParams params;
     ToneParams* paramsData = &params;  // the handle's first field: the block's address
-    std::vector<uint8_t> in;
-    std::vector<uint8_t> out;
+    std::vector<uint8_t> input;
+    std::vector<uint8_t> output;
+    std::vector<uint8_t> mask;  // one zero byte per pixel, unpadded
     int bytesPerSample = 1;
-    FakeImage image;
+    FakeImage image = {0, 0, 0, 0};
 
-    explicit FakeHost(const FakeImage& shape) : image(shape) {
+    FakeHost() { SetUp(image); }
+    explicit FakeHost(const FakeImage& shape) { SetUp(shape); }
+    FakeHost(const FakeHost&) = delete;
+    FakeHost& operator=(const FakeHost&) = delete;
+
+    // A fresh host for an image of that shape; the log starts empty.
+    void SetUp(const FakeImage& shape) {
+        image = shape;
         memset(&record, 0, sizeof record);
         memset(&globals, 0, sizeof globals);
+        result = noErr;
         SetDefaultParams(&params);
+        // The test's own reading of the modes, not the module's.
         bytesPerSample = (image.imageMode == 10 || image.imageMode == 11) ? 2 : 1;
         const int32_t pixelBytes = image.planes * bytesPerSample;
         const int32_t rowBytes = image.columns * pixelBytes + image.rowPadding;
-        in.assign(static_cast<size_t>(rowBytes) * image.rows, 0);
-        out.assign(in.size(), 0xA5);  // "untouched" marker
+        input.assign(static_cast<size_t>(rowBytes) * image.rows, 0);
+        output.assign(input.size(), image.untouched);
+        mask.assign(static_cast<size_t>(image.columns) * image.rows, 0);
         record.planes = image.planes;
         record.imageMode = image.imageMode;
-        record.inData = in.data();
-        record.outData = out.data();
+        record.inData = input.data();
+        record.outData = output.data();
+        record.maskData = mask.data();
         record.inRowBytes = rowBytes;
         record.outRowBytes = rowBytes;
+        record.maskRowBytes = image.columns;
         record.inColumnBytes = pixelBytes;
         record.outColumnBytes = pixelBytes;
-        record.wholeSize.h = static_cast<int16_t>(image.columns);
-        record.wholeSize.v = static_cast<int16_t>(image.rows);
+        record.inPlaneBytes = bytesPerSample;
+        record.outPlaneBytes = bytesPerSample;
+        record.imageSize.h = static_cast<int16_t>(image.columns);
+        record.imageSize.v = static_cast<int16_t>(image.rows);
+        record.wholeSize = record.imageSize;
+        const Rect whole = {0, 0, static_cast<int16_t>(image.rows),
+                            static_cast<int16_t>(image.columns)};
+        record.filterRect = whole;
         record.progressProc = FakeProgress;
         record.abortProc = FakeAbort;
         record.parameters = reinterpret_cast<Handle>(&paramsData);
         globals.result = &result;
         globals.filterRecord = &record;
-        globals.renderRect = {0, 0, static_cast<int16_t>(image.rows),
-                              static_cast<int16_t>(image.columns)};
+        globals.renderRect = whole;
         gFakeHostLog = FakeHostLog();
     }
-    FakeHost(const FakeHost&) = delete;
-    FakeHost& operator=(const FakeHost&) = delete;
 
     size_t Offset(int32_t row, int32_t column, int plane) const {
         return static_cast<size_t>(row) * record.inRowBytes +
@@ -97,20 +116,24 @@ struct FakeHost {
         memcpy(&v, &buffer[at], 2);
         return v;
     }
-    void SetIn(int32_t row, int32_t column, int plane, uint32_t value) {
+    void Put(std::vector<uint8_t>& buffer, int32_t row, int32_t column, int plane,
+             uint32_t value) {
         const size_t at = Offset(row, column, plane);
         if (bytesPerSample == 1) {
-            in[at] = static_cast<uint8_t>(value);
+            buffer[at] = static_cast<uint8_t>(value);
         } else {
             const uint16_t v = static_cast<uint16_t>(value);
-            memcpy(&in[at], &v, 2);
+            memcpy(&buffer[at], &v, 2);
         }
     }
+    void SetIn(int32_t row, int32_t column, int plane, uint32_t value) {
+        Put(input, row, column, plane, value);
+    }
     uint32_t In(int32_t row, int32_t column, int plane) const {
-        return Sample(in, row, column, plane);
+        return Sample(input, row, column, plane);
     }
     uint32_t Out(int32_t row, int32_t column, int plane) const {
-        return Sample(out, row, column, plane);
+        return Sample(output, row, column, plane);
     }
     // Every input sample gets fill(row, column, plane).
     template <typename Fill>
