@@ -15,6 +15,7 @@
 #include "fuzz_input.h"
 #include "params/script_params.h"
 #include "params/tone_params.h"
+#include "unused_read_routines.h"
 
 namespace {
 
@@ -110,8 +111,6 @@ OSErr HOSTCALL PutBoolean(PIWriteDescriptor, FourCC key, Boolean value) {
     return noErr;
 }
 
-void HOSTCALL Unused() {}
-
 int16_t* FieldOf(ToneParams* p, FourCC key) {
     switch (key) {
     case keyCoarseness: return &p->coarseness;
@@ -157,13 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read.getKeyProc = GetKey;
     read.getIntegerProc = GetInteger;
     read.getBooleanProc = (missing & 4) ? nullptr : GetBoolean;
-    HostProcPtr unused = reinterpret_cast<HostProcPtr>(&Unused);
-    HostProcPtr* others[] = {&read.getFloatProc, &read.getUnitFloatProc, &read.getTextProc,
-                             &read.getAliasProc, &read.getEnumeratedProc, &read.getClassProc,
-                             &read.getSimpleReferenceProc, &read.getObjectProc,
-                             &read.getCountProc, &read.getStringProc, &read.getPinnedIntegerProc,
-                             &read.getPinnedFloatProc, &read.getPinnedUnitFloatProc};
-    for (HostProcPtr* p : others) *p = unused;
+    FillUnusedReadRoutines(&read);
     WriteDescriptorProcs write = WriteDescriptorProcs();
     write.writeDescriptorProcsVersion = 0;
     write.numWriteDescriptorProcs = (missing & 8) ? int16_t(kWriteDescriptorProcCount - 1)

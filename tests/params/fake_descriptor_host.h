@@ -9,6 +9,7 @@
 #include "entry/filter_globals.h"
 #include "fake_handle_suite.h"
 #include "params/tone_params.h"
+#include "unused_read_routines.h"
 
 namespace fake {
 
@@ -137,9 +138,6 @@ inline OSErr HOSTCALL PutBoolean(PIWriteDescriptor, FourCC key, Boolean value) {
     return 0;
 }
 
-// Routines the module must find present but never calls.
-inline void HOSTCALL Unused() {}
-
 inline Host::Host() {
     readProcs = ReadDescriptorProcs();
     readProcs.readDescriptorProcsVersion = 0;
@@ -149,15 +147,7 @@ inline Host::Host() {
     readProcs.getKeyProc = GetKey;
     readProcs.getIntegerProc = GetInteger;
     readProcs.getBooleanProc = GetBoolean;
-    HostProcPtr unused = reinterpret_cast<HostProcPtr>(&Unused);
-    HostProcPtr* others[] = {&readProcs.getFloatProc, &readProcs.getUnitFloatProc,
-                             &readProcs.getTextProc, &readProcs.getAliasProc,
-                             &readProcs.getEnumeratedProc, &readProcs.getClassProc,
-                             &readProcs.getSimpleReferenceProc, &readProcs.getObjectProc,
-                             &readProcs.getCountProc, &readProcs.getStringProc,
-                             &readProcs.getPinnedIntegerProc, &readProcs.getPinnedFloatProc,
-                             &readProcs.getPinnedUnitFloatProc};
-    for (HostProcPtr* p : others) *p = unused;
+    FillUnusedReadRoutines(&readProcs);
 
     writeProcs = WriteDescriptorProcs();
     writeProcs.writeDescriptorProcsVersion = 0;
