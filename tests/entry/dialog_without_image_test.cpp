@@ -48,7 +48,7 @@ Boolean OpenRedrawAndConfirm(FilterGlobals* globals) {
     BuildPreview(globals, true);
     gDialog.paneAfterRender = Copy(globals->previewPixels, paneBytes);
     gDialog.maskAfterRender = Copy(globals->previewMask, size_t(kPane) * kPane);
-    gDialog.progressBeforeOk = ActiveFakeHost()->progressCalls;
+    gDialog.progressBeforeOk = int(gFakeHostLog.progress.size());
     gDialog.advanceCallsBeforeOk = ActiveFakeHost()->advanceCalls;
     *globals->result = ConfirmedResult(globals);
     FreePreviewBuffers(globals);

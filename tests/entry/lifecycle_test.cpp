@@ -148,7 +148,7 @@ TEST_F(Lifecycle, ContinueRendersOnceAndEndsTheLoop) {
     EXPECT_EQ(result, 0);
     EXPECT_NE(host.output, before) << "the render wrote the output";
     for (uint8_t v : host.output) EXPECT_TRUE(v == 0 || v == 255);
-    EXPECT_GT(host.progressCalls, 0);
+    EXPECT_FALSE(gFakeHostLog.progress.empty());
     EXPECT_TRUE(IsEmpty(host.record.inRect));
     EXPECT_TRUE(IsEmpty(host.record.outRect));
     EXPECT_TRUE(IsEmpty(host.record.maskRect));
@@ -161,7 +161,7 @@ TEST_F(Lifecycle, ZeroWidthFilterRectRendersNothing) {
     DoContinue(&globals);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(host.output, before);
-    EXPECT_EQ(host.progressCalls, 0);
+    EXPECT_TRUE(gFakeHostLog.progress.empty());
     EXPECT_TRUE(IsEmpty(host.record.outRect));
 }
 

@@ -1,7 +1,8 @@
-// A small stand-in for a host that has delivered an image: one filter record over
-// interleaved input, output and mask buffers of the whole image, a parameter handle,
-// and callbacks that record what the render pass reports. The render, preview and
-// fixture tests, the fuzzers and the benchmarks share it.
+// A small stand-in for a host with an image: one filter record over interleaved
+// input, output and mask buffers of the whole image, a parameter handle, and callbacks
+// that record what the render pass reports. The render, preview, fixture and entry
+// tests and the benchmark share it; the entry tests' host (tests/entry/fake_host.h)
+// delivers the buffers only when the module asks.
 #ifndef KESTRANE_TESTS_FAKE_IMAGE_HOST_H
 #define KESTRANE_TESTS_FAKE_IMAGE_HOST_H
 
@@ -43,6 +44,7 @@ struct FakeImage {
     int16_t imageMode;  // 1 grey, 3 RGB, 10 grey 16, 11 RGB 48 (others count as 8-bit)
     int32_t rowPadding = 3;   // odd bytes after each row, so row and pixel steps differ
     uint8_t untouched = 0xA5;  // what the output holds before anything writes it
+    bool delivered = true;     // false: no buffers and no parameter handle in the record
 };
 
 struct FakeHost {
@@ -56,6 +58,9 @@ struct FakeHost {
     std::vector<uint8_t> mask;  // one zero byte per pixel, unpadded
     int bytesPerSample = 1;
     FakeImage image = {0, 0, 0, 0};
+    // For an advanceState of the test's own: how often it was called, what it answers.
+    int advanceCalls = 0;
+    OSErr advanceResult = noErr;
 
     FakeHost() { SetUp(image); }
     explicit FakeHost(const FakeImage& shape) { SetUp(shape); }
@@ -68,6 +73,8 @@ struct FakeHost {
         memset(&record, 0, sizeof record);
         memset(&globals, 0, sizeof globals);
         result = noErr;
+        advanceCalls = 0;
+        advanceResult = noErr;
         SetDefaultParams(&params);
         // The test's own reading of the modes, not the module's.
         bytesPerSample = (image.imageMode == 10 || image.imageMode == 11) ? 2 : 1;
@@ -78,16 +85,19 @@ struct FakeHost {
         mask.assign(static_cast<size_t>(image.columns) * image.rows, 0);
         record.planes = image.planes;
         record.imageMode = image.imageMode;
-        record.inData = input.data();
-        record.outData = output.data();
-        record.maskData = mask.data();
-        record.inRowBytes = rowBytes;
-        record.outRowBytes = rowBytes;
-        record.maskRowBytes = image.columns;
-        record.inColumnBytes = pixelBytes;
-        record.outColumnBytes = pixelBytes;
-        record.inPlaneBytes = bytesPerSample;
-        record.outPlaneBytes = bytesPerSample;
+        if (image.delivered) {
+            record.inData = input.data();
+            record.outData = output.data();
+            record.maskData = mask.data();
+            record.inRowBytes = rowBytes;
+            record.outRowBytes = rowBytes;
+            record.maskRowBytes = image.columns;
+            record.inColumnBytes = pixelBytes;
+            record.outColumnBytes = pixelBytes;
+            record.inPlaneBytes = bytesPerSample;
+            record.outPlaneBytes = bytesPerSample;
+            record.parameters = reinterpret_cast<Handle>(&paramsData);
+        }
         record.imageSize.h = static_cast<int16_t>(image.columns);
         record.imageSize.v = static_cast<int16_t>(image.rows);
         record.wholeSize = record.imageSize;
@@ -96,7 +106,6 @@ struct FakeHost {
         record.filterRect = whole;
         record.progressProc = FakeProgress;
         record.abortProc = FakeAbort;
-        record.parameters = reinterpret_cast<Handle>(&paramsData);
         globals.result = &result;
         globals.filterRecord = &record;
         globals.renderRect = whole;
