@@ -1,7 +1,7 @@
 // Speed of the render pass and of the noise evaluation it runs per map entry.
 #include <benchmark/benchmark.h>
 
-#include "fake_host.h"
+#include "fake_image_host.h"
 #include "render/noise.h"
 #include "render/render_tone.h"
 
@@ -15,7 +15,7 @@ void BM_RenderTone(benchmark::State& state) {
     RenderTone(&host.globals);  // the tables are built outside the timing
     for (auto _ : state) {
         RenderTone(&host.globals);
-        benchmark::DoNotOptimize(host.out.data());
+        benchmark::DoNotOptimize(host.output.data());
     }
     state.SetItemsProcessed(state.iterations() * side * side);
 }

@@ -34,7 +34,8 @@ include(GoogleTest)
 # (a byte dump for a struct) out of the CTest names.
 function(kestrane_native_test name)
     add_executable(${name} ${ARGN})
-    target_link_libraries(${name} PRIVATE kestrane_core GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE kestrane_core kestrane_test_support GTest::gtest
+                          GTest::gtest_main)
     target_compile_options(${name} PRIVATE ${KESTRANE_WARNINGS})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES ENVIRONMENT "KESTRANE_ROOT=${KESTRANE_ROOT}")

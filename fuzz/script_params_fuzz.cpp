@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "entry/filter_globals.h"
+#include "fake_handle_suite.h"
 #include "fuzz_input.h"
 #include "params/script_params.h"
 #include "params/tone_params.h"
+#include "unused_read_routines.h"
 
 namespace {
 
@@ -37,7 +39,6 @@ struct Host {
     OSErr closeError = noErr;
     bool writeToken = true;
     std::vector<Put> puts;
-    int disposals = 0;
     int readOpens = 0;
     int readCloses = 0;
     int writeCloses = 0;
@@ -110,12 +111,6 @@ OSErr HOSTCALL PutBoolean(PIWriteDescriptor, FourCC key, Boolean value) {
     return noErr;
 }
 
-void HOSTCALL Dispose(Handle) { ++gHost->disposals; }
-Handle HOSTCALL NewHostHandle(int32_t) { return nullptr; }
-int32_t HOSTCALL HandleSize(Handle) { return 0; }
-OSErr HOSTCALL SetHandleSize(Handle, int32_t) { return noErr; }
-void HOSTCALL Unused() {}
-
 int16_t* FieldOf(ToneParams* p, FourCC key) {
     switch (key) {
     case keyCoarseness: return &p->coarseness;
@@ -161,13 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read.getKeyProc = GetKey;
     read.getIntegerProc = GetInteger;
     read.getBooleanProc = (missing & 4) ? nullptr : GetBoolean;
-    HostProcPtr unused = reinterpret_cast<HostProcPtr>(&Unused);
-    HostProcPtr* others[] = {&read.getFloatProc, &read.getUnitFloatProc, &read.getTextProc,
-                             &read.getAliasProc, &read.getEnumeratedProc, &read.getClassProc,
-                             &read.getSimpleReferenceProc, &read.getObjectProc,
-                             &read.getCountProc, &read.getStringProc, &read.getPinnedIntegerProc,
-                             &read.getPinnedFloatProc, &read.getPinnedUnitFloatProc};
-    for (HostProcPtr* p : others) *p = unused;
+    FillUnusedReadRoutines(&read);
     WriteDescriptorProcs write = WriteDescriptorProcs();
     write.writeDescriptorProcsVersion = 0;
     write.numWriteDescriptorProcs = (missing & 8) ? int16_t(kWriteDescriptorProcCount - 1)
@@ -176,13 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write.closeWriteDescriptorProc = CloseWrite;
     write.putIntegerProc = (missing & 16) ? nullptr : PutInteger;
     write.putBooleanProc = PutBoolean;
-    HandleProcs handles = HandleProcs();
-    handles.handleProcsVersion = 1;
-    handles.numHandleProcs = 8;
-    handles.newProc = NewHostHandle;
-    handles.disposeProc = Dispose;
-    handles.getSizeProc = HandleSize;
-    handles.setSizeProc = SetHandleSize;
+    gFakeHandleLog = FakeHandleLog();
+    HandleProcs handles = FakeHandleSuite();
     PIDescriptorParameters parameters = PIDescriptorParameters();
     parameters.descriptorParametersVersion = (missing & 32) ? 1 : 0;
     parameters.playInfo = playInfo;

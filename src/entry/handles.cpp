@@ -80,8 +80,7 @@ void* NewLockedBlock(int32_t size) {
     return GlobalBlockAllocLocked(uint32_t(size));
 }
 
-static void MakeGlobalsCurrent(FilterGlobals* globals, int16_t* result,
-                               FilterRecord* record) {
+void MakeGlobalsCurrent(FilterGlobals* globals, int16_t* result, FilterRecord* record) {
     globals->result = result;
     *result = noErr;
     globals->filterRecord = record;

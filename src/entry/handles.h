@@ -19,6 +19,9 @@ void DisposeOwnHandle(Handle handle);
 // A zero-filled block of the global heap, locked for good.
 void* NewLockedBlock(int32_t size);
 
+// Points the globals at this call's result and record, and clears the result.
+void MakeGlobalsCurrent(FilterGlobals* globals, int16_t* result, FilterRecord* record);
+
 typedef void (*GlobalsInitialiser)(FilterGlobals* globals);
 FilterGlobals* FindOrCreateGlobals(int16_t* result, FilterRecord* record,
                                    const HandleProcs* suite, int32_t size, intptr_t* slot,

@@ -4,14 +4,12 @@
 #include "entry/handles.h"
 #include "params/script_params.h"
 #include "params/tone_params.h"
+#include "render/plane_transfer.h"
 #include "render/render_tone.h"
 #include "ui/alert.h"
 #include "ui/tone_dialog.h"
 
 namespace {
-
-const Fixed kRateOne = 0x10000;  // 1.0 in 16.16
-const int16_t kPaddingValue = 255;
 
 Boolean RectIsEmpty(const Rect& rect) {
     return rect.top == rect.bottom || rect.left == rect.right;
@@ -27,15 +25,7 @@ void EmptyRequestedRects(FilterRecord* record) {
 // works from the buffers' own corner.
 void RequestFilterRect(FilterGlobals* globals) {
     FilterRecord* record = globals->filterRecord;
-    record->inputRate = kRateOne;
-    record->maskRate = kRateOne;
-    record->outLoPlane = 0;
-    record->inLoPlane = 0;
-    record->outHiPlane = int16_t(record->planes - 1);
-    record->inHiPlane = int16_t(record->planes - 1);
-    record->inputPadding = kPaddingValue;
-    record->outputPadding = kPaddingValue;
-    record->maskPadding = kPaddingValue;
+    RequestAllPlanes(record);
     record->inRect = record->filterRect;
     record->outRect = record->filterRect;
     record->maskRect = record->filterRect;

@@ -6,9 +6,6 @@
 #include "entry/lifecycle.h"
 #include "ui/about_box.h"
 
-void* gModuleInstance = nullptr;
-int32_t gHostKind = hostOther;
-
 namespace {
 
 // Every host but Fireworks: the slot holds the address of a block that stays locked
@@ -17,18 +14,16 @@ FilterGlobals* FindOrCreateLockedGlobals(FilterRecord* record, intptr_t* slot,
                                          int16_t* result) {
     FilterGlobals* globals = reinterpret_cast<FilterGlobals*>(*slot);
     if (globals) {
-        globals->result = result;
-        globals->filterRecord = record;
-    } else {
-        globals = static_cast<FilterGlobals*>(NewLockedBlock(int32_t(sizeof(FilterGlobals))));
-        if (!globals) return nullptr;
-        *slot = reinterpret_cast<intptr_t>(globals);
-        globals->result = result;
-        globals->filterRecord = record;
-        SetUpParameters(globals);
+        MakeGlobalsCurrent(globals, result, record);
+        return globals;
     }
-    // At creation this replaces a memory-full result of the set-up; Parameters and
-    // Start run the set-up again and report it.
+    globals = static_cast<FilterGlobals*>(NewLockedBlock(int32_t(sizeof(FilterGlobals))));
+    if (!globals) return nullptr;
+    *slot = reinterpret_cast<intptr_t>(globals);
+    MakeGlobalsCurrent(globals, result, record);
+    SetUpParameters(globals);
+    // This replaces a memory-full result of the set-up; Parameters and Start run the
+    // set-up again and report it.
     *result = noErr;
     return globals;
 }

@@ -2,9 +2,28 @@
 
 #include <string.h>
 
-// The double nearest to 1/255: the product with it, rounded to single precision, is
-// the correctly rounded quotient for every byte value, and it costs no division.
-static const double kInverse255 = 1.0 / 255.0;
+namespace {
+
+const Fixed kRateOne = 0x10000;  // 1.0 in 16.16
+const int16_t kPaddingValue = 255;
+
+}  // namespace
+
+void RequestAllPlanes(FilterRecord* record) {
+    record->inputRate = kRateOne;
+    record->maskRate = kRateOne;
+    record->inLoPlane = 0;
+    record->outLoPlane = 0;
+    record->inHiPlane = int16_t(record->planes - 1);
+    record->outHiPlane = int16_t(record->planes - 1);
+    record->inputPadding = kPaddingValue;
+    record->outputPadding = kPaddingValue;
+    record->maskPadding = kPaddingValue;
+}
+
+int BytesPerSample(int16_t imageMode) {
+    return (imageMode == plugInModeGray16 || imageMode == plugInModeRGB48) ? 2 : 1;
+}
 
 float SampleToPlane8(uint8_t v) {
     return static_cast<float>(v * kInverse255);
@@ -19,8 +38,7 @@ float SampleToPlane16(uint16_t v) {
 static int32_t RoundAndClamp(double y, int32_t maximum) {
     if (!(y > -1.0)) return 0;
     if (y > maximum + 1.0) return maximum;
-    const int32_t n = (y >= 0.0) ? static_cast<int32_t>(y + 0.5)
-                                 : static_cast<int32_t>(y - 0.5);
+    const int32_t n = RoundHalfAway(y);
     if (n > maximum) return maximum;
     if (n < 0) return 0;
     return n;

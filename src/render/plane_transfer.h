@@ -4,9 +4,26 @@
 #define KESTRANE_PLANE_TRANSFER_H
 
 #include "entry/filter_globals.h"
+#include "render/render_storage.h"
+
+// The buffers the transfer expects: every plane of the image, interleaved, at full
+// rate, padded with 255. The rectangles are the caller's to set.
+void RequestAllPlanes(FilterRecord* record);
+
+// 2 for the 16-bit modes, else 1.
+int BytesPerSample(int16_t imageMode);
+
+// The double nearest to 1/255: an 8-bit sample (or mask byte) times this, rounded to
+// single precision, is the correctly rounded quotient, and it costs no division.
+constexpr double kInverse255 = 1.0 / 255.0;
+
+// Rounds half away from zero; x must lie within the range of int32_t.
+inline int32_t RoundHalfAway(double x) {
+    return x >= 0.0 ? static_cast<int32_t>(x + 0.5) : static_cast<int32_t>(x - 0.5);
+}
 
 // Working planes are row after row over renderRect; element (r - top) * width + (c - left).
-// planeCount is at most 8 and at most the record's planes.
+// planeCount is at most kMaxRenderPlanes and at most the record's planes.
 void ReadPlanes(FilterGlobals* globals, int bytesPerSample, int planeCount,
                 float* const* planes);
 void WritePlanes(FilterGlobals* globals, int bytesPerSample, int planeCount,

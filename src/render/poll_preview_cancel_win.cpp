@@ -3,15 +3,9 @@
 #include <windows.h>
 
 #include "render/render_tone.h"
+#include "ui/message_drain.h"
 #include "ui/post_retry.h"
 #include "ui/preview_messages.h"
-
-// Takes every queued message of one number off the thread's queue, yielding after
-// each so that a sender busy posting gets a turn.
-static void DrainMessages(UINT message) {
-    MSG drained;
-    while (PeekMessageA(&drained, nullptr, message, message, PM_REMOVE)) Sleep(0);
-}
 
 int PollPreviewCancel(void) {
     if (gPreviewBusy == 0) return 0;
@@ -19,14 +13,14 @@ int PollPreviewCancel(void) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_CLOSE) {
             // The dialog is closing: pending redraws would only restart a render.
-            DrainMessages(WM_PREVIEW_REDRAW);
+            DrainQueuedMessages(WM_PREVIEW_REDRAW);
             PostMessageWithRetry(msg.hwnd, msg.message, msg.wParam, msg.lParam);
             return 1;
         }
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
         if (msg.message == WM_PREVIEW_CANCEL) {
-            DrainMessages(WM_PREVIEW_CANCEL);
+            DrainQueuedMessages(WM_PREVIEW_CANCEL);
             return 1;
         }
     }

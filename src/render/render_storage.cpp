@@ -22,7 +22,7 @@ bool RenderStorageBytes(int32_t width, int32_t height, int planeCount, bool anti
 
 bool AcquireRenderStorage(int32_t width, int32_t height, int planeCount, bool antialias,
                           RenderStorage* storage) {
-    for (int p = 0; p < 8; p++) storage->planes[p] = nullptr;
+    for (int p = 0; p < kMaxRenderPlanes; p++) storage->planes[p] = nullptr;
     storage->map = nullptr;
     size_t planeBytes = 0;
     size_t mapBytes = 0;
@@ -46,6 +46,6 @@ bool AcquireRenderStorage(int32_t width, int32_t height, int planeCount, bool an
 void ReleaseRenderStorage(RenderStorage* storage) {
     ReleaseBlock(storage->planes[0]);
     ReleaseBlock(storage->map);
-    for (int p = 0; p < 8; p++) storage->planes[p] = nullptr;
+    for (int p = 0; p < kMaxRenderPlanes; p++) storage->planes[p] = nullptr;
     storage->map = nullptr;
 }

@@ -6,8 +6,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
+// The pass works on the first eight planes of an image at the most.
+enum : int32_t { kMaxRenderPlanes = 8 };
+
 struct RenderStorage {
-    float* planes[8];  // planeCount planes of width x height samples, one block
+    float* planes[kMaxRenderPlanes];  // planeCount planes of width x height, one block
     float* map;        // the threshold map
 };
 

@@ -10,7 +10,7 @@
 int32_t gFullWholeWidth = 0;
 int gPreviewBusy = 0;
 
-enum : int32_t { kCheckInterval = 200, kMaxRenderPlanes = 8 };
+enum : int32_t { kCheckInterval = 200 };
 
 double HostResolutionFactor(FilterGlobals* globals) {
     const int32_t w = globals->filterRecord->wholeSize.h;
@@ -122,10 +122,6 @@ static bool ThresholdPlanes(const FilterRecord* record, const RenderStorage& sto
         }
     }
     return true;
-}
-
-static int BytesPerSample(int16_t imageMode) {
-    return (imageMode == plugInModeGray16 || imageMode == plugInModeRGB48) ? 2 : 1;
 }
 
 static int RenderPlaneCount(int16_t planes) {

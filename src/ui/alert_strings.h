@@ -1,6 +1,6 @@
 // Texts of the module's string table, Shift_JIS bytes, Japanese with an English line.
-// Plain macros so that both the resource script and the native stand-in of the string
-// table can use them.
+// Plain macros so that both the resource script and the native tests' stand-in of the
+// string table can use them.
 #ifndef KESTRANE_ALERT_STRINGS_H
 #define KESTRANE_ALERT_STRINGS_H
 

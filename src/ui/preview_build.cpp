@@ -2,17 +2,11 @@
 
 #include <string.h>
 
+#include "render/plane_transfer.h"
 #include "render/render_tone.h"
 #include "ui/preview_geometry.h"
 
 namespace {
-
-// The double nearest to 1/255: turns a mask byte into a blend weight.
-constexpr double kMaskWeightPerStep = 0.00392156862745098;
-
-int32_t RoundHalfAway(double x) {
-    return x >= 0 ? int32_t(x + 0.5) : int32_t(x - 0.5);
-}
 
 // Where the image lands along one axis of the pane and where sampling starts.
 struct AxisPlacement {
@@ -84,7 +78,7 @@ void BuildPreview(FilterGlobals* globals, Boolean render) {
     // A buffer that could not be had leaves the pane black; nothing is written.
     if (!globals->previewPixels || !globals->previewMask) return;
     if (withTransparency && !globals->transparencyCopy) return;
-    const int bps = BytesPerSample(record);
+    const int bps = BytesPerSample(record->imageMode);
     const int planes = record->planes;
     const int pixelBytes = PreviewPixelBytes(globals);
     const double factor = ZoomFactor(globals);
@@ -142,7 +136,7 @@ void BuildPreview(FilterGlobals* globals, Boolean render) {
             const uint8_t* shown = shownRow + intptr_t(c) * hostPixelBytes;
             const uint8_t* input = inputRow + intptr_t(c) * hostPixelBytes;
             const uint8_t maskByte = haveMask ? maskRow[c] : 0;
-            const double weight = double(maskByte) * kMaskWeightPerStep;
+            const double weight = double(maskByte) * kInverse255;  // the blend weight
             for (int k = 0; k < planes; ++k) {
                 if (bps == 1) {
                     pixelOut[k] = Blend8(input[k], shown[k], weight, blend8);

@@ -5,15 +5,12 @@
 #include <string.h>
 
 #include "entry/block_heap.h"
+#include "render/plane_transfer.h"
 
 namespace {
 
 // Rectangles and pan limits are 16-bit; spans beyond this have no meaning.
 constexpr int32_t kLargestSpan = 32767;
-
-int32_t RoundHalfAway(double x) {
-    return x >= 0 ? int32_t(x + 0.5) : int32_t(x - 0.5);
-}
 
 // One axis of the visible rectangle: span = ceil(pane × F) image pixels, centred
 // on the image when the image is shorter, else on the pan centre and kept inside.
@@ -100,12 +97,6 @@ void PanPreview(FilterGlobals* globals, int dx, int dy) {
     PanAxis(PaneWidth(globals), factor, record->imageSize.h, dx, &globals->panColumn);
 }
 
-int BytesPerSample(const FilterRecord* record) {
-    return (record->imageMode == plugInModeGray16 || record->imageMode == plugInModeRGB48)
-               ? 2
-               : 1;
-}
-
 int PreviewPixelBytes(const FilterGlobals* globals) {
     return globals->filterRecord->planes + (globals->hasTransparencyPlane == 1 ? 1 : 0);
 }
@@ -159,7 +150,7 @@ void CopyTransparencyPlane(FilterGlobals* globals, int colourPlanes) {
     const FilterRecord* record = globals->filterRecord;
     const int rows = record->imageSize.v;
     const int columns = record->imageSize.h;
-    const int bps = BytesPerSample(record);
+    const int bps = BytesPerSample(record->imageMode);
     const int pixelBytes = (colourPlanes + 1) * bps;
     const uint8_t* base = static_cast<const uint8_t*>(record->inData);
     for (int r = 0; r < rows; ++r) {
@@ -213,15 +204,7 @@ int16_t SetUpPreview(FilterGlobals* globals) {
     globals->panColumn = double(filter.left + (filter.right - filter.left) / 2);
     globals->zoomLevel = kZoomLevelStart;
 
-    record->inputRate = 0x10000;
-    record->maskRate = 0x10000;
-    record->inLoPlane = 0;
-    record->outLoPlane = 0;
-    record->inHiPlane = int16_t(record->planes - 1);
-    record->outHiPlane = int16_t(record->planes - 1);
-    record->inputPadding = 255;
-    record->outputPadding = 255;
-    record->maskPadding = 255;
+    RequestAllPlanes(record);
 
     if (globals->hasTransparencyPlane == 1 && globals->transparencyCopy) {
         FetchTransparencyCopy(globals);

@@ -30,7 +30,6 @@ void PanPreview(FilterGlobals* globals, int dx, int dy);
 
 int PaneWidth(const FilterGlobals* globals);
 int PaneHeight(const FilterGlobals* globals);
-int BytesPerSample(const FilterRecord* record);
 // Bytes per preview pixel: the colour planes, plus one for the transparency copy.
 int PreviewPixelBytes(const FilterGlobals* globals);
 

@@ -20,7 +20,8 @@ void RealToPString(PString* dst, double value, uint16_t decimals);
 // goes on after each inserted value, which is not itself searched.
 void SubstitutePlaceholders(PString* text, const PString* value0, const PString* value1,
                             const PString* value2);
-// dialog: HWND. Cuts a 255-character string to 254 and sets the control's text.
+// dialog: HWND. Cuts a 255-character string to 254 and sets the control's text
+// (Windows only).
 intptr_t SetItemPString(void* dialog, int16_t id, PString* s);
 // The part of SetItemPString that needs no window: cuts a 255-character string to 254,
 // stores the NUL after the last character and yields the characters as a C string.

@@ -18,6 +18,7 @@
 #include "ui/center_dialog.h"
 #include "ui/dialog_confirm.h"
 #include "ui/dialog_template_text.h"
+#include "ui/message_drain.h"
 #include "ui/post_retry.h"
 #include "ui/preview_display.h"
 #include "ui/preview_geometry.h"
@@ -267,10 +268,7 @@ BOOL ZoomClicked(HWND dialog, int id, WPARAM wparam) {
 
 BOOL RedrawRequested(HWND dialog, WPARAM wparam) {
     // A burst of requests renders once, with the flag of the one being handled.
-    MSG queued;
-    while (PeekMessageA(&queued, nullptr, WM_PREVIEW_REDRAW, WM_PREVIEW_REDRAW, PM_REMOVE)) {
-        Sleep(0);
-    }
+    DrainQueuedMessages(WM_PREVIEW_REDRAW);
     return RedrawNowOrAfterTheRunningRender(dialog, wparam);
 }
 

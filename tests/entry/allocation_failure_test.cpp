@@ -19,10 +19,10 @@
 #include "fake_host.h"
 #include "params/tone_params.h"
 #include "render/render_tone.h"
+#include "tone_dialog_stand_in.h"
 #include "ui/dialog_confirm.h"
 #include "ui/preview_build.h"
 #include "ui/preview_geometry.h"
-#include "ui/tone_dialog_stand_in.h"
 
 namespace {
 

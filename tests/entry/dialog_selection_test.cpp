@@ -15,7 +15,7 @@
 #include "ui/dialog_confirm.h"
 #include "ui/preview_build.h"
 #include "ui/preview_geometry.h"
-#include "ui/tone_dialog_stand_in.h"
+#include "tone_dialog_stand_in.h"
 
 namespace {
 

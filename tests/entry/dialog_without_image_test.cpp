@@ -8,10 +8,10 @@
 #include "entry/handles.h"
 #include "entry/plugin_main.h"
 #include "fake_host.h"
+#include "tone_dialog_stand_in.h"
 #include "ui/dialog_confirm.h"
 #include "ui/preview_build.h"
 #include "ui/preview_geometry.h"
-#include "ui/tone_dialog_stand_in.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ Boolean OpenRedrawAndConfirm(FilterGlobals* globals) {
     BuildPreview(globals, true);
     gDialog.paneAfterRender = Copy(globals->previewPixels, paneBytes);
     gDialog.maskAfterRender = Copy(globals->previewMask, size_t(kPane) * kPane);
-    gDialog.progressBeforeOk = ActiveFakeHost()->progressCalls;
+    gDialog.progressBeforeOk = int(gFakeHostLog.progress.size());
     gDialog.advanceCallsBeforeOk = ActiveFakeHost()->advanceCalls;
     *globals->result = ConfirmedResult(globals);
     FreePreviewBuffers(globals);

@@ -1,24 +1,14 @@
-// A small in-process host for the entry and lifecycle tests: a filter record over
-// an interleaved 8-bit image, with callbacks that record how they were called.
+// The image host as the entry and lifecycle tests meet it: an 8-bit image whose input
+// samples all differ, the output a copy of the input and the mask fully selected;
+// nothing is delivered and there is no parameter handle until the module asks, and
+// advanceState then delivers the requested rectangles of the whole image.
 #ifndef KESTRANE_TESTS_ENTRY_FAKE_HOST_H
 #define KESTRANE_TESTS_ENTRY_FAKE_HOST_H
 
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
 #include "entry/block_heap.h"
-#include "entry/filter_globals.h"
-
-struct FakeHost {
-    FilterRecord record;
-    std::vector<uint8_t> input;
-    std::vector<uint8_t> output;
-    std::vector<uint8_t> mask;
-    int advanceCalls;
-    OSErr advanceResult;
-    int progressCalls;
-};
+#include "fake_image_host.h"
 
 // The callbacks have no context argument; one host is active at a time.
 inline FakeHost*& ActiveFakeHost() {
@@ -46,28 +36,13 @@ inline OSErr HOSTCALL FakeAdvanceState() {
     return noErr;
 }
 
-inline void HOSTCALL FakeProgress(int32_t, int32_t) { ++ActiveFakeHost()->progressCalls; }
-inline Boolean HOSTCALL FakeAbort() { return false; }
-
 inline void InitFakeHost(FakeHost* host, int16_t rows, int16_t columns, int16_t planes) {
-    memset(&host->record, 0, sizeof host->record);
-    host->advanceCalls = 0;
-    host->advanceResult = noErr;
-    host->progressCalls = 0;
-    size_t samples = size_t(rows) * size_t(columns) * size_t(planes);
-    host->input.assign(samples, 0);
-    for (size_t i = 0; i < samples; ++i) host->input[i] = uint8_t((i * 37) % 256);
+    const int16_t mode = planes >= 3 ? plugInModeRGBColor : plugInModeGrayScale;
+    host->SetUp(FakeImage{rows, columns, planes, mode, 0, 0, false});
+    for (size_t i = 0; i < host->input.size(); ++i) host->input[i] = uint8_t((i * 37) % 256);
     host->output = host->input;
-    host->mask.assign(size_t(rows) * size_t(columns), 255);
-    FilterRecord& r = host->record;
-    r.imageSize = {rows, columns};
-    r.wholeSize = {rows, columns};
-    r.planes = planes;
-    r.imageMode = planes >= 3 ? plugInModeRGBColor : plugInModeGrayScale;
-    r.filterRect = {0, 0, rows, columns};
-    r.advanceState = FakeAdvanceState;
-    r.progressProc = FakeProgress;
-    r.abortProc = FakeAbort;
+    host->mask.assign(host->mask.size(), 255);
+    host->record.advanceState = FakeAdvanceState;
     ActiveFakeHost() = host;
 }
 

@@ -6,44 +6,13 @@
 
 #include "entry/block_heap.h"
 #include "entry/handles.h"
+#include "fake_handle_suite.h"
 
 namespace {
 
-// A host handle suite whose routines count their calls.
-struct SuiteLog {
-    int newCalls, disposeCalls, lockCalls, unlockCalls;
-    bool failLock;
-};
-SuiteLog gLog;
-uint8_t gHostBlock[256];
-void* gHostHandle[1] = {gHostBlock};
-
-Handle HOSTCALL LogNew(int32_t) { ++gLog.newCalls; return reinterpret_cast<Handle>(gHostHandle); }
-void HOSTCALL LogDispose(Handle) { ++gLog.disposeCalls; }
-int32_t HOSTCALL LogGetSize(Handle) { return int32_t(sizeof gHostBlock); }
-OSErr HOSTCALL LogSetSize(Handle, int32_t) { return noErr; }
-Ptr HOSTCALL LogLock(Handle h, Boolean) {
-    ++gLog.lockCalls;
-    return gLog.failLock ? nullptr : static_cast<Ptr>(*reinterpret_cast<void**>(h));
-}
-void HOSTCALL LogUnlock(Handle) { ++gLog.unlockCalls; }
-
-HandleProcs UsableSuite() {
-    HandleProcs s = {};
-    s.handleProcsVersion = 1;
-    s.numHandleProcs = 8;
-    s.newProc = LogNew;
-    s.disposeProc = LogDispose;
-    s.getSizeProc = LogGetSize;
-    s.setSizeProc = LogSetSize;
-    s.lockProc = LogLock;
-    s.unlockProc = LogUnlock;
-    return s;
-}
-
 class Handles : public ::testing::Test {
 protected:
-    void SetUp() override { gLog = {}; }
+    void SetUp() override { gFakeHandleLog = FakeHandleLog(); }
 };
 
 TEST_F(Handles, SuiteUsabilityFollowsVersionCountAndRoutines) {
@@ -66,7 +35,7 @@ TEST_F(Handles, SuiteUsabilityFollowsVersionCountAndRoutines) {
         {"no lockProc (not tested)", [](HandleProcs* s) { s->lockProc = nullptr; }, true},
     };
     for (const Case& c : cases) {
-        HandleProcs suite = UsableSuite();
+        HandleProcs suite = FakeHandleSuite();
         c.change(&suite);
         EXPECT_EQ(bool(HandleSuiteUsable(&suite)), c.usable) << c.what;
     }
@@ -137,27 +106,27 @@ TEST_F(Handles, DisposalWithoutASuiteFreesOnlyTheModulesOwnHandles) {
 }
 
 TEST_F(Handles, UsableSuiteServesEveryOperation) {
-    HandleProcs suite = UsableSuite();
+    HandleProcs suite = FakeHandleSuite();
     Handle h = NewHandle(&suite, 8);
-    EXPECT_EQ(h, reinterpret_cast<Handle>(gHostHandle));
-    EXPECT_EQ(LockHandle(&suite, h, true), gHostBlock);
+    EXPECT_EQ(h, reinterpret_cast<Handle>(gFakeHandle));
+    EXPECT_EQ(LockHandle(&suite, h, true), gFakeHandleBlock);
     UnlockHandle(&suite, h);
     DisposeHandle(&suite, h);
-    EXPECT_EQ(gLog.newCalls, 1);
-    EXPECT_EQ(gLog.lockCalls, 1);
-    EXPECT_EQ(gLog.unlockCalls, 1);
-    EXPECT_EQ(gLog.disposeCalls, 1);
+    EXPECT_EQ(gFakeHandleLog.newCalls, 1);
+    EXPECT_EQ(gFakeHandleLog.lockCalls, 1);
+    EXPECT_EQ(gFakeHandleLog.unlockCalls, 1);
+    EXPECT_EQ(gFakeHandleLog.disposeCalls, 1);
 }
 
 TEST_F(Handles, UnusableSuiteFallsBackToOwnHandles) {
-    HandleProcs suite = UsableSuite();
+    HandleProcs suite = FakeHandleSuite();
     suite.handleProcsVersion = 2;
     Handle h = NewHandle(&suite, 8);
     ASSERT_NE(h, nullptr);
-    EXPECT_NE(h, reinterpret_cast<Handle>(gHostHandle));
+    EXPECT_NE(h, reinterpret_cast<Handle>(gFakeHandle));
     EXPECT_EQ(LockHandle(&suite, h, true), *reinterpret_cast<Ptr*>(h));
     DisposeHandle(&suite, h);
-    EXPECT_EQ(gLog.newCalls + gLog.lockCalls + gLog.disposeCalls, 0);
+    EXPECT_EQ(gFakeHandleLog.newCalls + gFakeHandleLog.lockCalls + gFakeHandleLog.disposeCalls, 0);
 }
 
 // Records what the initialiser saw when it ran.
@@ -172,7 +141,7 @@ void RecordingInit(FilterGlobals* globals) {
 }
 
 TEST_F(Handles, GlobalsAreCreatedThroughTheSuiteAndStoredAfterTheInitialiser) {
-    HandleProcs suite = UsableSuite();
+    HandleProcs suite = FakeHandleSuite();
     FilterRecord record = {};
     intptr_t slot = 0;
     int16_t result = -5;
@@ -180,11 +149,11 @@ TEST_F(Handles, GlobalsAreCreatedThroughTheSuiteAndStoredAfterTheInitialiser) {
     gSlotUnderTest = &slot;
     FilterGlobals* g = FindOrCreateGlobals(&result, &record, &suite, sizeof(FilterGlobals),
                                            &slot, RecordingInit);
-    ASSERT_EQ(static_cast<void*>(g), static_cast<void*>(gHostBlock));
+    ASSERT_EQ(static_cast<void*>(g), static_cast<void*>(gFakeHandleBlock));
     EXPECT_EQ(gInitCalls, 1);
     EXPECT_EQ(gResultSeenByInit, 0);
     EXPECT_EQ(gSlotSeenByInit, 0);
-    EXPECT_EQ(slot, reinterpret_cast<intptr_t>(gHostHandle));
+    EXPECT_EQ(slot, reinterpret_cast<intptr_t>(gFakeHandle));
     EXPECT_EQ(g->result, &result);
     EXPECT_EQ(g->filterRecord, &record);
 
@@ -197,23 +166,23 @@ TEST_F(Handles, GlobalsAreCreatedThroughTheSuiteAndStoredAfterTheInitialiser) {
     EXPECT_EQ(gInitCalls, 1);
     EXPECT_EQ(result2, 0);
     EXPECT_EQ(again->filterRecord, &second);
-    EXPECT_EQ(gLog.lockCalls, 2);
+    EXPECT_EQ(gFakeHandleLog.lockCalls, 2);
 }
 
 TEST_F(Handles, FailedLocksLeaveTheSlotAsItWas) {
-    HandleProcs suite = UsableSuite();
+    HandleProcs suite = FakeHandleSuite();
     FilterRecord record = {};
     int16_t result = 0;
-    gLog.failLock = true;
+    gFakeHandleLog.failLock = true;
     intptr_t empty = 0;
     gSlotUnderTest = &empty;
     EXPECT_EQ(FindOrCreateGlobals(&result, &record, &suite, 64, &empty, RecordingInit), nullptr);
     EXPECT_EQ(empty, 0);
-    EXPECT_EQ(gLog.disposeCalls, 1);
+    EXPECT_EQ(gFakeHandleLog.disposeCalls, 1);
 
-    intptr_t kept = reinterpret_cast<intptr_t>(gHostHandle);
+    intptr_t kept = reinterpret_cast<intptr_t>(gFakeHandle);
     EXPECT_EQ(FindOrCreateGlobals(&result, &record, &suite, 64, &kept, RecordingInit), nullptr);
-    EXPECT_EQ(kept, reinterpret_cast<intptr_t>(gHostHandle));
+    EXPECT_EQ(kept, reinterpret_cast<intptr_t>(gFakeHandle));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "fake_host.h"
 #include "params/script_params.h"
 #include "params/tone_params.h"
-#include "ui/tone_dialog_stand_in.h"
+#include "tone_dialog_stand_in.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ TEST_F(Lifecycle, ContinueRendersOnceAndEndsTheLoop) {
     EXPECT_EQ(result, 0);
     EXPECT_NE(host.output, before) << "the render wrote the output";
     for (uint8_t v : host.output) EXPECT_TRUE(v == 0 || v == 255);
-    EXPECT_GT(host.progressCalls, 0);
+    EXPECT_FALSE(gFakeHostLog.progress.empty());
     EXPECT_TRUE(IsEmpty(host.record.inRect));
     EXPECT_TRUE(IsEmpty(host.record.outRect));
     EXPECT_TRUE(IsEmpty(host.record.maskRect));
@@ -168,7 +168,7 @@ TEST_F(Lifecycle, ZeroWidthFilterRectRendersNothing) {
     DoContinue(&globals);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(host.output, before);
-    EXPECT_EQ(host.progressCalls, 0);
+    EXPECT_TRUE(gFakeHostLog.progress.empty());
     EXPECT_TRUE(IsEmpty(host.record.outRect));
 }
 

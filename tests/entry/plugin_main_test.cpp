@@ -2,42 +2,25 @@
 // Premiere correction, Fireworks' locked handle and the selector dispatch.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "entry/handles.h"
 #include "entry/host_kind.h"
 #include "entry/plugin_main.h"
+#include "fake_handle_suite.h"
 #include "fake_host.h"
 #include "params/tone_params.h"
 
 namespace {
 
-// Fireworks' handle suite over one block; it can refuse to make or lock a handle.
-int gLocks, gUnlocks, gDisposals;
-bool gRefuseNew, gRefuseLock;
-uint8_t gFireworksBlock[sizeof(FilterGlobals)];
-void* gFireworksHandle[1] = {gFireworksBlock};
-Handle HOSTCALL FwNew(int32_t) {
-    return gRefuseNew ? nullptr : reinterpret_cast<Handle>(gFireworksHandle);
-}
-void HOSTCALL FwDispose(Handle) { ++gDisposals; }
-int32_t HOSTCALL FwSize(Handle) { return int32_t(sizeof gFireworksBlock); }
-OSErr HOSTCALL FwSetSize(Handle, int32_t) { return noErr; }
-Ptr HOSTCALL FwLock(Handle, Boolean) {
-    ++gLocks;
-    return gRefuseLock ? nullptr : reinterpret_cast<Ptr>(gFireworksBlock);
-}
-void HOSTCALL FwUnlock(Handle) { ++gUnlocks; }
-
-void ResetFireworksSuite() {
-    memset(gFireworksBlock, 0, sizeof gFireworksBlock);
-    gLocks = gUnlocks = gDisposals = 0;
-    gRefuseNew = gRefuseLock = false;
-}
-
-HandleProcs FireworksSuite(int16_t version) {
-    return HandleProcs{version, 8, FwNew, FwDispose, FwSize, FwSetSize, FwLock, FwUnlock,
-                       nullptr, nullptr};
+// Fireworks' handle suite as a test starts it: the block cleared, the log empty.
+HandleProcs FreshFireworksSuite(int16_t version) {
+    memset(gFakeHandleBlock, 0, sizeof gFakeHandleBlock);
+    gFakeHandleLog = FakeHandleLog();
+    HandleProcs suite = FakeHandleSuite();
+    suite.handleProcsVersion = version;
+    return suite;
 }
 
 class PluginMainTest : public ::testing::Test {
@@ -124,32 +107,34 @@ TEST_F(PluginMainTest, PremiereSeesWholeSizeEqualToImageSize) {
 TEST_F(PluginMainTest, FireworksLocksItsHandleForEachCall) {
     fireworks = true;
     gHostKind = hostFireworks;
-    ResetFireworksSuite();
-    HandleProcs suite = FireworksSuite(1);
+    memset(gFakeHandleBlock, 0, sizeof gFakeHandleBlock);
+    gFakeHandleLog = FakeHandleLog();
+    HandleProcs suite = FakeHandleSuite();
     host.record.handleProcs = &suite;
     Call(filterSelectorPrepare);
-    EXPECT_EQ(slot, reinterpret_cast<intptr_t>(gFireworksHandle));
+    EXPECT_EQ(slot, reinterpret_cast<intptr_t>(gFakeHandle));
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(gLocks, 1);
-    EXPECT_EQ(gUnlocks, 1);
+    EXPECT_EQ(gFakeHandleLog.lockCalls, 1);
+    EXPECT_EQ(gFakeHandleLog.unlockCalls, 1);
     Call(filterSelectorFinish);
     Call(7);
     EXPECT_EQ(result, filterBadParameters);
-    EXPECT_EQ(gLocks, 3);
-    EXPECT_EQ(gUnlocks, 3);
+    EXPECT_EQ(gFakeHandleLog.lockCalls, 3);
+    EXPECT_EQ(gFakeHandleLog.unlockCalls, 3);
     EXPECT_NE(Handle(host.record.parameters), nullptr);
 }
 
 TEST_F(PluginMainTest, FireworksWithoutUsableSuiteKeepsGlobalsInOwnHandle) {
     fireworks = true;
     gHostKind = hostFireworks;
-    ResetFireworksSuite();
-    HandleProcs suite = FireworksSuite(2);
+    gFakeHandleLog = FakeHandleLog();
+    HandleProcs suite = FakeHandleSuite();
+    suite.handleProcsVersion = 2;
     host.record.handleProcs = &suite;
     Call(filterSelectorPrepare);
     ASSERT_NE(slot, 0);
-    EXPECT_NE(slot, reinterpret_cast<intptr_t>(gFireworksHandle));
-    EXPECT_EQ(gLocks, 0);
+    EXPECT_NE(slot, reinterpret_cast<intptr_t>(gFakeHandle));
+    EXPECT_EQ(gFakeHandleLog.lockCalls, 0);
     EXPECT_EQ(memcmp(reinterpret_cast<uint8_t*>(slot) + sizeof(void*), "OTOF", 4), 0);
     FilterGlobals* g = *reinterpret_cast<FilterGlobals**>(slot);
     Call(filterSelectorPrepare);
@@ -174,12 +159,11 @@ TEST_P(PluginMainWithoutGlobals, EndsTheCallWithMemFullAndRunsNoHandler) {
     const NoGlobalsCase& c = GetParam();
     fireworks = c.hostKind == hostFireworks;
     gHostKind = c.hostKind;
-    ResetFireworksSuite();
-    gRefuseNew = c.refuseNew;
-    gRefuseLock = c.refuseLock;
-    HandleProcs suite = FireworksSuite(c.suiteVersion);
+    HandleProcs suite = FreshFireworksSuite(c.suiteVersion);
+    gFakeHandleLog.failNew = c.refuseNew;
+    gFakeHandleLog.failLock = c.refuseLock;
     host.record.handleProcs = c.suiteVersion ? &suite : nullptr;
-    const intptr_t before = c.slotHoldsHandle ? reinterpret_cast<intptr_t>(gFireworksHandle) : 0;
+    const intptr_t before = c.slotHoldsHandle ? reinterpret_cast<intptr_t>(gFakeHandle) : 0;
     slot = before;
     host.record.bufferSpace = 77;
     {
@@ -190,9 +174,9 @@ TEST_P(PluginMainWithoutGlobals, EndsTheCallWithMemFullAndRunsNoHandler) {
     EXPECT_EQ(slot, before);
     EXPECT_EQ(host.record.bufferSpace, 77) << "a handler ran";
     EXPECT_EQ(Handle(host.record.parameters), nullptr);
-    EXPECT_EQ(gUnlocks, 0);
+    EXPECT_EQ(gFakeHandleLog.unlockCalls, 0);
     // A new handle that could not be locked is given back to the host.
-    EXPECT_EQ(gDisposals, c.refuseLock && !c.slotHoldsHandle ? 1 : 0);
+    EXPECT_EQ(gFakeHandleLog.disposeCalls, c.refuseLock && !c.slotHoldsHandle ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -225,8 +209,7 @@ TEST_P(PluginMainCreation, ReportsTheParameterBlockAsTheHostKindDoes) {
     const CreationCase& c = GetParam();
     fireworks = c.hostKind == hostFireworks;
     gHostKind = c.hostKind;
-    ResetFireworksSuite();
-    HandleProcs suite = FireworksSuite(1);
+    HandleProcs suite = FreshFireworksSuite(1);
     host.record.handleProcs = &suite;
     host.record.bufferSpace = 77;
     {
@@ -237,7 +220,7 @@ TEST_P(PluginMainCreation, ReportsTheParameterBlockAsTheHostKindDoes) {
     EXPECT_NE(slot, 0) << "the globals were made";
     EXPECT_EQ(Handle(host.record.parameters), nullptr);
     EXPECT_EQ(host.record.bufferSpace, 0) << "Prepare did not run";
-    EXPECT_EQ(gUnlocks, fireworks ? 1 : 0);
+    EXPECT_EQ(gFakeHandleLog.unlockCalls, fireworks ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "entry/filter_globals.h"
+#include "fake_handle_suite.h"
 #include "params/tone_params.h"
+#include "unused_read_routines.h"
 
 namespace fake {
 
@@ -49,8 +51,8 @@ struct Host {
     int openWriteCalls = 0;
     int closeWriteCalls = 0;
     std::vector<Put> puts;
-    // Handles.
-    std::vector<Handle> disposed;
+    // Handles: what the shared suite was given to dispose of.
+    std::vector<Handle>& disposed = gFakeHandleLog.disposed;
 
     int readToken = 0;
     int writeToken = 0;
@@ -136,14 +138,6 @@ inline OSErr HOSTCALL PutBoolean(PIWriteDescriptor, FourCC key, Boolean value) {
     return 0;
 }
 
-inline void HOSTCALL DisposeHostHandle(Handle h) { gFakeHost->disposed.push_back(h); }
-inline Handle HOSTCALL NewHostHandle(int32_t) { return nullptr; }
-inline int32_t HOSTCALL HostHandleSize(Handle) { return 0; }
-inline OSErr HOSTCALL SetHostHandleSize(Handle, int32_t) { return 0; }
-
-// Routines the module must find present but never calls.
-inline void HOSTCALL Unused() {}
-
 inline Host::Host() {
     readProcs = ReadDescriptorProcs();
     readProcs.readDescriptorProcsVersion = 0;
@@ -153,15 +147,7 @@ inline Host::Host() {
     readProcs.getKeyProc = GetKey;
     readProcs.getIntegerProc = GetInteger;
     readProcs.getBooleanProc = GetBoolean;
-    HostProcPtr unused = reinterpret_cast<HostProcPtr>(&Unused);
-    HostProcPtr* others[] = {&readProcs.getFloatProc, &readProcs.getUnitFloatProc,
-                             &readProcs.getTextProc, &readProcs.getAliasProc,
-                             &readProcs.getEnumeratedProc, &readProcs.getClassProc,
-                             &readProcs.getSimpleReferenceProc, &readProcs.getObjectProc,
-                             &readProcs.getCountProc, &readProcs.getStringProc,
-                             &readProcs.getPinnedIntegerProc, &readProcs.getPinnedFloatProc,
-                             &readProcs.getPinnedUnitFloatProc};
-    for (HostProcPtr* p : others) *p = unused;
+    FillUnusedReadRoutines(&readProcs);
 
     writeProcs = WriteDescriptorProcs();
     writeProcs.writeDescriptorProcsVersion = 0;
@@ -171,13 +157,8 @@ inline Host::Host() {
     writeProcs.putIntegerProc = PutInteger;
     writeProcs.putBooleanProc = PutBoolean;
 
-    handleProcs = HandleProcs();
-    handleProcs.handleProcsVersion = 1;
-    handleProcs.numHandleProcs = 8;
-    handleProcs.newProc = NewHostHandle;
-    handleProcs.disposeProc = DisposeHostHandle;
-    handleProcs.getSizeProc = HostHandleSize;
-    handleProcs.setSizeProc = SetHostHandleSize;
+    gFakeHandleLog = FakeHandleLog();
+    handleProcs = FakeHandleSuite();
 
     descriptorParameters = PIDescriptorParameters();
     descriptorParameters.descriptorParametersVersion = 0;

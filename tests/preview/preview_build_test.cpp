@@ -23,9 +23,9 @@ protected:
         host.SetUp(rows, columns, 3, 1);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c) {
-                host.Put8(host.input, r, c, 0, Red(r, c));
-                host.Put8(host.input, r, c, 1, Green(r, c));
-                host.Put8(host.input, r, c, 2, Blue(r, c));
+                host.Put(host.input, r, c, 0, Red(r, c));
+                host.Put(host.input, r, c, 1, Green(r, c));
+                host.Put(host.input, r, c, 2, Blue(r, c));
             }
         AllocPreviewBuffers(&host.globals);
     }
@@ -122,7 +122,7 @@ TEST_F(PreviewBuild, SixteenBitSamplesWithoutMaskMapToEightBits) {
     const uint16_t samples[] = {32768, 32767, 256, 127, 0};
     const uint8_t expected[] = {255, 255, 2, 0, 0};
     SetUpRow(5, 2);
-    for (int c = 0; c < 5; ++c) host.Put16(host.input, 0, c, 0, samples[c]);
+    for (int c = 0; c < 5; ++c) host.Put(host.input, 0, c, 0, samples[c]);
     BuildPreview(&host.globals, false);
     for (int c = 0; c < 5; ++c) {
         EXPECT_EQ(expected[c], PanePixel(47, RowPaneColumn(c))[0]) << c;
@@ -148,11 +148,11 @@ protected:
         host.record.autoMask = autoMask;
         for (int c = 0; c < count; ++c) {
             if (bps == 1) {
-                host.Put8(host.input, 0, c, 0, uint8_t(cases[c].input));
-                host.Put8(host.output, 0, c, 0, uint8_t(cases[c].filtered));
+                host.Put(host.input, 0, c, 0, uint8_t(cases[c].input));
+                host.Put(host.output, 0, c, 0, uint8_t(cases[c].filtered));
             } else {
-                host.Put16(host.input, 0, c, 0, cases[c].input);
-                host.Put16(host.output, 0, c, 0, cases[c].filtered);
+                host.Put(host.input, 0, c, 0, cases[c].input);
+                host.Put(host.output, 0, c, 0, cases[c].filtered);
             }
             host.mask[c] = cases[c].mask;
         }
@@ -191,7 +191,7 @@ TEST_F(PreviewBuild, TransparencyByteFollowsTheColourSamples) {
     host.globals.hasTransparencyPlane = 1;
     AllocPreviewBuffers(&host.globals);
     for (int c = 0; c < 4; ++c) {
-        for (int k = 0; k < 3; ++k) host.Put8(host.input, 0, c, k, uint8_t(10 * c + k));
+        for (int k = 0; k < 3; ++k) host.Put(host.input, 0, c, k, uint8_t(10 * c + k));
         host.globals.transparencyCopy[c] = uint8_t(200 + c);
     }
     ASSERT_EQ(4, PreviewPixelBytes(&host.globals));
@@ -231,7 +231,7 @@ Boolean AbortAtOnce() { return 1; }
 TEST_F(PreviewBuild, RenderShowsTheFilteredFilterRectangle) {
     host.SetUp(64, 64, 1, 1);
     for (int r = 0; r < 64; ++r)
-        for (int c = 0; c < 64; ++c) host.Put8(host.input, r, c, 0, uint8_t(r * 4));
+        for (int c = 0; c < 64; ++c) host.Put(host.input, r, c, 0, uint8_t(r * 4));
     host.record.filterRect = Rect{8, 4, 40, 60};
     host.record.progressProc = CountProgress;
     host.params.scale = 2;
@@ -248,11 +248,11 @@ TEST_F(PreviewBuild, RenderShowsTheFilteredFilterRectangle) {
     for (int r = 0; r < 64; ++r) {
         for (int c = 0; c < 64; ++c) {
             const uint8_t shown = PanePixel(16 + r, 16 + c)[0];
-            EXPECT_EQ(host.output[host.HostOffset(r, c, 0)], shown);
+            EXPECT_EQ(host.output[host.Offset(r, c, 0)], shown);
             const bool inside = r >= 8 && r < 40 && c >= 4 && c < 60;
             if (inside) {
                 EXPECT_TRUE(shown == 0 || shown == 255) << r << "," << c;
-                changed += shown != host.input[host.HostOffset(r, c, 0)];
+                changed += shown != host.input[host.Offset(r, c, 0)];
             } else {
                 EXPECT_EQ(0, shown);  // output the pass never wrote
             }

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "fake_host.h"
+#include "fake_image_host.h"
 #include "render/render_tone.h"
 
 namespace {
@@ -72,12 +72,12 @@ int main(int argc, char** argv) {
                     int(&k - kCases), host.result);
             failures++;
         }
-        if (host.out == previous) {
+        if (host.output == previous) {
             fprintf(stderr, "case %d: same output as the case before\n", int(&k - kCases));
             failures++;
         }
-        fwrite(host.out.data(), 1, host.out.size(), file);
-        previous = host.out;
+        fwrite(host.output.data(), 1, host.output.size(), file);
+        previous = host.output;
     }
     fclose(file);
     return failures == 0 ? 0 : 1;

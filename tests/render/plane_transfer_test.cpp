@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "fake_host.h"
+#include "fake_image_host.h"
 #include "render/plane_transfer.h"
 
 namespace {
@@ -112,7 +112,7 @@ TEST(PlaneTransfer, RectangleAwayFromOriginUsesRowsAndLeftEdge) {
 
 TEST(PlaneTransfer, EmptyRectangleTransfersNothing) {
     FakeHost host(FakeImage{4, 4, 1, plugInModeGrayScale});
-    const std::vector<uint8_t> before = host.out;
+    const std::vector<uint8_t> before = host.output;
     const Rect empties[] = {{2, 1, 2, 3}, {1, 3, 2, 3}, {3, 1, 1, 3}, {1, 3, 2, 0}};
     for (const Rect& r : empties) {
         host.globals.renderRect = r;
@@ -120,7 +120,7 @@ TEST(PlaneTransfer, EmptyRectangleTransfersNothing) {
         ReadPlanes(&host.globals, 1, 1, planes.pointers.data());
         WritePlanes(&host.globals, 1, 1, planes.pointers.data());
         EXPECT_EQ(planes.storage[0][0], -7.0f);
-        EXPECT_EQ(host.out, before);
+        EXPECT_EQ(host.output, before);
     }
 }
 

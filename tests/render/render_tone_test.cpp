@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "entry/block_heap.h"
-#include "fake_host.h"
+#include "fake_image_host.h"
 #include "render/noise.h"
 #include "render/render_storage.h"
 #include "render/render_tone.h"
@@ -168,7 +168,7 @@ TEST(RenderTone, CancelStopsWithoutWritingOrFinalReport) {
         RenderTone(&host.globals);
         EXPECT_EQ(host.result, userCanceledErr);
         EXPECT_EQ(ProgressDone(1800), k.reports);
-        EXPECT_EQ(host.out, std::vector<uint8_t>(host.out.size(), 0xA5));
+        EXPECT_EQ(host.output, std::vector<uint8_t>(host.output.size(), 0xA5));
     }
 }
 
@@ -185,7 +185,7 @@ TEST(RenderTone, EmptyRectangleDoesNothing) {
         EXPECT_EQ(host.result, 77);
         EXPECT_TRUE(gFakeHostLog.progress.empty());
         EXPECT_EQ(gFakeHostLog.abortCalls, 0);
-        EXPECT_EQ(host.out, std::vector<uint8_t>(host.out.size(), 0xA5));
+        EXPECT_EQ(host.output, std::vector<uint8_t>(host.output.size(), 0xA5));
         EXPECT_EQ(gFullWholeWidth, 4321);
     }
 }
@@ -274,7 +274,7 @@ TEST(RenderTone, OutOfRangeParametersRenderAsTheirClampedValues) {
         FillRamp(clamped);
         clamped.params = ClampedParams(p);
         RenderTone(&clamped.globals);
-        EXPECT_EQ(host.out, clamped.out);
+        EXPECT_EQ(host.output, clamped.output);
     }
 }
 
@@ -298,7 +298,7 @@ TEST(RenderTone, WorkingStorageThatCannotBeHadReportsMemFull) {
             EXPECT_EQ(host.result, memFullErr);
             EXPECT_EQ(gAllocCalls, failAt);
             EXPECT_TRUE(gFakeHostLog.progress.empty());
-            EXPECT_EQ(host.out, std::vector<uint8_t>(host.out.size(), 0xA5));
+            EXPECT_EQ(host.output, std::vector<uint8_t>(host.output.size(), 0xA5));
         }
     }
 }

@@ -1,10 +1,10 @@
-// The advanceState check and the text of its warning (native stand-in of the box).
+// The advanceState check and the warning it shows, through the recording box.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "ui/alert.h"
-#include "ui/alert_record.h"
+#include "alert_record.h"
 #include "ui/alert_strings.h"
 
 namespace {

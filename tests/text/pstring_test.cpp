@@ -320,7 +320,7 @@ TEST(PString, ItemTextOfAFullStringLosesItsLastCharacter) {
     s.bytes[0] = 255;
     for (int i = 1; i <= 255; ++i) s.bytes[i] = uint8_t('a' + i % 26);
     const uint8_t lastKept = s.bytes[254];
-    EXPECT_EQ(SetItemPString(nullptr, 1008, &s), 0);  // no window natively
+    PrepareItemPString(&s);
     EXPECT_EQ(s.bytes[0], 254);
     EXPECT_EQ(s.bytes[254], lastKept);
     EXPECT_EQ(s.bytes[255], 0);

@@ -14,7 +14,8 @@
 
 #include "child_process.h"
 #include "module_width.h"
-#include "png_image.h"
+#include "picture.h"
+#include "picture_files.h"
 
 namespace {
 
@@ -23,37 +24,21 @@ const std::string kModule = ModuleFileName();
 
 std::string WorkFile(const std::string& name) { return std::string(kWork) + "\\" + name; }
 
-// A picture whose samples sweep the whole range, so that every halftone level shows.
+uint32_t SweepSample(int row, int column, int plane, uint32_t full) {
+    return uint32_t(row * 7 + column * 3 + plane * 40) % (full + 1);
+}
+
+// An 8-bit picture whose samples sweep the whole range, so that every halftone level
+// shows.
 HostImage MakePicture(int width, int height, int channels) {
-    HostImage image;
-    image.width = width;
-    image.height = height;
-    image.colourPlanes = channels >= 3 ? 3 : 1;
-    image.hasAlpha = channels == 2 || channels == 4;
-    image.bytesPerSample = 1;
-    image.pixels.assign(size_t(image.RowBytes()) * height, 0);
-    for (int r = 0; r < height; ++r)
-        for (int c = 0; c < width; ++c)
-            for (int p = 0; p < image.TotalPlanes(); ++p)
-                SetSample(&image, r, c, p, uint32_t((r * 7 + c * 3 + p * 40) % 256));
-    return image;
+    return PictureFromFormula(width, height, channels, 1, SweepSample);
 }
 
 void WritePicture(const std::string& name, const HostImage& image) {
-    std::string error;
-    ASSERT_TRUE(WritePng(WorkFile(name), image, &error)) << error;
+    WritePictureFile(WorkFile(name), image);
 }
 
-HostImage ReadPicture(const std::string& name) {
-    HostImage image;
-    std::string error;
-    EXPECT_TRUE(ReadPng(WorkFile(name), &image, &error)) << error;
-    return image;
-}
-
-bool Exists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+HostImage ReadPicture(const std::string& name) { return ReadPictureFile(WorkFile(name)); }
 
 struct HostResult {
     ChildRun child;
@@ -231,7 +216,7 @@ TEST_F(EndToEnd, HostWithoutAdvanceStateIsWarnedAndCancelled) {
     EXPECT_EQ(run.report.at("alert1.buttons"), "OK");
     EXPECT_EQ(run.report.at("advance_state_calls"), "0");
     EXPECT_EQ(run.report.at("live_handles"), "0");
-    EXPECT_FALSE(Exists(WorkFile("never.png")));
+    EXPECT_FALSE(FileExists(WorkFile("never.png")));
 }
 
 TEST_F(EndToEnd, CancelMidRenderLeavesTheOutputFileAlone) {
@@ -319,7 +304,7 @@ TEST_F(EndToEnd, DialogWhoseImageCannotBeHadEndsOutOfMemoryWithoutOutput) {
     EXPECT_EQ(report.at("alerts"), "1") << "the dialog was shown and confirmed";
     EXPECT_EQ(report.at("progress_calls"), "0") << "a render ran without buffers";
     EXPECT_EQ(report.at("live_handles"), "0");
-    EXPECT_FALSE(Exists(WorkFile("no_image.png")));
+    EXPECT_FALSE(FileExists(WorkFile("no_image.png")));
 }
 
 // After Effects renders at half and quarter resolution; the pattern keeps its size

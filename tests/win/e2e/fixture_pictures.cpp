@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "png_image.h"
+#include "picture.h"
 
 namespace {
 
@@ -26,22 +26,13 @@ const Picture kPictures[] = {
     {"rgba16", 39, 44, 3, true, 2},
 };
 
+uint32_t RampSample(int row, int column, int plane, uint32_t full) {
+    return uint32_t((row * 131 + column * 29 + plane * 71) * (full / 255 + 1)) % (full + 1);
+}
+
 HostImage Ramp(const Picture& p) {
-    HostImage image;
-    image.width = p.columns;
-    image.height = p.rows;
-    image.colourPlanes = p.colourPlanes;
-    image.hasAlpha = p.alpha;
-    image.bytesPerSample = p.bytesPerSample;
-    image.pixels.assign(size_t(image.RowBytes()) * size_t(image.height), 0);
-    const uint32_t full = p.bytesPerSample == 2 ? 32768u : 255u;
-    for (int r = 0; r < image.height; ++r)
-        for (int c = 0; c < image.width; ++c)
-            for (int plane = 0; plane < image.TotalPlanes(); ++plane)
-                SetSample(&image, r, c, plane,
-                          uint32_t((r * 131 + c * 29 + plane * 71) * (full / 255 + 1)) %
-                              (full + 1));
-    return image;
+    return PictureFromFormula(p.columns, p.rows, p.colourPlanes + (p.alpha ? 1 : 0),
+                              p.bytesPerSample, RampSample);
 }
 
 }  // namespace

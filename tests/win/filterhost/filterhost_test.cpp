@@ -14,7 +14,8 @@
 #include "child_process.h"
 #include "descriptor_text.h"
 #include "module_width.h"
-#include "png_image.h"
+#include "picture.h"
+#include "picture_files.h"
 
 namespace {
 
@@ -46,34 +47,20 @@ std::map<std::string, std::string> ReadReport(const std::string& path) {
     return ReadKeyValueFile(path);
 }
 
+uint32_t ScatteredSample(int row, int column, int plane, uint32_t full) {
+    return (uint32_t(row * 53 + column * 17 + plane * 71) * 977u) % (full + 1);
+}
+
 // A 7 x 5 picture whose every sample differs, in the host's value range.
 HostImage MakeImage(int channels, int bytesPerSample, int width = 7, int height = 5) {
-    HostImage image;
-    image.width = width;
-    image.height = height;
-    image.colourPlanes = channels >= 3 ? 3 : 1;
-    image.hasAlpha = channels == 2 || channels == 4;
-    image.bytesPerSample = bytesPerSample;
-    image.pixels.assign(size_t(image.RowBytes()) * height, 0);
-    const uint32_t full = bytesPerSample == 2 ? 32768 : 255;
-    for (int r = 0; r < height; ++r)
-        for (int c = 0; c < width; ++c)
-            for (int p = 0; p < image.TotalPlanes(); ++p)
-                SetSample(&image, r, c, p, (uint32_t(r * 53 + c * 17 + p * 71) * 977u) % (full + 1));
-    return image;
+    return PictureFromFormula(width, height, channels, bytesPerSample, ScatteredSample);
 }
 
 void WriteImage(const std::string& name, const HostImage& image) {
-    std::string error;
-    ASSERT_TRUE(WritePng(WorkFile(name), image, &error)) << error;
+    WritePictureFile(WorkFile(name), image);
 }
 
-HostImage ReadImage(const std::string& name) {
-    HostImage image;
-    std::string error;
-    EXPECT_TRUE(ReadPng(WorkFile(name), &image, &error)) << error;
-    return image;
-}
+HostImage ReadImage(const std::string& name) { return ReadPictureFile(WorkFile(name)); }
 
 void Put32(std::string* out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out->push_back(char(v >> shift));
@@ -97,10 +84,6 @@ std::string DeclaredRgbPng(uint32_t width, uint32_t height) {
     PutChunk(&png, "IDAT", "");
     PutChunk(&png, "IEND", "");
     return png;
-}
-
-bool FileExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 class FilterhostTest : public ::testing::Test {

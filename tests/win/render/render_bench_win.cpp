@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <stdio.h>
 
-#include "../../render/fake_host.h"
+#include "fake_image_host.h"
 #include "render/noise.h"
 #include "render/render_tone.h"
 
