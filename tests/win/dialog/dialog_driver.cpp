@@ -18,6 +18,10 @@ constexpr UINT kIdleProbe = WM_APP + 200;
 HANDLE gIdleEvent = nullptr;
 HHOOK gProbeHook = nullptr;
 volatile bool gProbeIdle = false;
+// The screen position of the last pointer move the dialog's thread took: a pointer
+// placed by SetCursorPos reaches the window later, as input.
+volatile LONG gLastMoveX = 0;
+volatile LONG gLastMoveY = 0;
 
 // True when a message other than a timer is still queued for this thread: input,
 // posted work (a redraw request, a cancel, a deferred command) or a pending paint.
@@ -47,6 +51,10 @@ bool OtherQueuedWork() {
 LRESULT CALLBACK ProbeHook(int code, WPARAM wparam, LPARAM lparam) {
     if (code == HC_ACTION && wparam == PM_REMOVE) {
         MSG* msg = reinterpret_cast<MSG*>(lparam);
+        if (msg->message == WM_MOUSEMOVE) {
+            InterlockedExchange(&gLastMoveX, msg->pt.x);
+            InterlockedExchange(&gLastMoveY, msg->pt.y);
+        }
         if (msg->message == kIdleProbe) {
             msg->message = WM_NULL;
             gProbeIdle = gPreviewBusy == 0 && !OtherQueuedWork();
@@ -194,11 +202,36 @@ void MoveSlider(Driver& d, int id, int position) {
     WaitIdle(d);
 }
 
+// The move reaches the dialog as input some time after SetCursorPos returns, possibly
+// after messages a test sends next: a drag sent at once would then see the pointer
+// jump back to where it was placed. So the move must have been taken first.
 void PlacePointer(Driver& d, int id, int x, int y) {
     POINT at = {x, y};
     ClientToScreen(Item(d, id), &at);
-    SetCursorPos(at.x, at.y);
+    POINT now = {};
+    GetCursorPos(&now);
+    if (now.x != at.x || now.y != at.y) {
+        SetCursorPos(at.x, at.y);
+        WaitFor(d, [&] { return gLastMoveX == at.x && gLastMoveY == at.y; },
+                "the dialog taking the pointer's move");
+    }
     WaitIdle(d);
+}
+
+void DragTo(HWND pane, int x, int y) {
+    POINT at = {x, y};
+    ClientToScreen(pane, &at);
+    SetCursorPos(at.x, at.y);
+    SendMessageA(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+}
+
+bool WaitForPan(Driver& d, double row, double column) {
+    const FilterGlobals& g = d.host->globals;
+    if (WaitFor(d, [&] { return g.panRow == row && g.panColumn == column; }, "the pan"))
+        return true;
+    ADD_FAILURE() << "pan (" << g.panRow << ", " << g.panColumn << "), expected (" << row
+                  << ", " << column << ")";
+    return false;
 }
 
 void PostCancel(Driver& d) {

@@ -57,10 +57,18 @@ void ClearBox(Driver& d, int id);                // select all and delete, idle
 void PressKey(Driver& d, HWND target, UINT vk);  // WM_KEYDOWN and WM_KEYUP, posted
 void MoveSlider(Driver& d, int id, int position);  // as a thumb drag reports it
 
-// Puts the real mouse pointer over point (x, y) of the item, then waits for idle.
-// Taking the capture makes the window system report a move to wherever the pointer
-// is; with the pointer where a drag starts, that move pans nothing.
+// Puts the real mouse pointer over point (x, y) of the item, waits until the dialog
+// has taken the move that causes, then waits for idle. Taking the capture makes the
+// window system report a move to wherever the pointer is; with the pointer where a
+// drag starts, that move pans nothing.
 void PlacePointer(Driver& d, int id, int x, int y);
+// A move of a drag to point (x, y) of the pane, sent with the button held. The real
+// pointer goes there first: the window system reports moves of its own (on taking
+// the capture, after placing the pointer) at any time, and each then reports a place
+// the drag has reached, so that the pan they leave is the pan of the last move.
+void DragTo(HWND pane, int x, int y);
+// Waits until the pan is (row, column), as the window system's own moves settle.
+bool WaitForPan(Driver& d, double row, double column);
 
 // Ends the dialog as a cancel would (posted), for scripts that only look.
 void PostCancel(Driver& d);

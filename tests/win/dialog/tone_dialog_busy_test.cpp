@@ -120,8 +120,9 @@ TEST_F(ToneDialogBusy, PressOnThePaneStopsTheRenderAndTheReleaseStartsAnother) {
         ASSERT_TRUE(WaitIdle(d));
         EXPECT_EQ(completed, host.renderCompletions);
         const double column = host.globals.panColumn;
-        SendMessageA(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(44, 40));
-        EXPECT_EQ(column - 4, host.globals.panColumn);
+        const double row = host.globals.panRow;
+        DragTo(pane, 44, 40);
+        WaitForPan(d, row, column - 4);
         host.checkPointDelayMs = 0;
         SendMessageA(pane, WM_LBUTTONUP, 0, MAKELPARAM(44, 40));
         ASSERT_TRUE(WaitIdle(d));

@@ -246,24 +246,23 @@ TEST_F(ToneDialog, DraggingThePanePansByTheZoomFactor) {
 
         LONG renders = host.renderCompletions;
         SendMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
-        SendMessageA(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(55, 53));
-        EXPECT_EQ(147.0, host.globals.panRow);
-        EXPECT_EQ(195.0, host.globals.panColumn);
+        DragTo(pane, 55, 53);
+        WaitForPan(d, 147.0, 195.0);
         // Past the pane's left edge the position is negative and still counts.
-        SendMessageA(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-10, 53));
-        EXPECT_EQ(260.0, host.globals.panColumn);
+        DragTo(pane, -10, 53);
+        WaitForPan(d, 147.0, 260.0);
         EXPECT_EQ(renders, host.renderCompletions);  // moves show the unfiltered picture
         SendMessageA(pane, WM_LBUTTONUP, 0, MAKELPARAM(-10, 53));
         WaitIdle(d);
         EXPECT_EQ(++renders, host.renderCompletions);  // the release asks for a render
 
         Click(d, IDC_TONE_ZOOM_IN);  // level 0: half an image pixel per pane pixel
+        PlacePointer(d, IDC_TONE_PREVIEW, 50, 50);
         host.globals.panRow = 150;
         host.globals.panColumn = 200;
         SendMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
-        SendMessageA(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(55, 53));
-        EXPECT_EQ(148.5, host.globals.panRow);
-        EXPECT_EQ(197.5, host.globals.panColumn);
+        DragTo(pane, 55, 53);
+        WaitForPan(d, 148.5, 197.5);
         SendMessageA(pane, WM_LBUTTONUP, 0, MAKELPARAM(55, 53));
         // Without the button, moves change nothing.
         SendMessageA(pane, WM_MOUSEMOVE, 0, MAKELPARAM(80, 80));
