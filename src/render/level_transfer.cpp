@@ -60,15 +60,15 @@ static inline uint8_t AntialiasedLevel(float s, const float* upper, const float*
 void ThresholdRow(const HostRow& row, const SampleScale& scale, int planes,
                   const float* upper, const float* lower, int32_t width, uint8_t* levels) {
     const uint8_t* pixel = row.firstPixel;
-    for (int32_t c = 0; c < width; c++, pixel += row.pixelBytes, levels += planes) {
-        if (lower) {
+    if (lower) {
+        for (int32_t c = 0; c < width; c++, pixel += row.pixelBytes, levels += planes)
             for (int p = 0; p < planes; p++)
                 levels[p] = AntialiasedLevel(PlaneValue(pixel, p, scale), upper + 2 * c,
                                              lower + 2 * c);
-        } else {
+    } else {
+        for (int32_t c = 0; c < width; c++, pixel += row.pixelBytes, levels += planes)
             for (int p = 0; p < planes; p++)
                 levels[p] = PlainLevel(PlaneValue(pixel, p, scale), upper[c]);
-        }
     }
 }
 
@@ -101,7 +101,7 @@ static uint16_t Carried(const uint8_t* pixel, int p, const SampleScale& scale) {
     return scale.bytesPerSample == 2 ? PlaneToSample16(x) : PlaneToSample8(x);
 }
 
-void WriteLevels(FilterGlobals* globals, int bytesPerSample, int planeCount,
+void WriteLevels(FilterGlobals* globals, const SampleScale& scale, int planeCount,
                  int thresholdedPlanes, const LevelBands& levels) {
     const FilterRecord* record = globals->filterRecord;
     const int32_t width =
@@ -109,9 +109,8 @@ void WriteLevels(FilterGlobals* globals, int bytesPerSample, int planeCount,
     const int32_t height =
         static_cast<int32_t>(globals->renderRect.bottom) - globals->renderRect.top;
     if (width <= 0 || height <= 0 || planeCount <= 0) return;
+    const int bytesPerSample = scale.bytesPerSample;
     const LevelSamples samples = LevelSamplesOf(bytesPerSample);
-    SampleScale scale;
-    InitSampleScale(bytesPerSample, &scale);
     const ptrdiff_t pixelBytes = static_cast<ptrdiff_t>(record->planes) * bytesPerSample;
     for (int32_t i = 0; i < height; i++) {
         uint8_t* out = static_cast<uint8_t*>(record->outData) +

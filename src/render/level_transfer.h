@@ -33,7 +33,7 @@ void ThresholdRow(const HostRow& row, const SampleScale& scale, int planes,
 // Writes every pixel of renderRect: planes 0 to thresholdedPlanes - 1 from the levels,
 // the following planes up to planeCount - 1 as read from the input (converted there
 // and back as every transferred sample is), further planes not at all.
-void WriteLevels(FilterGlobals* globals, int bytesPerSample, int planeCount,
+void WriteLevels(FilterGlobals* globals, const SampleScale& scale, int planeCount,
                  int thresholdedPlanes, const LevelBands& levels);
 
 #endif

@@ -173,7 +173,7 @@ void RenderTone(FilterGlobals* globals) {
 
     const bool finished = RunNoiseStage(pass) && RunThresholdStage(pass);
     if (finished) {
-        WriteLevels(globals, bytesPerSample, planeCount, thresholdedPlanes, storage.levels);
+        WriteLevels(globals, pass.scale, planeCount, thresholdedPlanes, storage.levels);
         if (record->progressProc) record->progressProc(pass.total + 1, pass.total);
     } else {
         StoreResult(globals, userCanceledErr);
