@@ -1,8 +1,9 @@
 // The render pass over any rectangle, plane count, image mode and parameter block,
 // with host buffers that hold exactly the bytes the pass may address, as a host
 // delivers them. Beyond the sanitizers' checks: every output sample is one the pass
-// can make, nothing outside the rectangle's samples changes, and a cancelled pass
-// leaves the output alone.
+// can make, nothing outside the rectangle's samples changes, a cancelled pass leaves
+// the output alone, and the scalar reference pass, stopped at the same call, writes
+// the same bytes and makes the same host calls.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,6 +13,7 @@
 #include "entry/filter_globals.h"
 #include "fuzz_input.h"
 #include "params/tone_params.h"
+#include "render/reference_render_tone.h"
 #include "render/render_tone.h"
 
 namespace {
@@ -28,6 +30,39 @@ void HOSTCALL Progress(int32_t done, int32_t total) { gReports.push_back({done, 
 Boolean HOSTCALL Abort(void) { return ++gAbortCalls == gAbortAt; }
 
 void Fail() { abort(); }
+
+bool SameReports(const std::vector<Report>& a, const std::vector<Report>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].done != b[i].done || a[i].total != b[i].total) return false;
+    return true;
+}
+
+// Runs the reference pass over the same record into a fresh copy of the output and
+// fails unless it ends as the banded pass did.
+void ExpectAsReference(FilterGlobals* globals, const std::vector<uint8_t>& outputBefore,
+                       const std::vector<uint8_t>& output, int16_t result,
+                       int32_t fullWidthBefore) {
+    FilterRecord* record = globals->filterRecord;
+    const std::vector<Report> reports = gReports;
+    const int aborts = gAbortCalls;
+    const int32_t fullWidthAfter = gFullWholeWidth;
+    std::vector<uint8_t> referenceOutput = outputBefore;
+    int16_t referenceResult = noErr;
+    void* const outData = record->outData;
+    int16_t* const resultAddress = globals->result;
+    record->outData = referenceOutput.empty() ? nullptr : referenceOutput.data();
+    globals->result = &referenceResult;
+    gFullWholeWidth = fullWidthBefore;
+    gReports.clear();
+    gAbortCalls = 0;
+    ReferenceRenderTone(globals);
+    if (referenceOutput != output || referenceResult != result) Fail();
+    if (!SameReports(gReports, reports) || gAbortCalls != aborts) Fail();
+    if (gFullWholeWidth != fullWidthAfter) Fail();
+    record->outData = outData;
+    globals->result = resultAddress;
+}
 
 const int16_t kModes[] = {plugInModeGrayScale, plugInModeRGBColor, plugInModeGray16,
                           plugInModeRGB48, plugInModeCMYKColor, plugInModeLabColor};
@@ -113,7 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gHostKind = afterEffects ? hostAfterEffects : hostOther;
 
     const ToneParams paramsBefore = params;
+    const int32_t fullWidthBefore = gFullWholeWidth;
     RenderTone(&globals);
+    ExpectAsReference(&globals, outputBefore, output, result, fullWidthBefore);
 
     if (memcmp(&params, &paramsBefore, sizeof params) != 0) Fail();  // the block stays
     const int32_t height = rect.bottom - rect.top;

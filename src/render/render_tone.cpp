@@ -3,6 +3,8 @@
 #include <math.h>
 
 #include "params/tone_params.h"
+#include "render/band_plan.h"
+#include "render/level_transfer.h"
 #include "render/noise.h"
 #include "render/plane_transfer.h"
 #include "render/render_storage.h"
@@ -45,55 +47,21 @@ static ToneParams PassParams(const FilterRecord* record) {
 }
 
 struct NoiseGrid {
-    float* map;
-    int32_t rows;
-    int32_t columns;
+    int32_t columns;  // map columns
     double step;
     double xo;
     double yo;
 };
 
-// One threshold per map entry; false when a check point cancels.
-static bool FillThresholdMap(const FilterRecord* record, const NoiseGrid& grid,
-                             int32_t total) {
-    float* entry = grid.map;
-    for (int32_t r = 0; r < grid.rows; r++) {
-        if (r % kCheckInterval == 0 && !PassCheckPoint(record, r, total)) return false;
-        if (r == 0) EnsureNoiseTablesBuilt();  // as the first evaluation would
+// Map rows first to first + count - 1, one after the other in out.
+static void FillMapRows(const NoiseGrid& grid, int32_t first, int32_t count, float* out) {
+    for (int32_t r = first; r < first + count; r++) {
         const float y = static_cast<float>((r + grid.yo) * grid.step);
         const NoiseRow row = NoiseRowOf(y);  // Noise2D(x, y) without redoing y per entry
-        for (int32_t q = 0; q < grid.columns; q++, entry++) {
+        for (int32_t q = 0; q < grid.columns; q++, out++) {
             const float x = static_cast<float>((q + grid.xo) * grid.step);
-            *entry = static_cast<float>(Noise2DInRow(row, x) + 0.5);
+            *out = static_cast<float>(Noise2DInRow(row, x) + 0.5);
         }
-    }
-    return true;
-}
-
-// One comparison: 0 when the threshold lies above the sample, else 1; a NaN
-// threshold therefore counts as 1.
-static inline int Covers(float threshold, float sample) {
-    return threshold > sample ? 0 : 1;
-}
-
-static void ThresholdRow(float* samples, const float* thresholds, int32_t width) {
-    for (int32_t c = 0; c < width; c++) {
-        const float s = samples[c];
-        if (s <= 0.0f) samples[c] = 0.0f;
-        else if (s >= 1.0f) samples[c] = 1.0f;
-        else samples[c] = static_cast<float>(Covers(thresholds[c], s));
-    }
-}
-
-static void ThresholdRowAntialiased(float* samples, const float* upper, const float* lower,
-                                    int32_t width) {
-    for (int32_t c = 0; c < width; c++) {
-        const float s = samples[c];
-        if (s <= 0.0f) { samples[c] = 0.0f; continue; }
-        if (s >= 1.0f) { samples[c] = 1.0f; continue; }
-        const int covered = Covers(upper[2 * c], s) + Covers(upper[2 * c + 1], s) +
-                            Covers(lower[2 * c], s) + Covers(lower[2 * c + 1], s);
-        samples[c] = static_cast<float>(covered) * 0.25f;
     }
 }
 
@@ -102,25 +70,55 @@ static bool IsTransparencyPlane(int32_t planes, int p) {
     return (planes == 2 && p == 1) || (planes == 4 && p == 3);
 }
 
-static bool ThresholdPlanes(const FilterRecord* record, const RenderStorage& storage,
-                            int planeCount, int32_t width, int32_t height, bool antialias,
-                            int32_t total) {
-    const size_t mapColumns = static_cast<size_t>(width) * (antialias ? 2u : 1u);
-    for (int p = 0; p < planeCount; p++) {
-        if (IsTransparencyPlane(record->planes, p)) break;
-        for (int32_t i = 0; i < height; i++) {
-            if (i % kCheckInterval == 0 &&
-                !PassCheckPoint(record, (p + 1) * height + i, total))
-                return false;
-            float* row = storage.planes[p] + static_cast<size_t>(i) * width;
-            if (antialias) {
-                const float* upper = storage.map + 2u * static_cast<size_t>(i) * mapColumns;
-                ThresholdRowAntialiased(row, upper, upper + mapColumns, width);
-            } else {
-                ThresholdRow(row, storage.map + static_cast<size_t>(i) * mapColumns, width);
-            }
-        }
+// Planes 0 to the result - 1 are thresholded; the transparency plane is the last one.
+static int ThresholdedPlaneCount(int16_t planes, int planeCount) {
+    for (int p = 0; p < planeCount; p++)
+        if (IsTransparencyPlane(planes, p)) return p;
+    return planeCount;
+}
+
+struct PassLayout {
+    const FilterRecord* record;
+    FilterGlobals* globals;
+    const BandPlan* plan;
+    const RenderStorage* storage;
+    NoiseGrid grid;
+    SampleScale scale;
+    int32_t total;
+};
+
+// The host sees two stages of check points: one every 200 map rows, then one every
+// 200 rows of each thresholded plane. Keeping the whole map for the second would cost
+// 4 or 16 bytes per pixel, so the first stage does all the work instead: the map rows
+// of each image row, and at once the levels of that row in every plane.
+static bool RunNoiseStage(const PassLayout& pass) {
+    const BandPlan& plan = *pass.plan;
+    float* upper = pass.storage->mapRows;
+    float* lower = plan.mapRowsPerRow == 2 ? upper + plan.mapColumns : nullptr;
+    const int bytesPerSample = pass.scale.bytesPerSample;
+    for (int32_t i = 0; i < plan.height; i++) {
+        const int32_t mapRow = i * plan.mapRowsPerRow;
+        // With two map rows per image row, no check point falls on the second one.
+        if (mapRow % kCheckInterval == 0 && !PassCheckPoint(pass.record, mapRow, pass.total))
+            return false;
+        if (i == 0) EnsureNoiseTablesBuilt();  // as the first evaluation would
+        FillMapRows(pass.grid, mapRow, plan.mapRowsPerRow, upper);
+        if (plan.thresholdedPlanes == 0) continue;
+        ThresholdRow(InputRow(pass.globals, bytesPerSample, i), pass.scale,
+                     plan.thresholdedPlanes, upper, lower, plan.width,
+                     LevelRow(pass.storage->levels, i));
     }
+    return true;
+}
+
+// The second stage is check points only: the levels are known, but progress still
+// runs through the rows of every plane, and the host may still stop the pass here,
+// before anything is written.
+static bool RunThresholdStage(const PassLayout& pass) {
+    const int32_t height = pass.plan->height;
+    for (int p = 0; p < pass.plan->thresholdedPlanes; p++)
+        for (int32_t i = 0; i < height; i += kCheckInterval)
+            if (!PassCheckPoint(pass.record, (p + 1) * height + i, pass.total)) return false;
     return true;
 }
 
@@ -141,37 +139,39 @@ void RenderTone(FilterGlobals* globals) {
     const bool antialias = params.antialias != 0;
     const int bytesPerSample = BytesPerSample(record->imageMode);
     const int planeCount = RenderPlaneCount(record->planes);
+    const int thresholdedPlanes = ThresholdedPlaneCount(record->planes, planeCount);
 
+    BandPlan plan;
     RenderStorage storage;
-    if (!AcquireRenderStorage(width, height, planeCount, antialias, &storage)) {
+    if (!PlanBands(width, height, thresholdedPlanes, antialias, &plan) ||
+        !AcquireRenderStorage(plan, &storage)) {
         StoreResult(globals, memFullErr);
         return;
     }
-    ReadPlanes(globals, bytesPerSample, planeCount, storage.planes);
 
+    PassLayout pass;
+    pass.record = record;
+    pass.globals = globals;
+    pass.plan = &plan;
+    pass.storage = &storage;
+    InitSampleScale(bytesPerSample, &pass.scale);
     double k = 10.0 / f;
     k = k / params.scale;
-    NoiseGrid grid;
-    grid.map = storage.map;
-    grid.xo = params.xOffset * f;
-    grid.yo = params.yOffset * f;
+    pass.grid.xo = params.xOffset * f;
+    pass.grid.yo = params.yOffset * f;
     // planes is an int16 and height at most 2^16 - 1, so this fits in 32 bits.
-    const int32_t total = (static_cast<int32_t>(record->planes) + 1) * height;
-    grid.rows = height;
-    grid.columns = width;
+    pass.total = (static_cast<int32_t>(record->planes) + 1) * height;
+    pass.grid.columns = width;
     if (antialias) {
         k = k * 0.5;
-        grid.rows = 2 * height;
-        grid.columns = 2 * width;
+        pass.grid.columns = 2 * width;
     }
-    grid.step = k / (params.coarseness + 101);
+    pass.grid.step = k / (params.coarseness + 101);
 
-    const bool finished =
-        FillThresholdMap(record, grid, total) &&
-        ThresholdPlanes(record, storage, planeCount, width, height, antialias, total);
+    const bool finished = RunNoiseStage(pass) && RunThresholdStage(pass);
     if (finished) {
-        WritePlanes(globals, bytesPerSample, planeCount, storage.planes);
-        if (record->progressProc) record->progressProc(total + 1, total);
+        WriteLevels(globals, pass.scale, planeCount, thresholdedPlanes, storage.levels);
+        if (record->progressProc) record->progressProc(pass.total + 1, pass.total);
     } else {
         StoreResult(globals, userCanceledErr);
     }

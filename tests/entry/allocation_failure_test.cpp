@@ -258,7 +258,8 @@ TEST(AllocationFailure, APreviewBuildWithoutTheDialogLeavesNothingBehind) {
 
     ASSERT_EQ(noErr, build());
     const int count = gHeap.allocations;
-    ASSERT_EQ(5, count) << "three preview buffers and the render's two blocks";
+    ASSERT_EQ(6, count)
+        << "three preview buffers and the render's map rows, band table and one band";
     const std::vector<uint8_t> rendered = state.output;
     for (int k = 1; k <= count; ++k) {
         SCOPED_TRACE("allocation " + std::to_string(k));

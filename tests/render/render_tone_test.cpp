@@ -2,13 +2,14 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "entry/block_heap.h"
 #include "fake_image_host.h"
 #include "render/noise.h"
-#include "render/render_storage.h"
 #include "render/render_tone.h"
 
 namespace {
@@ -278,42 +279,60 @@ TEST(RenderTone, OutOfRangeParametersRenderAsTheirClampedValues) {
     }
 }
 
-int gAllocCalls = 0;
-int gFailAllocCall = 0;
-void* CountingAlloc(size_t bytes) {
-    return ++gAllocCalls == gFailAllocCall ? nullptr : malloc(bytes);
+// Counts the pass's blocks, fails the chosen one and knows what is still taken.
+struct WatchedBlocks {
+    int calls = 0;
+    int failAt = 0;  // 1-based; 0: none fails
+    std::map<void*, size_t> live;
+};
+WatchedBlocks gBlocks;
+
+void* WatchedAllocate(size_t bytes) {
+    if (++gBlocks.calls == gBlocks.failAt) return nullptr;
+    void* block = malloc(bytes);
+    if (block) gBlocks.live[block] = bytes;
+    return block;
 }
 
-TEST(RenderTone, WorkingStorageThatCannotBeHadReportsMemFull) {
+void WatchedRelease(void* block) {
+    EXPECT_EQ(gBlocks.live.erase(block), 1u) << "a block released twice or never taken";
+    free(block);
+}
+
+TEST(RenderTone, EachWorkingBlockThatCannotBeHadReportsMemFullAndLeavesNothing) {
     ModuleStateGuard guard;
-    gBlockHeapHooks.allocate = CountingAlloc;
-    for (int failAt : {1, 2}) {
-        for (int16_t aa : {0, 1}) {
-            gAllocCalls = 0;
-            gFailAllocCall = failAt;
-            FakeHost host(FakeImage{12, 9, 3, plugInModeRGBColor});
+    gBlockHeapHooks = BlockHeapHooks{WatchedAllocate, WatchedRelease};
+    // 600 x 1000 x 8 level bytes need two bands: with the map rows and the band
+    // table that is four blocks.
+    struct Case { FakeImage image; int16_t aa; int blocks; };
+    const Case cases[] = {{{1000, 600, 8, plugInModeMultichannel}, 0, 4},
+                          {{1000, 600, 10, plugInModeMultichannel}, 1, 4},
+                          {{12, 9, 1, plugInModeGray16}, 1, 3}};
+    for (const Case& k : cases) {
+        gBlocks = WatchedBlocks();
+        FakeHost reference(k.image);
+        FillRamp(reference);
+        reference.params.antialias = k.aa;
+        RenderTone(&reference.globals);
+        ASSERT_EQ(reference.result, noErr);
+        ASSERT_EQ(gBlocks.calls, k.blocks);
+        EXPECT_TRUE(gBlocks.live.empty());
+        for (int failAt = 1; failAt <= k.blocks; failAt++) {
+            SCOPED_TRACE("block " + std::to_string(failAt));
+            gBlocks = WatchedBlocks();
+            gBlocks.failAt = failAt;
+            FakeHost host(k.image);
             FillRamp(host);
-            host.params.antialias = aa;
+            host.params.antialias = k.aa;
             RenderTone(&host.globals);
             EXPECT_EQ(host.result, memFullErr);
-            EXPECT_EQ(gAllocCalls, failAt);
+            EXPECT_EQ(gBlocks.calls, failAt) << "nothing asked for after the failure";
+            EXPECT_TRUE(gBlocks.live.empty()) << gBlocks.live.size() << " blocks left";
             EXPECT_TRUE(gFakeHostLog.progress.empty());
+            EXPECT_EQ(gFakeHostLog.abortCalls, 0);
             EXPECT_EQ(host.output, std::vector<uint8_t>(host.output.size(), 0xA5));
         }
     }
-}
-
-TEST(RenderStorage, SizesAreExactOrRefused) {
-    size_t planes = 0, map = 0;
-    ASSERT_TRUE(RenderStorageBytes(300, 200, 3, false, &planes, &map));
-    EXPECT_EQ(planes, 300u * 200u * 3u * 4u);
-    EXPECT_EQ(map, 300u * 200u * 4u);
-    ASSERT_TRUE(RenderStorageBytes(300, 200, 3, true, &planes, &map));
-    EXPECT_EQ(map, 300u * 200u * 16u);
-    // The largest int16 rectangle: 2^32 or more bytes, which only 64-bit size_t holds.
-    const bool fits = RenderStorageBytes(65535, 65535, 8, true, &planes, &map);
-    EXPECT_EQ(fits, sizeof(size_t) == 8);
-    EXPECT_FALSE(RenderStorageBytes(0, 5, 1, false, &planes, &map));
 }
 
 }  // namespace

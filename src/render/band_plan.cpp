@@ -1,0 +1,32 @@
+#include "render/band_plan.h"
+
+bool PlanBands(int32_t width, int32_t height, int thresholdedPlanes, bool antialias,
+               BandPlan* plan) {
+    if (width <= 0 || height <= 0 || width > 0x10000 || height > 0x10000) return false;
+    if (thresholdedPlanes < 0 || thresholdedPlanes > 8) return false;
+    // Below 2^16 x 2^16 x 8 = 2^35: exact in 64 bits, and only a 32-bit size_t can be
+    // too small for it.
+    const uint64_t levelBytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) *
+                                static_cast<uint64_t>(thresholdedPlanes);
+    if (levelBytes > SIZE_MAX) return false;
+
+    plan->width = width;
+    plan->height = height;
+    plan->thresholdedPlanes = thresholdedPlanes;
+    plan->mapRowsPerRow = antialias ? 2 : 1;
+    plan->mapColumns = static_cast<size_t>(width) * (antialias ? 2u : 1u);
+    plan->mapRowBytes = plan->mapColumns * static_cast<size_t>(plan->mapRowsPerRow) *
+                        sizeof(float);
+    plan->levelRowBytes = static_cast<size_t>(width) * static_cast<size_t>(thresholdedPlanes);
+    if (plan->levelRowBytes == 0) {
+        plan->rowsPerBand = height;
+        plan->bandCount = 0;
+        return true;
+    }
+    size_t rows = kLevelBandBytes / plan->levelRowBytes;
+    if (rows < 1) rows = 1;
+    if (rows > static_cast<size_t>(height)) rows = static_cast<size_t>(height);
+    plan->rowsPerBand = static_cast<int32_t>(rows);
+    plan->bandCount = (height + plan->rowsPerBand - 1) / plan->rowsPerBand;
+    return true;
+}

@@ -1,0 +1,31 @@
+// The shape of one render pass's working storage over a rectangle: the map rows that
+// one image row needs, and the level bytes of the thresholded samples, which are kept
+// in bands of whole rows rather than one block the size of the image.
+#ifndef KESTRANE_BAND_PLAN_H
+#define KESTRANE_BAND_PLAN_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+struct BandPlan {
+    int32_t width;
+    int32_t height;
+    int thresholdedPlanes;  // level bytes per pixel
+    int32_t mapRowsPerRow;  // map rows per image row: 1, or 2 with antialiasing
+    size_t mapColumns;      // width, or 2 x width with antialiasing
+    size_t mapRowBytes;     // the map rows of one image row
+    size_t levelRowBytes;   // width x thresholdedPlanes
+    int32_t rowsPerBand;    // image rows per band of levels
+    int32_t bandCount;      // 0 when no plane is thresholded
+};
+
+// Bands hold about this many level bytes: small enough for a fragmented 32-bit
+// address space to supply, large enough to keep their number low.
+enum : size_t { kLevelBandBytes = size_t(1) << 22 };
+
+// False when the rectangle (width and height positive, each at most 2^16) needs more
+// level bytes than size_t can count; nothing is then to be allocated.
+bool PlanBands(int32_t width, int32_t height, int thresholdedPlanes, bool antialias,
+               BandPlan* plan);
+
+#endif

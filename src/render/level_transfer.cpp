@@ -1,0 +1,127 @@
+#include "render/level_transfer.h"
+
+#include <string.h>
+
+#include "render/plane_transfer.h"
+
+void InitSampleScale(int bytesPerSample, SampleScale* scale) {
+    scale->bytesPerSample = bytesPerSample;
+    for (int v = 0; v < 256; v++) scale->plane8[v] = SampleToPlane8(static_cast<uint8_t>(v));
+}
+
+static uint16_t Read16(const uint8_t* at) {
+    uint16_t v;
+    memcpy(&v, at, sizeof v);
+    return v;
+}
+
+static inline float PlaneValue(const uint8_t* pixel, int p, const SampleScale& scale) {
+    if (scale.bytesPerSample == 2) return SampleToPlane16(Read16(pixel + 2 * p));
+    return scale.plane8[pixel[p]];
+}
+
+// Where image row i of renderRect starts in a buffer with these steps.
+static ptrdiff_t RowOffset(const FilterGlobals* globals, int32_t rowBytes,
+                           int32_t columnBytes, int32_t i) {
+    const ptrdiff_t r = static_cast<ptrdiff_t>(globals->renderRect.top) + i;
+    return r * rowBytes + static_cast<ptrdiff_t>(globals->renderRect.left) * columnBytes;
+}
+
+HostRow InputRow(const FilterGlobals* globals, int bytesPerSample, int32_t i) {
+    const FilterRecord* record = globals->filterRecord;
+    HostRow row;
+    row.firstPixel = static_cast<const uint8_t*>(record->inData) +
+                     RowOffset(globals, record->inRowBytes, record->inColumnBytes, i);
+    // The step spans all of the record's planes, also those not thresholded.
+    row.pixelBytes = static_cast<ptrdiff_t>(record->planes) * bytesPerSample;
+    return row;
+}
+
+// One comparison: 0 when the threshold lies above the sample, else 1; a NaN
+// threshold therefore counts as 1.
+static inline int Covers(float threshold, float sample) {
+    return threshold > sample ? 0 : 1;
+}
+
+// Empty and full samples keep their level whatever the thresholds.
+static inline uint8_t PlainLevel(float s, float threshold) {
+    if (s <= 0.0f) return 0;
+    if (s >= 1.0f) return 4;
+    return static_cast<uint8_t>(4 * Covers(threshold, s));
+}
+
+static inline uint8_t AntialiasedLevel(float s, const float* upper, const float* lower) {
+    if (s <= 0.0f) return 0;
+    if (s >= 1.0f) return 4;
+    return static_cast<uint8_t>(Covers(upper[0], s) + Covers(upper[1], s) +
+                                Covers(lower[0], s) + Covers(lower[1], s));
+}
+
+void ThresholdRow(const HostRow& row, const SampleScale& scale, int planes,
+                  const float* upper, const float* lower, int32_t width, uint8_t* levels) {
+    const uint8_t* pixel = row.firstPixel;
+    if (lower) {
+        for (int32_t c = 0; c < width; c++, pixel += row.pixelBytes, levels += planes)
+            for (int p = 0; p < planes; p++)
+                levels[p] = AntialiasedLevel(PlaneValue(pixel, p, scale), upper + 2 * c,
+                                             lower + 2 * c);
+    } else {
+        for (int32_t c = 0; c < width; c++, pixel += row.pixelBytes, levels += planes)
+            for (int p = 0; p < planes; p++)
+                levels[p] = PlainLevel(PlaneValue(pixel, p, scale), upper[c]);
+    }
+}
+
+// What a level becomes in the output: its quarter of full scale as a plane value,
+// converted as every plane value is.
+struct LevelSamples {
+    uint16_t value[5];
+};
+
+static LevelSamples LevelSamplesOf(int bytesPerSample) {
+    LevelSamples samples;
+    for (int level = 0; level <= 4; level++) {
+        const float x = static_cast<float>(level) * 0.25f;
+        samples.value[level] = bytesPerSample == 2 ? PlaneToSample16(x) : PlaneToSample8(x);
+    }
+    return samples;
+}
+
+static void Store(uint8_t* pixel, int p, int bytesPerSample, uint16_t v) {
+    if (bytesPerSample == 2) {
+        memcpy(pixel + 2 * p, &v, sizeof v);
+    } else {
+        pixel[p] = static_cast<uint8_t>(v);
+    }
+}
+
+// A plane the pass leaves alone goes out as the plane value it was read as.
+static uint16_t Carried(const uint8_t* pixel, int p, const SampleScale& scale) {
+    const float x = PlaneValue(pixel, p, scale);
+    return scale.bytesPerSample == 2 ? PlaneToSample16(x) : PlaneToSample8(x);
+}
+
+void WriteLevels(FilterGlobals* globals, const SampleScale& scale, int planeCount,
+                 int thresholdedPlanes, const LevelBands& levels) {
+    const FilterRecord* record = globals->filterRecord;
+    const int32_t width =
+        static_cast<int32_t>(globals->renderRect.right) - globals->renderRect.left;
+    const int32_t height =
+        static_cast<int32_t>(globals->renderRect.bottom) - globals->renderRect.top;
+    if (width <= 0 || height <= 0 || planeCount <= 0) return;
+    const int bytesPerSample = scale.bytesPerSample;
+    const LevelSamples samples = LevelSamplesOf(bytesPerSample);
+    const ptrdiff_t pixelBytes = static_cast<ptrdiff_t>(record->planes) * bytesPerSample;
+    for (int32_t i = 0; i < height; i++) {
+        uint8_t* out = static_cast<uint8_t*>(record->outData) +
+                       RowOffset(globals, record->outRowBytes, record->outColumnBytes, i);
+        const uint8_t* in = InputRow(globals, bytesPerSample, i).firstPixel;
+        const uint8_t* level = thresholdedPlanes > 0 ? LevelRow(levels, i) : nullptr;
+        for (int32_t c = 0; c < width; c++, out += pixelBytes, in += pixelBytes) {
+            for (int p = 0; p < thresholdedPlanes; p++, level++)
+                Store(out, p, bytesPerSample, samples.value[*level]);
+            for (int p = thresholdedPlanes; p < planeCount; p++)
+                Store(out, p, bytesPerSample, Carried(in, p, scale));
+        }
+    }
+}

@@ -1,0 +1,39 @@
+// Moves samples between the host's interleaved buffers and the pass's levels: a row of
+// input samples is compared with its thresholds into levels (0 to 4 quarters of full
+// scale), and after the pass every level goes into the output buffer.
+#ifndef KESTRANE_LEVEL_TRANSFER_H
+#define KESTRANE_LEVEL_TRANSFER_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "entry/filter_globals.h"
+#include "render/level_bands.h"
+
+// How a pass reads host samples as plane values: the 8-bit conversions are looked up.
+struct SampleScale {
+    int bytesPerSample;
+    float plane8[256];  // SampleToPlane8 of every byte value
+};
+void InitSampleScale(int bytesPerSample, SampleScale* scale);
+
+// Image row i of renderRect in the input buffer: its leftmost pixel and the step.
+struct HostRow {
+    const uint8_t* firstPixel;
+    ptrdiff_t pixelBytes;
+};
+HostRow InputRow(const FilterGlobals* globals, int bytesPerSample, int32_t i);
+
+// The levels of planes 0 to planes - 1 of every pixel of one row, side by side per
+// pixel. upper holds the row's thresholds; with antialiasing (lower not null) upper
+// and lower are the two map rows of the image row, two thresholds per pixel each.
+void ThresholdRow(const HostRow& row, const SampleScale& scale, int planes,
+                  const float* upper, const float* lower, int32_t width, uint8_t* levels);
+
+// Writes every pixel of renderRect: planes 0 to thresholdedPlanes - 1 from the levels,
+// the following planes up to planeCount - 1 as read from the input (converted there
+// and back as every transferred sample is), further planes not at all.
+void WriteLevels(FilterGlobals* globals, const SampleScale& scale, int planeCount,
+                 int thresholdedPlanes, const LevelBands& levels);
+
+#endif

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "render/band_plan.h"
+#include "render/level_bands.h"
+
+namespace {
+
+TEST(BandPlan, LevelsCostOneBytePerThresholdedSampleInBandsOfBoundedSize) {
+    struct Case { int32_t width, height; int planes; bool aa; };
+    const Case cases[] = {{8000, 6000, 3, true},  {8000, 6000, 3, false}, {4000, 3000, 3, true},
+                          {65535, 65535, 8, false}, {1, 1, 1, true},      {13, 1, 4, false},
+                          {1, 450, 2, true},        {600, 1000, 8, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.width) + " x " + std::to_string(k.height));
+        BandPlan plan;
+        const bool fits = PlanBands(k.width, k.height, k.planes, k.aa, &plan);
+        const uint64_t levels = uint64_t(k.width) * uint64_t(k.height) * uint64_t(k.planes);
+        ASSERT_EQ(fits, levels <= SIZE_MAX);
+        if (!fits) continue;
+        EXPECT_EQ(plan.levelRowBytes, size_t(k.width) * size_t(k.planes));
+        EXPECT_EQ(plan.mapRowsPerRow, k.aa ? 2 : 1);
+        EXPECT_EQ(plan.mapColumns, size_t(k.width) * (k.aa ? 2u : 1u));
+        // The map rows of one image row: 4 bytes per pixel, 16 with antialiasing.
+        EXPECT_EQ(plan.mapRowBytes, size_t(k.width) * (k.aa ? 16u : 4u));
+        ASSERT_GE(plan.rowsPerBand, 1);
+        // Every band fits the band size unless a single row is larger.
+        EXPECT_TRUE(uint64_t(plan.rowsPerBand) * plan.levelRowBytes <= kLevelBandBytes ||
+                    plan.rowsPerBand == 1);
+        EXPECT_EQ(plan.bandCount, (k.height + plan.rowsPerBand - 1) / plan.rowsPerBand);
+    }
+}
+
+TEST(BandPlan, RefusesWhatCannotBeCountedOrIsNoRectangle) {
+    BandPlan plan;
+    EXPECT_FALSE(PlanBands(0, 5, 1, false, &plan));
+    EXPECT_FALSE(PlanBands(5, 0, 1, false, &plan));
+    EXPECT_FALSE(PlanBands(-3, 5, 1, true, &plan));
+    EXPECT_FALSE(PlanBands(0x10001, 5, 1, true, &plan));
+    EXPECT_FALSE(PlanBands(5, 5, 9, true, &plan));
+    // 2^16 x 2^16 x 8 bytes: more than a 32-bit size_t counts.
+    EXPECT_EQ(PlanBands(0x10000, 0x10000, 8, true, &plan), sizeof(size_t) == 8);
+}
+
+TEST(BandPlan, NoThresholdedPlaneNeedsNoBands) {
+    BandPlan plan;
+    ASSERT_TRUE(PlanBands(20, 30, 0, true, &plan));
+    EXPECT_EQ(plan.bandCount, 0);
+    LevelBands levels;
+    ASSERT_TRUE(AcquireLevelBands(plan, &levels));
+    EXPECT_EQ(levels.bands, nullptr);
+    ReleaseLevelBands(&levels);
+}
+
+TEST(LevelBands, EveryRowHasItsOwnBytesInsideItsBand) {
+    // 1200 x 4 bytes per row: 873 rows per band of 4 MiB, three bands for 2000 rows.
+    BandPlan plan;
+    ASSERT_TRUE(PlanBands(1200, 2000, 4, false, &plan));
+    ASSERT_EQ(plan.bandCount, 3);
+    LevelBands levels;
+    ASSERT_TRUE(AcquireLevelBands(plan, &levels));
+    std::set<const uint8_t*> starts;
+    for (int32_t i = 0; i < plan.height; i++) {
+        uint8_t* row = LevelRow(levels, i);
+        ASSERT_TRUE(starts.insert(row).second);
+        // Writing the whole row stays inside its band (the sanitizer would say).
+        for (size_t b = 0; b < plan.levelRowBytes; b++) row[b] = uint8_t(i);
+    }
+    for (int32_t i = 0; i < plan.height; i++) ASSERT_EQ(LevelRow(levels, i)[0], uint8_t(i));
+    ReleaseLevelBands(&levels);
+    EXPECT_EQ(levels.bands, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include "reference_render_tone.h"
+
+#include <math.h>
+
+#include "entry/block_heap.h"
+#include "params/tone_params.h"
+#include "render/noise.h"
+#include "render/plane_transfer.h"
+#include "render/render_tone.h"
+
+namespace {
+
+enum : int32_t { kCheckInterval = 200, kMaxRenderPlanes = 8 };
+
+// Planes and map, each one block of the whole rectangle.
+struct ReferenceStorage {
+    float* planes[8];
+    float* map;
+};
+
+const uint64_t kLargestBlock = static_cast<uint64_t>(PTRDIFF_MAX);
+
+bool ReferenceStorageBytes(int32_t width, int32_t height, int planeCount, bool antialias,
+                           size_t* planeBytes, size_t* mapBytes) {
+    const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    const uint64_t planes = pixels * static_cast<uint64_t>(planeCount) * sizeof(float);
+    const uint64_t map = pixels * (antialias ? 4u : 1u) * sizeof(float);
+    if (width <= 0 || height <= 0 || width > 0x10000 || height > 0x10000) return false;
+    if (planes > kLargestBlock || map > kLargestBlock) return false;
+    *planeBytes = static_cast<size_t>(planes);
+    *mapBytes = static_cast<size_t>(map);
+    return true;
+}
+
+bool AcquireReferenceStorage(int32_t width, int32_t height, int planeCount, bool antialias,
+                             ReferenceStorage* storage) {
+    for (int p = 0; p < 8; p++) storage->planes[p] = nullptr;
+    storage->map = nullptr;
+    size_t planeBytes = 0;
+    size_t mapBytes = 0;
+    if (!ReferenceStorageBytes(width, height, planeCount, antialias, &planeBytes, &mapBytes))
+        return false;
+    float* planeBlock = static_cast<float*>(AllocateBlock(planeBytes ? planeBytes : 1));
+    if (!planeBlock) return false;
+    float* map = static_cast<float*>(AllocateBlock(mapBytes));
+    if (!map) {
+        ReleaseBlock(planeBlock);
+        return false;
+    }
+    const size_t planeSamples = static_cast<size_t>(width) * static_cast<size_t>(height);
+    storage->planes[0] = planeBlock;
+    for (int p = 1; p < planeCount; p++) storage->planes[p] = planeBlock + p * planeSamples;
+    storage->map = map;
+    return true;
+}
+
+void ReleaseReferenceStorage(ReferenceStorage* storage) {
+    ReleaseBlock(storage->planes[0]);
+    ReleaseBlock(storage->map);
+}
+
+bool PassCheckPoint(const FilterRecord* record, int32_t done, int32_t total) {
+    if (record->progressProc) record->progressProc(done, total);
+    if (record->abortProc && record->abortProc() != 0) return false;
+    if (PollPreviewCancel() == 1) return false;
+    return true;
+}
+
+void StoreResult(FilterGlobals* globals, int16_t code) {
+    if (globals->result) *globals->result = code;
+}
+
+ToneParams PassParams(const FilterRecord* record) {
+    const ToneParams* delivered = ParamsOfHandle(record->parameters);
+    if (delivered) return ClampedParams(*delivered);
+    ToneParams defaults;
+    SetDefaultParams(&defaults);
+    return defaults;
+}
+
+struct NoiseGrid {
+    float* map;
+    int32_t rows;
+    int32_t columns;
+    double step;
+    double xo;
+    double yo;
+};
+
+bool FillThresholdMap(const FilterRecord* record, const NoiseGrid& grid, int32_t total) {
+    float* entry = grid.map;
+    for (int32_t r = 0; r < grid.rows; r++) {
+        if (r % kCheckInterval == 0 && !PassCheckPoint(record, r, total)) return false;
+        if (r == 0) EnsureNoiseTablesBuilt();
+        const float y = static_cast<float>((r + grid.yo) * grid.step);
+        const NoiseRow row = NoiseRowOf(y);
+        for (int32_t q = 0; q < grid.columns; q++, entry++) {
+            const float x = static_cast<float>((q + grid.xo) * grid.step);
+            *entry = static_cast<float>(Noise2DInRow(row, x) + 0.5);
+        }
+    }
+    return true;
+}
+
+inline int Covers(float threshold, float sample) {
+    return threshold > sample ? 0 : 1;
+}
+
+void ThresholdRow(float* samples, const float* thresholds, int32_t width) {
+    for (int32_t c = 0; c < width; c++) {
+        const float s = samples[c];
+        if (s <= 0.0f) samples[c] = 0.0f;
+        else if (s >= 1.0f) samples[c] = 1.0f;
+        else samples[c] = static_cast<float>(Covers(thresholds[c], s));
+    }
+}
+
+void ThresholdRowAntialiased(float* samples, const float* upper, const float* lower,
+                             int32_t width) {
+    for (int32_t c = 0; c < width; c++) {
+        const float s = samples[c];
+        if (s <= 0.0f) { samples[c] = 0.0f; continue; }
+        if (s >= 1.0f) { samples[c] = 1.0f; continue; }
+        const int covered = Covers(upper[2 * c], s) + Covers(upper[2 * c + 1], s) +
+                            Covers(lower[2 * c], s) + Covers(lower[2 * c + 1], s);
+        samples[c] = static_cast<float>(covered) * 0.25f;
+    }
+}
+
+bool IsTransparencyPlane(int32_t planes, int p) {
+    return (planes == 2 && p == 1) || (planes == 4 && p == 3);
+}
+
+bool ThresholdPlanes(const FilterRecord* record, const ReferenceStorage& storage,
+                     int planeCount, int32_t width, int32_t height, bool antialias,
+                     int32_t total) {
+    const size_t mapColumns = static_cast<size_t>(width) * (antialias ? 2u : 1u);
+    for (int p = 0; p < planeCount; p++) {
+        if (IsTransparencyPlane(record->planes, p)) break;
+        for (int32_t i = 0; i < height; i++) {
+            if (i % kCheckInterval == 0 &&
+                !PassCheckPoint(record, (p + 1) * height + i, total))
+                return false;
+            float* row = storage.planes[p] + static_cast<size_t>(i) * width;
+            if (antialias) {
+                const float* upper = storage.map + 2u * static_cast<size_t>(i) * mapColumns;
+                ThresholdRowAntialiased(row, upper, upper + mapColumns, width);
+            } else {
+                ThresholdRow(row, storage.map + static_cast<size_t>(i) * mapColumns, width);
+            }
+        }
+    }
+    return true;
+}
+
+int ReferenceBytesPerSample(int16_t imageMode) {
+    return (imageMode == plugInModeGray16 || imageMode == plugInModeRGB48) ? 2 : 1;
+}
+
+int RenderPlaneCount(int16_t planes) {
+    if (planes < 0) return 0;
+    return planes < kMaxRenderPlanes ? static_cast<int>(planes)
+                                     : static_cast<int>(kMaxRenderPlanes);
+}
+
+}  // namespace
+
+void ReferenceRenderTone(FilterGlobals* globals) {
+    const Rect rect = globals->renderRect;
+    const int32_t width = static_cast<int32_t>(rect.right) - rect.left;
+    const int32_t height = static_cast<int32_t>(rect.bottom) - rect.top;
+    if (width <= 0 || height <= 0) return;
+
+    FilterRecord* record = globals->filterRecord;
+    const double f = (gHostKind == hostAfterEffects) ? HostResolutionFactor(globals) : 1.0;
+    const ToneParams params = PassParams(record);
+    const bool antialias = params.antialias != 0;
+    const int bytesPerSample = ReferenceBytesPerSample(record->imageMode);
+    const int planeCount = RenderPlaneCount(record->planes);
+
+    ReferenceStorage storage;
+    if (!AcquireReferenceStorage(width, height, planeCount, antialias, &storage)) {
+        StoreResult(globals, memFullErr);
+        return;
+    }
+    ReadPlanes(globals, bytesPerSample, planeCount, storage.planes);
+
+    double k = 10.0 / f;
+    k = k / params.scale;
+    NoiseGrid grid;
+    grid.map = storage.map;
+    grid.xo = params.xOffset * f;
+    grid.yo = params.yOffset * f;
+    const int32_t total = (static_cast<int32_t>(record->planes) + 1) * height;
+    grid.rows = height;
+    grid.columns = width;
+    if (antialias) {
+        k = k * 0.5;
+        grid.rows = 2 * height;
+        grid.columns = 2 * width;
+    }
+    grid.step = k / (params.coarseness + 101);
+
+    const bool finished =
+        FillThresholdMap(record, grid, total) &&
+        ThresholdPlanes(record, storage, planeCount, width, height, antialias, total);
+    if (finished) {
+        WritePlanes(globals, bytesPerSample, planeCount, storage.planes);
+        if (record->progressProc) record->progressProc(total + 1, total);
+    } else {
+        StoreResult(globals, userCanceledErr);
+    }
+    ReleaseReferenceStorage(&storage);
+}

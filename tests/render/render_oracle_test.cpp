@@ -1,0 +1,303 @@
+// The banded render pass against the scalar reference pass it replaced: for a table
+// of cases and for random ones, the same output bytes, the same result and the same
+// host calls with the same values, also when the host or the preview poll stops the
+// pass at any of its check points.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "entry/block_heap.h"
+#include "fake_image_host.h"
+#include "reference_render_tone.h"
+#include "render/preview_poll_stand_in.h"
+#include "render/render_tone.h"
+
+namespace {
+
+// One host callback as the host saw it: progress(done, total), or abort / poll with
+// what it answered.
+struct HostCall {
+    char kind;  // 'P' progress, 'A' abort, 'Q' preview poll
+    int32_t a;
+    int32_t b;
+    bool operator==(const HostCall& o) const { return kind == o.kind && a == o.a && b == o.b; }
+};
+
+std::string Describe(const std::vector<HostCall>& calls) {
+    std::string text;
+    for (const HostCall& c : calls)
+        text += std::string(1, c.kind) + "(" + std::to_string(c.a) +
+                (c.kind == 'P' ? "," + std::to_string(c.b) : "") + ") ";
+    return text;
+}
+
+// Which answer stops the pass: the n-th abort call or the n-th poll (1-based).
+struct Stop {
+    char kind = 0;  // 0 never, 'A' or 'Q'
+    int at = 0;
+};
+
+struct Recorder {
+    std::vector<HostCall> calls;
+    Stop stop;
+    int aborts = 0;
+    int polls = 0;
+};
+Recorder gRecorder;
+
+void HOSTCALL RecordProgress(int32_t done, int32_t total) {
+    gRecorder.calls.push_back({'P', done, total});
+}
+
+Boolean HOSTCALL RecordAbort(void) {
+    const bool stop = gRecorder.stop.kind == 'A' && ++gRecorder.aborts == gRecorder.stop.at;
+    gRecorder.calls.push_back({'A', stop ? 1 : 0, 0});
+    return stop ? 1 : 0;
+}
+
+int RecordPoll(void) {
+    const bool stop = gRecorder.stop.kind == 'Q' && ++gRecorder.polls == gRecorder.stop.at;
+    gRecorder.calls.push_back({'Q', stop ? 1 : 0, 0});
+    return stop ? 1 : 0;
+}
+
+struct PassCase {
+    FakeImage image;
+    ToneParams params;
+    Rect rect;
+    int32_t hostKind = hostOther;
+    int16_t wholeWidth = 0;       // After Effects: the width of wholeSize
+    int32_t fullWidthBefore = 0;  // After Effects: gFullWholeWidth before the pass
+    uint32_t seed = 1;
+    uint32_t constant = 0;  // non-zero: every sample holds this value
+};
+
+std::string Name(const PassCase& k) {
+    return std::to_string(k.image.rows) + "x" + std::to_string(k.image.columns) + " planes " +
+           std::to_string(k.image.planes) + " mode " + std::to_string(k.image.imageMode) +
+           " rect " + std::to_string(k.rect.top) + "," + std::to_string(k.rect.left) + "," +
+           std::to_string(k.rect.bottom) + "," + std::to_string(k.rect.right) + " params " +
+           std::to_string(k.params.coarseness) + " " + std::to_string(k.params.scale) + " " +
+           std::to_string(k.params.xOffset) + " " + std::to_string(k.params.yOffset) + " " +
+           std::to_string(k.params.antialias) + " host " + std::to_string(k.hostKind);
+}
+
+// Samples of every kind: empty, full, above full (16-bit), and anything between.
+void FillRandom(FakeHost& host, uint32_t seed) {
+    std::mt19937 random(seed);
+    const uint32_t full = host.bytesPerSample == 2 ? 32768u : 255u;
+    const uint32_t top = host.bytesPerSample == 2 ? 65535u : 255u;
+    host.FillIn([&](int, int, int) {
+        const uint32_t pick = random() % 20;
+        if (pick == 0) return 0u;
+        if (pick == 1) return full;
+        if (pick == 2) return top;
+        return uint32_t(random() % (full + 1));
+    });
+}
+
+struct PassOutcome {
+    std::vector<uint8_t> out;
+    std::vector<HostCall> calls;
+    int16_t result;
+    int32_t fullWidthAfter;
+};
+
+PassOutcome RunPass(void (*pass)(FilterGlobals*), const PassCase& k, Stop stop) {
+    FakeHost host(k.image);
+    if (k.constant) {
+        host.FillIn([&](int, int, int) { return k.constant; });
+    } else {
+        FillRandom(host, k.seed);
+    }
+    host.params = k.params;
+    host.globals.renderRect = k.rect;
+    host.record.progressProc = RecordProgress;
+    host.record.abortProc = RecordAbort;
+    if (k.wholeWidth) host.record.wholeSize.h = k.wholeWidth;
+    gHostKind = k.hostKind;
+    gFullWholeWidth = k.fullWidthBefore;
+    gRecorder = Recorder();
+    gRecorder.stop = stop;
+    const std::vector<uint8_t> in = host.input;
+    pass(&host.globals);
+    EXPECT_EQ(host.input, in) << "the input is only read";
+    return PassOutcome{host.output, gRecorder.calls, host.result, gFullWholeWidth};
+}
+
+// Both passes under one stop; true when they agree in everything.
+void ExpectSamePass(const PassCase& k, Stop stop) {
+    SCOPED_TRACE(Name(k) + " stop " + (stop.kind ? std::string(1, stop.kind) : "-") + " " +
+                 std::to_string(stop.at));
+    const PassOutcome reference = RunPass(ReferenceRenderTone, k, stop);
+    const PassOutcome banded = RunPass(RenderTone, k, stop);
+    EXPECT_EQ(banded.result, reference.result);
+    ASSERT_EQ(banded.calls, reference.calls)
+        << "banded:    " << Describe(banded.calls) << "\nreference: " << Describe(reference.calls);
+    EXPECT_TRUE(banded.out == reference.out) << "output bytes differ";
+    EXPECT_EQ(banded.fullWidthAfter, reference.fullWidthAfter);
+}
+
+int CheckPointsOf(const std::vector<HostCall>& calls) {
+    int count = 0;
+    for (const HostCall& c : calls) count += c.kind == 'A';
+    return count;
+}
+
+class RenderOracle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hostKind = gHostKind;
+        fullWidth = gFullWholeWidth;
+        gPreviewPollStandIn = RecordPoll;
+    }
+    void TearDown() override {
+        gPreviewPollStandIn = nullptr;
+        gHostKind = hostKind;
+        gFullWholeWidth = fullWidth;
+    }
+    // Without a stop, then stopped by the host at every check point in turn, and by
+    // the poll at the first and the last.
+    void ExpectSameAtEveryStop(const PassCase& k) {
+        ExpectSamePass(k, Stop{});
+        const PassOutcome plain = RunPass(ReferenceRenderTone, k, Stop{});
+        const int checkPoints = CheckPointsOf(plain.calls);
+        for (int at = 1; at <= checkPoints; at++) ExpectSamePass(k, Stop{'A', at});
+        if (checkPoints > 0) {
+            ExpectSamePass(k, Stop{'Q', 1});
+            ExpectSamePass(k, Stop{'Q', checkPoints});
+        }
+    }
+    int32_t hostKind = hostOther;
+    int32_t fullWidth = 0;
+};
+
+PassCase Whole(FakeImage image, ToneParams params) {
+    PassCase k;
+    k.image = image;
+    k.params = params;
+    k.rect = {0, 0, int16_t(image.rows), int16_t(image.columns)};
+    return k;
+}
+
+PassCase Part(FakeImage image, ToneParams params, Rect rect) {
+    PassCase k = Whole(image, params);
+    k.rect = rect;
+    return k;
+}
+
+TEST_F(RenderOracle, TableOfImagesParametersAndRectangles) {
+    std::vector<PassCase> cases;
+    const ToneParams fine = {-97, 1, 3, -5, 0};
+    for (int16_t aa : {0, 1}) {
+        ToneParams p = fine;
+        p.antialias = aa;
+        // 1 to 5 planes, beyond the eighth, 8 and 16 bits.
+        cases.push_back(Whole({23, 17, 1, plugInModeGrayScale}, p));
+        cases.push_back(Whole({23, 17, 2, plugInModeGrayScale}, p));
+        cases.push_back(Whole({23, 17, 3, plugInModeRGBColor}, p));
+        cases.push_back(Whole({23, 17, 4, plugInModeRGBColor}, p));
+        cases.push_back(Whole({23, 17, 5, plugInModeMultichannel}, p));
+        cases.push_back(Whole({9, 11, 8, plugInModeMultichannel}, p));
+        cases.push_back(Whole({9, 11, 10, plugInModeMultichannel}, p));
+        cases.push_back(Whole({23, 17, 1, plugInModeGray16}, p));
+        cases.push_back(Whole({23, 17, 2, plugInModeGray16}, p));
+        cases.push_back(Whole({23, 17, 3, plugInModeRGB48}, p));
+        cases.push_back(Whole({23, 17, 4, plugInModeRGB48}, p));
+        // Several check points in every stage; 450 rows give 5 map-row check points
+        // with antialiasing, 3 without.
+        cases.push_back(Whole({450, 5, 3, plugInModeRGBColor}, p));
+        cases.push_back(Whole({401, 3, 4, plugInModeRGB48}, p));
+        cases.push_back(Whole({201, 2, 5, plugInModeMultichannel}, p));
+        cases.push_back(Whole({200, 7, 2, plugInModeGrayScale}, p));
+        // Away from the origin, widths that are no multiple of 8, one row, one column.
+        cases.push_back(Part({40, 50, 3, plugInModeRGBColor}, p, {7, 11, 33, 48}));
+        cases.push_back(Part({40, 50, 4, plugInModeRGB48}, p, {3, 5, 38, 18}));
+        cases.push_back(Part({40, 50, 3, plugInModeRGBColor}, p, {12, 9, 13, 46}));
+        cases.push_back(Part({40, 50, 3, plugInModeRGBColor}, p, {2, 31, 39, 32}));
+        cases.push_back(Part({40, 50, 1, plugInModeGray16}, p, {39, 49, 40, 50}));
+        cases.push_back(Part({260, 20, 2, plugInModeGrayScale}, p, {30, 3, 255, 16}));
+        // Coarse and fine fields, offsets at the ends of their ranges, values out of
+        // range (clamped by both).
+        cases.push_back(Whole({30, 30, 3, plugInModeRGBColor}, {100, 10, -1000, 1000, aa}));
+        cases.push_back(Whole({30, 30, 3, plugInModeRGBColor}, {-100, 1, 1000, -1000, aa}));
+        cases.push_back(Whole({30, 30, 3, plugInModeRGBColor}, {0, 0, 0, 0, aa}));
+        cases.push_back(Whole({30, 30, 1, plugInModeGray16}, {-101, 1, 32767, -32768, aa}));
+        // Scale 1 and coarseness -100 put every map entry on a lattice point, where
+        // the threshold is exactly 0.5: the 16-bit sample 16384 equals it everywhere.
+        PassCase equal = Whole({21, 19, 3, plugInModeRGB48}, {-100, 1, 4, -2, aa});
+        equal.constant = 16384;
+        cases.push_back(equal);
+        // After Effects at full, half and quarter resolution, and a new full width.
+        for (int16_t whole : {1000, 500, 250, 333}) {
+            PassCase k = Whole({25, 21, 3, plugInModeRGBColor}, p);
+            k.hostKind = hostAfterEffects;
+            k.wholeWidth = whole;
+            k.fullWidthBefore = 1000;
+            cases.push_back(k);
+        }
+    }
+    uint32_t seed = 1;
+    for (PassCase& k : cases) {
+        k.seed = seed++;
+        ExpectSameAtEveryStop(k);
+    }
+}
+
+TEST_F(RenderOracle, EmptyRectanglesCallNothingInEither) {
+    const Rect empties[] = {{0, 0, 0, 5}, {0, 0, 5, 0}, {4, 0, 2, 5}, {0, 5, 5, -3}};
+    for (const Rect& r : empties) {
+        PassCase k = Part({5, 5, 3, plugInModeRGBColor}, {0, 1, 0, 0, 1}, r);
+        k.hostKind = hostAfterEffects;
+        k.fullWidthBefore = 77;
+        ExpectSamePass(k, Stop{});
+        EXPECT_TRUE(RunPass(RenderTone, k, Stop{}).calls.empty());
+    }
+}
+
+// Random images, rectangles and parameters (out of range too), each stopped at a
+// random check point as well.
+TEST_F(RenderOracle, RandomCases) {
+    std::mt19937 random(20261222);
+    const int16_t modes[] = {plugInModeGrayScale, plugInModeRGBColor, plugInModeGray16,
+                             plugInModeRGB48, plugInModeMultichannel};
+    for (int n = 0; n < 150; n++) {
+        PassCase k;
+        const int16_t mode = modes[random() % 5];
+        const int16_t planes = int16_t(1 + random() % 10);
+        const int32_t rows = 1 + int32_t(random() % (n % 10 == 0 ? 460 : 60));
+        const int32_t columns = 1 + int32_t(random() % (n % 10 == 0 ? 9 : 45));
+        k.image = FakeImage{rows, columns, planes, mode};
+        const int16_t top = int16_t(random() % rows);
+        const int16_t left = int16_t(random() % columns);
+        const int16_t bottom = int16_t(top + 1 + random() % (rows - top));
+        const int16_t right = int16_t(left + 1 + random() % (columns - left));
+        k.rect = {top, left, bottom, right};
+        const bool inRange = random() % 4 != 0;
+        if (inRange) {
+            k.params = {int16_t(int(random() % 201) - 100), int16_t(1 + random() % 10),
+                        int16_t(int(random() % 2001) - 1000), int16_t(int(random() % 2001) - 1000),
+                        int16_t(random() % 2)};
+        } else {
+            k.params = {int16_t(random()), int16_t(random()), int16_t(random()),
+                        int16_t(random()), int16_t(random() % 3)};
+        }
+        if (random() % 5 == 0) {
+            k.hostKind = hostAfterEffects;
+            const int16_t full = int16_t(1 + random() % 2000);
+            const int16_t widths[] = {full, int16_t((full + 1) / 2), int16_t((full + 3) / 4),
+                                      int16_t(1 + random() % 2000)};
+            k.fullWidthBefore = full;
+            k.wholeWidth = widths[random() % 4];
+        }
+        k.seed = uint32_t(random());
+        ExpectSamePass(k, Stop{});
+        const int checkPoints = CheckPointsOf(RunPass(ReferenceRenderTone, k, Stop{}).calls);
+        ExpectSamePass(k, Stop{random() % 2 ? 'A' : 'Q', 1 + int(random() % checkPoints)});
+        if (HasFailure()) return;
+    }
+}
+
+}  // namespace
