@@ -3,7 +3,7 @@
 #ifndef KESTRANE_PLANE_TRANSFER_H
 #define KESTRANE_PLANE_TRANSFER_H
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 
 // Working planes are row after row over renderRect; element (r - top) * width + (c - left).
 // planeCount is at most 8 and at most the record's planes.

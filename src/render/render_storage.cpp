@@ -1,6 +1,6 @@
 #include "render/render_storage.h"
 
-#include "entry/block_heap.h"
+#include "host/block_heap.h"
 
 // The largest block we ask for; keeping it at half the address space also keeps
 // pointer differences within the block representable.

@@ -3,7 +3,7 @@
 #ifndef KESTRANE_RENDER_TONE_H
 #define KESTRANE_RENDER_TONE_H
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 
 // Width of wholeSize last taken as the full resolution (After Effects only).
 extern int32_t gFullWholeWidth;

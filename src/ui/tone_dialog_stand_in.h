@@ -4,7 +4,7 @@
 #ifndef KESTRANE_TONE_DIALOG_STAND_IN_H
 #define KESTRANE_TONE_DIALOG_STAND_IN_H
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 
 typedef Boolean (*ToneDialogStandIn)(FilterGlobals* globals);
 extern ToneDialogStandIn gToneDialogStandIn;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 
 struct FakeHost {
     FilterRecord record;

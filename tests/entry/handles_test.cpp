@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "entry/handles.h"
+#include "host/handles.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the run goes on or stops.
 #include <gtest/gtest.h>
 
-#include "entry/handles.h"
+#include "host/handles.h"
 #include "entry/lifecycle.h"
 #include "fake_host.h"
 #include "params/tone_params.h"

@@ -2,7 +2,7 @@
 // Premiere correction, Fireworks' locked handle and the selector dispatch.
 #include <gtest/gtest.h>
 
-#include "entry/handles.h"
+#include "host/handles.h"
 #include "entry/plugin_main.h"
 #include "fake_host.h"
 #include "params/tone_params.h"

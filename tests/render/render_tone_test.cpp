@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "entry/block_heap.h"
+#include "host/block_heap.h"
 #include "fake_host.h"
 #include "render/noise.h"
 #include "render/render_storage.h"

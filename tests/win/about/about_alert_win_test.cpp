@@ -3,7 +3,7 @@
 // after which the watcher closes whatever it finds and the test fails.
 // The module's headers come first: <windows.h> defines a cdecl macro that would change
 // how the callback types in them are spelled, and so their mangled names.
-#include "entry/host_interface.h"
+#include "host/host_interface.h"
 #include "ui/alert.h"
 #include "ui/center_dialog.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "entry/block_heap.h"
-#include "entry/filter_globals.h"
+#include "host/block_heap.h"
+#include "host/filter_globals.h"
 #include "render/render_storage.h"
 #include "render/render_tone.h"
 
