@@ -3,12 +3,12 @@
 #include <math.h>
 
 #include "params/tone_params.h"
+#include "preview_protocol/poll_preview_cancel.h"
 #include "render/noise.h"
 #include "render/plane_transfer.h"
 #include "render/render_storage.h"
 
 int32_t gFullWholeWidth = 0;
-int gPreviewBusy = 0;
 
 enum : int32_t { kCheckInterval = 200, kMaxRenderPlanes = 8 };
 

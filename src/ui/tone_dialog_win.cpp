@@ -14,14 +14,14 @@
 #include <string.h>
 
 #include "params/tone_params.h"
-#include "render/render_tone.h"
+#include "preview_protocol/post_retry.h"
+#include "preview_protocol/preview_busy.h"
+#include "preview_protocol/preview_messages.h"
 #include "ui/center_dialog.h"
 #include "ui/dialog_confirm.h"
 #include "ui/dialog_template_text.h"
-#include "ui/post_retry.h"
 #include "ui/preview_display.h"
 #include "ui/preview_geometry.h"
-#include "ui/preview_messages.h"
 #include "ui/preview_pane.h"
 #include "ui/product_text.h"
 #include "ui/pstring.h"

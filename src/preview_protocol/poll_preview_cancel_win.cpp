@@ -2,9 +2,10 @@
 // and the pane's procedures nested inside the pass.
 #include <windows.h>
 
-#include "render/render_tone.h"
-#include "ui/post_retry.h"
-#include "ui/preview_messages.h"
+#include "preview_protocol/poll_preview_cancel.h"
+#include "preview_protocol/post_retry.h"
+#include "preview_protocol/preview_busy.h"
+#include "preview_protocol/preview_messages.h"
 
 // Takes every queued message of one number off the thread's queue, yielding after
 // each so that a sender busy posting gets a turn.

@@ -1,5 +1,5 @@
 // Native builds have no message queue: nothing can ask a render to stop.
-#include "render/render_tone.h"
+#include "preview_protocol/poll_preview_cancel.h"
 
 int PollPreviewCancel(void) {
     return 0;

@@ -1,4 +1,4 @@
-#include "ui/post_retry.h"
+#include "preview_protocol/post_retry.h"
 
 #include <windows.h>
 
