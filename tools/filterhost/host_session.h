@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_interface.h"
+#include "host_interface.h"
 #include "host_options.h"
 #include "png_image.h"
 
