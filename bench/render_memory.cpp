@@ -13,7 +13,7 @@
 #include <map>
 #include <vector>
 
-#include "entry/block_heap.h"
+#include "host/block_heap.h"
 #include "fake_image_host.h"
 #include "reference_render_tone.h"
 #include "render/render_tone.h"

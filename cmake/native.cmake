@@ -1,11 +1,10 @@
-# Native build: the portable core as a library, for unit tests under the
-# sanitizers, fuzzers and benchmarks.
+# Native build: the portable core (src/CMakeLists.txt) for unit tests under the
+# sanitizers, the build-time generator, fuzzers and benchmarks.
 option(KESTRANE_SANITIZE "Build with address and undefined-behaviour sanitizers" ON)
 # The fuzz build (clang): everything instrumented for libFuzzer besides the sanitizers;
 # only the fuzz targets link the fuzzer's main.
 option(KESTRANE_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
 
-set(KESTRANE_WARNINGS -Wall -Wextra -Werror -Wshadow -Wconversion-null)
 set(KESTRANE_FP_FLAGS -ffp-contract=off)
 if(KESTRANE_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -21,11 +20,6 @@ elseif(KESTRANE_SANITIZE)
     add_link_options(${KESTRANE_SANITIZER_FLAGS})
 endif()
 
-add_library(kestrane_core STATIC ${KESTRANE_SOURCES})
-target_include_directories(kestrane_core PUBLIC ${KESTRANE_ROOT}/src)
-target_compile_options(kestrane_core PRIVATE ${KESTRANE_WARNINGS} ${KESTRANE_FP_FLAGS})
-target_compile_options(kestrane_core PUBLIC ${KESTRANE_FP_FLAGS})
-
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -34,9 +28,8 @@ include(GoogleTest)
 # (a byte dump for a struct) out of the CTest names.
 function(kestrane_native_test name)
     add_executable(${name} ${ARGN})
-    target_link_libraries(${name} PRIVATE kestrane_core kestrane_test_support GTest::gtest
-                          GTest::gtest_main)
-    target_compile_options(${name} PRIVATE ${KESTRANE_WARNINGS})
+    target_link_libraries(${name} PRIVATE kestrane_core kestrane_test_support
+                          kestrane_warnings GTest::gtest GTest::gtest_main)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES ENVIRONMENT "KESTRANE_ROOT=${KESTRANE_ROOT}")
 endfunction()

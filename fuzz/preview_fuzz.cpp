@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 #include "fuzz_input.h"
 #include "params/tone_params.h"
 #include "ui/preview_build.h"

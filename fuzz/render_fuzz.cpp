@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 #include "fuzz_input.h"
 #include "params/tone_params.h"
 #include "render/reference_render_tone.h"

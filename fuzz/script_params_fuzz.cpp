@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 #include "fake_handle_suite.h"
 #include "fuzz_input.h"
 #include "params/script_params.h"

@@ -38,30 +38,31 @@ install_missing_packages() {
         "${missing[@]}" >/dev/null
 }
 
-build_native() {
-    log "native build"
-    cmake -S "$KESTRANE_ROOT" -B "$NATIVE_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$NATIVE_DIR" -j "$JOBS"
+# build_preset NAME: configures and builds with the preset of that name
+# (CMakePresets.json: native, win32, win64; their directories are the ones above).
+# Each Windows build names the other as the build of the other width, for the tests
+# that need both modules.
+build_preset() {
+    (
+        cd "$KESTRANE_ROOT" &&
+            cmake --preset "$1" >/dev/null &&
+            cmake --build --preset "$1" -j "$JOBS"
+    )
 }
 
-# build_windows DIR TOOLCHAIN: one Windows build; each names the other as the build
-# of the other width, for the tests that need both modules.
-build_windows() {
-    local dir=$1 toolchain=$2 other=$3
-    cmake -S "$KESTRANE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$KESTRANE_ROOT/cmake/$toolchain" \
-        -DKESTRANE_NATIVE_BUILD="$NATIVE_DIR" -DKESTRANE_OTHER_WIDTH_BUILD="$other" >/dev/null
-    cmake --build "$dir" -j "$JOBS"
+build_native() {
+    log "native build"
+    build_preset native
 }
 
 build_win32() {
     log "Windows build, 32-bit (build/win32)"
-    build_windows "$WIN32_DIR" mingw-i686.cmake "$WIN64_DIR"
+    build_preset win32
 }
 
 build_win64() {
     log "Windows build, 64-bit (build/win64)"
-    build_windows "$WIN64_DIR" mingw-x86_64.cmake "$WIN32_DIR"
+    build_preset win64
 }
 
 # One 64-bit prefix runs both 32- and 64-bit programs. A prefix made while only the

@@ -2,7 +2,7 @@
 #ifndef KESTRANE_HOST_KIND_H
 #define KESTRANE_HOST_KIND_H
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 
 // Host kind (a HostKind value) from the full path of the host's executable; null gives
 // hostOther.

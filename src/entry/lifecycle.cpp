@@ -1,7 +1,7 @@
 // The selector handlers: what each step of a filter run asks of the host.
 #include "entry/lifecycle.h"
 
-#include "entry/handles.h"
+#include "host/handles.h"
 #include "params/script_params.h"
 #include "params/tone_params.h"
 #include "render/plane_transfer.h"

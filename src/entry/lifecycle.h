@@ -2,7 +2,7 @@
 #ifndef KESTRANE_LIFECYCLE_H
 #define KESTRANE_LIFECYCLE_H
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 
 void SetUpParameters(FilterGlobals* globals);
 void DoParameters(FilterGlobals* globals);

@@ -2,7 +2,7 @@
 // makes them current for the call and hands the selector to its handler.
 #include "entry/plugin_main.h"
 
-#include "entry/handles.h"
+#include "host/handles.h"
 #include "entry/lifecycle.h"
 #include "ui/about_box.h"
 

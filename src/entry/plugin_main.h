@@ -2,7 +2,7 @@
 #ifndef KESTRANE_PLUGIN_MAIN_H
 #define KESTRANE_PLUGIN_MAIN_H
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 
 extern "C" void HOSTCALL PluginMain(int16_t selector, void* record, intptr_t* data,
                                     int16_t* result);

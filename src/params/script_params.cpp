@@ -2,7 +2,7 @@
 // with the host's play mode deciding about the dialog, and written back at Finish.
 #include "params/script_params.h"
 
-#include "entry/handles.h"
+#include "host/handles.h"
 #include "params/tone_params.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #ifndef KESTRANE_SCRIPT_PARAMS_H
 #define KESTRANE_SCRIPT_PARAMS_H
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 
 constexpr FourCC keyCoarseness = MakeFourCC('C', 'o', 'a', 'r');
 constexpr FourCC keyScale = MakeFourCC('S', 'c', 'l', ' ');

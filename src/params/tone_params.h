@@ -3,7 +3,7 @@
 #ifndef KESTRANE_TONE_PARAMS_H
 #define KESTRANE_TONE_PARAMS_H
 
-#include "entry/host_interface.h"
+#include "host/host_interface.h"
 
 struct ToneParams {
     int16_t coarseness;  // -100 to 100

@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 #include "render/level_bands.h"
 
 // How a pass reads host samples as plane values: the 8-bit conversions are looked up.

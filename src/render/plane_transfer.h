@@ -3,7 +3,7 @@
 #ifndef KESTRANE_PLANE_TRANSFER_H
 #define KESTRANE_PLANE_TRANSFER_H
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 #include "render/render_storage.h"
 
 // The buffers the transfer expects: every plane of the image, interleaved, at full

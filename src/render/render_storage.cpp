@@ -1,6 +1,6 @@
 #include "render/render_storage.h"
 
-#include "entry/block_heap.h"
+#include "host/block_heap.h"
 
 bool AcquireRenderStorage(const BandPlan& plan, RenderStorage* storage) {
     storage->mapRows = static_cast<float*>(AllocateBlock(plan.mapRowBytes));

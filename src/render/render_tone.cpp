@@ -5,12 +5,12 @@
 #include "params/tone_params.h"
 #include "render/band_plan.h"
 #include "render/level_transfer.h"
+#include "preview_protocol/poll_preview_cancel.h"
 #include "render/noise.h"
 #include "render/plane_transfer.h"
 #include "render/render_storage.h"
 
 int32_t gFullWholeWidth = 0;
-int gPreviewBusy = 0;
 
 enum : int32_t { kCheckInterval = 200 };
 

@@ -2,7 +2,7 @@
 #ifndef KESTRANE_ABOUT_BOX_H
 #define KESTRANE_ABOUT_BOX_H
 
-#include "entry/host_interface.h"
+#include "host/host_interface.h"
 
 // record: the host's about record (its first field points to the platform data).
 intptr_t ShowAboutBox(const void* record);

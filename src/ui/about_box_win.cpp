@@ -1,7 +1,7 @@
 // The about box: product, version and credit, closed by a click anywhere in it.
 #include <windows.h>
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 #include "ui/about_box.h"
 #include "ui/center_dialog.h"
 #include "ui/product_text.h"

@@ -2,7 +2,7 @@
 #ifndef KESTRANE_ALERT_H
 #define KESTRANE_ALERT_H
 
-#include "entry/host_interface.h"
+#include "host/host_interface.h"
 #include "ui/pstring.h"
 
 // module: HINSTANCE; owner: HWND or null. value1/value2 may be null (absent).

@@ -2,7 +2,7 @@
 #ifndef KESTRANE_DIALOG_CONFIRM_H
 #define KESTRANE_DIALOG_CONFIRM_H
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 
 // noErr when the host delivered the image that the preview asked for as the dialog
 // opened, so that Start can go on to render through it. Otherwise the error of that

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "preview_protocol/poll_preview_cancel.h"
 #include "render/plane_transfer.h"
 #include "render/render_tone.h"
 #include "ui/preview_geometry.h"

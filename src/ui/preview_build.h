@@ -3,7 +3,7 @@
 #ifndef KESTRANE_PREVIEW_BUILD_H
 #define KESTRANE_PREVIEW_BUILD_H
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 
 // render: false shows the input; true runs RenderTone over filterRect first and
 // shows the output. Does nothing when a preview buffer is missing. Without the

@@ -3,7 +3,7 @@
 #ifndef KESTRANE_PREVIEW_DISPLAY_H
 #define KESTRANE_PREVIEW_DISPLAY_H
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 
 // pane and window are HWNDs.
 void UpdatePreview(void* pane, FilterGlobals* globals, Boolean render);

@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include "render/render_tone.h"
-#include "ui/post_retry.h"
+#include "preview_protocol/post_retry.h"
+#include "preview_protocol/preview_busy.h"
+#include "preview_protocol/preview_messages.h"
 #include "ui/preview_build.h"
-#include "ui/preview_messages.h"
 #include "ui/preview_pixel_map.h"
 
 namespace {

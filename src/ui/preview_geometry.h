@@ -4,7 +4,7 @@
 #ifndef KESTRANE_PREVIEW_GEOMETRY_H
 #define KESTRANE_PREVIEW_GEOMETRY_H
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 
 enum : int16_t {
     kZoomLevelMin = -10,  // 1200 %

@@ -3,7 +3,7 @@
 #ifndef KESTRANE_PREVIEW_PANE_H
 #define KESTRANE_PREVIEW_PANE_H
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 
 // dialog: HWND. Replaces the control's procedure and hands it the globals
 // (WM_PREVIEW_ATTACH with wparam and lparam).

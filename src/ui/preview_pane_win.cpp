@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include "ui/post_retry.h"
+#include "preview_protocol/post_retry.h"
+#include "preview_protocol/preview_messages.h"
 #include "ui/preview_display.h"
 #include "ui/preview_geometry.h"
-#include "ui/preview_messages.h"
 
 namespace {
 

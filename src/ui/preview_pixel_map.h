@@ -2,7 +2,7 @@
 #ifndef KESTRANE_PREVIEW_PIXEL_MAP_H
 #define KESTRANE_PREVIEW_PIXEL_MAP_H
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 
 // Fills map (version 1) over previewPixels; map->masks points to mask when the
 // picture is drawn through a mask (a floating selection, or a layer with its

@@ -2,7 +2,7 @@
 #ifndef KESTRANE_TONE_DIALOG_H
 #define KESTRANE_TONE_DIALOG_H
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 
 // Runs the dialog; true only when the user confirmed (the host result is then 0).
 Boolean RunToneDialog(FilterGlobals* globals);

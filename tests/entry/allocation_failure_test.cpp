@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "entry/block_heap.h"
-#include "entry/global_heap.h"
-#include "entry/handles.h"
+#include "host/block_heap.h"
+#include "host/global_heap.h"
+#include "host/handles.h"
 #include "entry/plugin_main.h"
 #include "fake_host.h"
 #include "params/tone_params.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/handles.h"
+#include "host/handles.h"
 #include "entry/plugin_main.h"
 #include "fake_host.h"
 #include "params/tone_params.h"

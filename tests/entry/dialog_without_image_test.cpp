@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "entry/handles.h"
+#include "host/handles.h"
 #include "entry/plugin_main.h"
 #include "fake_host.h"
 #include "tone_dialog_stand_in.h"

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "entry/block_heap.h"
+#include "host/block_heap.h"
 #include "fake_image_host.h"
 
 // The callbacks have no context argument; one host is active at a time.

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <set>
 
-#include "entry/block_heap.h"
-#include "entry/handles.h"
+#include "host/block_heap.h"
+#include "host/handles.h"
 #include "fake_handle_suite.h"
 
 namespace {

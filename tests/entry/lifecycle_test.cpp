@@ -7,7 +7,7 @@
 
 // The descriptor host of the scripting tests, for Finish.
 #include "../params/fake_descriptor_host.h"
-#include "entry/handles.h"
+#include "host/handles.h"
 #include "entry/lifecycle.h"
 #include "fake_host.h"
 #include "params/script_params.h"

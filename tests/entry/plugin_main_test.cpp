@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "entry/handles.h"
+#include "host/handles.h"
 #include "entry/host_kind.h"
 #include "entry/plugin_main.h"
 #include "fake_handle_suite.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "descriptor_text.h"
-#include "entry/host_interface.h"
+#include "host/host_interface.h"
 
 namespace {
 

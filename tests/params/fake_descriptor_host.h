@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 #include "fake_handle_suite.h"
 #include "params/tone_params.h"
 #include "unused_read_routines.h"

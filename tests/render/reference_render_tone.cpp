@@ -2,8 +2,9 @@
 
 #include <math.h>
 
-#include "entry/block_heap.h"
+#include "host/block_heap.h"
 #include "params/tone_params.h"
+#include "preview_protocol/poll_preview_cancel.h"
 #include "render/noise.h"
 #include "render/plane_transfer.h"
 #include "render/render_tone.h"

@@ -4,7 +4,7 @@
 #ifndef KESTRANE_TESTS_REFERENCE_RENDER_TONE_H
 #define KESTRANE_TESTS_REFERENCE_RENDER_TONE_H
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 
 // Same interface and module-wide effects as RenderTone (resolution factor, noise
 // tables, block heap, check points).

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "entry/block_heap.h"
+#include "host/block_heap.h"
 #include "fake_image_host.h"
 #include "reference_render_tone.h"
-#include "render/preview_poll_stand_in.h"
+#include "preview_protocol/preview_poll_stand_in.h"
 #include "render/render_tone.h"
 
 namespace {

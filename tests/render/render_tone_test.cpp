@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/block_heap.h"
+#include "host/block_heap.h"
 #include "fake_image_host.h"
 #include "render/noise.h"
 #include "render/render_tone.h"

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 
 struct FakeHandleLog {
     int newCalls = 0;

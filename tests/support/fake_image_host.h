@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 #include "params/tone_params.h"
 
 struct ProgressReport {

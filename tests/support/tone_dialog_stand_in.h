@@ -6,7 +6,7 @@
 #ifndef KESTRANE_TESTS_TONE_DIALOG_STAND_IN_H
 #define KESTRANE_TESTS_TONE_DIALOG_STAND_IN_H
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 
 typedef Boolean (*ToneDialogStandIn)(FilterGlobals* globals);
 extern ToneDialogStandIn gToneDialogStandIn;

@@ -3,7 +3,7 @@
 #ifndef KESTRANE_TESTS_UNUSED_READ_ROUTINES_H
 #define KESTRANE_TESTS_UNUSED_READ_ROUTINES_H
 
-#include "entry/host_interface.h"
+#include "host/host_interface.h"
 
 inline void HOSTCALL UnusedReadRoutine() {}
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "descriptor_text.h"
-#include "entry/host_interface.h"
+#include "host_interface.h"
 
 ReadDescriptorProcs* HostReadDescriptorProcs();
 WriteDescriptorProcs* HostWriteDescriptorProcs();

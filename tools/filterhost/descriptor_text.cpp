@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "entry/host_interface.h"
+#include "host_interface.h"
 
 std::string FourCCText(uint32_t code) {
     std::string text(4, ' ');

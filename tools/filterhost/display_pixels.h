@@ -5,7 +5,7 @@
 #include <stdint.h>
 #include <vector>
 
-#include "entry/host_interface.h"
+#include "host_interface.h"
 
 OSErr HOSTCALL HostDisplayPixels(const PSPixelMap* source, const VRect* srcRect,
                                  int32_t dstRow, int32_t dstCol, void* platformContext);

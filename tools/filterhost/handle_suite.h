@@ -4,7 +4,7 @@
 #ifndef FILTERHOST_HANDLE_SUITE_H
 #define FILTERHOST_HANDLE_SUITE_H
 
-#include "entry/host_interface.h"
+#include "host_interface.h"
 
 // The suite with version and routine count as announced.
 HandleProcs* HostHandleProcs(int16_t version);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/host_interface.h"
+#include "host_interface.h"
 #include "host_options.h"
 #include "png_image.h"
 

@@ -7,7 +7,7 @@
 #include <ctype.h>
 #include <string.h>
 
-#include "entry/host_interface.h"
+#include "host_interface.h"
 #include "descriptor_text.h"
 
 static uint32_t ReadLE32(const uint8_t* p) {

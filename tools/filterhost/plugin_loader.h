@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "entry/host_interface.h"
+#include "host_interface.h"
 #include "pipl_reader.h"
 
 struct LoadedPlugin {

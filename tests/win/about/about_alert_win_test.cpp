@@ -1,7 +1,7 @@
 // The about box (through the module's PluginMain) and the warning alert, on screen.
 // A watcher thread finds each box, checks it and closes it; every wait has a limit,
 // after which the watcher closes whatever it finds and the test fails.
-#include "entry/host_interface.h"
+#include "host/host_interface.h"
 #include "ui/alert.h"
 #include "ui/center_dialog.h"
 

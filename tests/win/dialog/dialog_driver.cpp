@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/render_tone.h"
+#include "preview_protocol/preview_busy.h"
 #include "ui/tone_dialog.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 #include "params/tone_params.h"
 
 struct DisplayRecord {

@@ -7,7 +7,7 @@
 
 #include "dialog_driver.h"
 #include "dialog_host.h"
-#include "render/render_tone.h"
+#include "preview_protocol/preview_busy.h"
 #include "ui/preview_geometry.h"
 #include "ui/tone_dialog.h"
 #include "ui/tone_dialog_ids.h"

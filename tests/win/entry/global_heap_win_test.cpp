@@ -11,8 +11,8 @@
 
 #include <vector>
 
-#include "entry/global_heap.h"
-#include "entry/handles.h"
+#include "host/global_heap.h"
+#include "host/handles.h"
 #include "params/tone_params.h"
 
 namespace {

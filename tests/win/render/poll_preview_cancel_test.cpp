@@ -4,8 +4,9 @@
 
 #include <vector>
 
-#include "render/render_tone.h"
-#include "ui/preview_messages.h"
+#include "preview_protocol/poll_preview_cancel.h"
+#include "preview_protocol/preview_busy.h"
+#include "preview_protocol/preview_messages.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <set>
 #include <vector>
 
-#include "entry/block_heap.h"
-#include "entry/filter_globals.h"
+#include "host/block_heap.h"
+#include "host/filter_globals.h"
 #include "fake_image_host.h"
 #include "reference_render_tone.h"
 #include "render/render_tone.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/host_interface.h"
+#include "host/host_interface.h"
 #include "expected_resources.h"
 #include "module_width.h"
 #include "resource_walk.h"

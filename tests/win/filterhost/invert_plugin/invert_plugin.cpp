@@ -10,7 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "entry/host_interface.h"
+#include "host_interface.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #ifndef KESTRANE_HANDLES_H
 #define KESTRANE_HANDLES_H
 
-#include "entry/filter_globals.h"
+#include "host/filter_globals.h"
 
 Boolean HandleSuiteUsable(const HandleProcs* suite);
 Handle NewHandle(const HandleProcs* suite, int32_t size);

@@ -1,8 +1,8 @@
-#include "ui/post_retry.h"
+#include "preview_protocol/post_retry.h"
 
 #include <windows.h>
 
-#include "ui/preview_messages.h"
+#include "preview_protocol/preview_messages.h"
 
 void PostMessageWithRetry(void* window, unsigned message, uintptr_t wparam, intptr_t lparam) {
     HWND target = static_cast<HWND>(window);

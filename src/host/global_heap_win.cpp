@@ -1,6 +1,6 @@
 // The global heap through the Windows API: moveable, zero-initialised (GHND)
 // memory, locked at once and found again from its locked address when freed.
-#include "entry/global_heap.h"
+#include "host/global_heap.h"
 
 #include <windows.h>
 

@@ -1,7 +1,8 @@
 // Native builds have no message queue: nothing can ask a render to stop, unless a
 // test stands in for the queue.
-#include "render/preview_poll_stand_in.h"
-#include "render/render_tone.h"
+#include "preview_protocol/preview_poll_stand_in.h"
+#include "preview_protocol/poll_preview_cancel.h"
+#include "preview_protocol/preview_busy.h"
 
 PreviewPollStandIn gPreviewPollStandIn = nullptr;
 

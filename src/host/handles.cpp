@@ -1,10 +1,10 @@
 // Handle services: the host's suite when it is usable, the module's own handles
 // otherwise.
-#include "entry/handles.h"
+#include "host/handles.h"
 
 #include <string.h>
 
-#include "entry/global_heap.h"
+#include "host/global_heap.h"
 
 namespace {
 

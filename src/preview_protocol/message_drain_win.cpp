@@ -1,4 +1,4 @@
-#include "ui/message_drain.h"
+#include "preview_protocol/message_drain.h"
 
 #include <windows.h>
 

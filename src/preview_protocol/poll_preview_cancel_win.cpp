@@ -2,10 +2,11 @@
 // and the pane's procedures nested inside the pass.
 #include <windows.h>
 
-#include "render/render_tone.h"
-#include "ui/message_drain.h"
-#include "ui/post_retry.h"
-#include "ui/preview_messages.h"
+#include "preview_protocol/poll_preview_cancel.h"
+#include "preview_protocol/preview_busy.h"
+#include "preview_protocol/message_drain.h"
+#include "preview_protocol/post_retry.h"
+#include "preview_protocol/preview_messages.h"
 
 int PollPreviewCancel(void) {
     if (gPreviewBusy == 0) return 0;

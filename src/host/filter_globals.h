@@ -3,7 +3,7 @@
 #ifndef KESTRANE_FILTER_GLOBALS_H
 #define KESTRANE_FILTER_GLOBALS_H
 
-#include "entry/host_interface.h"
+#include "host/host_interface.h"
 
 // Host application, recognised by the file name of its executable.
 enum HostKind : int32_t {

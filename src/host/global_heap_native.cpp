@@ -1,10 +1,10 @@
 // The native build's global heap: zero-filled blocks of the module's block heap,
 // which never move, so a block's address serves as its lock.
-#include "entry/global_heap.h"
+#include "host/global_heap.h"
 
 #include <string.h>
 
-#include "entry/block_heap.h"
+#include "host/block_heap.h"
 
 void* GlobalBlockAllocLocked(uint32_t size) {
     // A zero-byte request still yields a distinct block, as GlobalAlloc does.

@@ -1,4 +1,4 @@
-#include "entry/block_heap.h"
+#include "host/block_heap.h"
 
 #include <stdlib.h>
 

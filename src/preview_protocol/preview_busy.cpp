@@ -1,0 +1,3 @@
+#include "preview_protocol/preview_busy.h"
+
+int gPreviewBusy = 0;

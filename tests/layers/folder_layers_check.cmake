@@ -1,0 +1,88 @@
+# cmake -DSOURCE_DIR=<dir> -P folder_layers_check.cmake
+#
+# The folders under SOURCE_DIR are layers: a folder may include from the folders below
+# it, never the other way round. Reads every quoted #include of the headers and sources,
+# maps each file to its top folder, prints the folder graph (one line per folder with what
+# it includes and through which file), and fails when folders include each other in a loop.
+cmake_minimum_required(VERSION 3.20)
+
+if(NOT SOURCE_DIR OR NOT IS_DIRECTORY "${SOURCE_DIR}")
+    message(FATAL_ERROR "SOURCE_DIR must name the source folder")
+endif()
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+
+file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
+list(SORT files)
+set(folders "")
+foreach(file IN LISTS files)
+    string(REGEX MATCH "^[^/]+" folder "${file}")
+    if(folder STREQUAL file)
+        continue()  # a file at the top belongs to no layer
+    endif()
+    list(APPEND folders "${folder}")
+    get_filename_component(file_dir "${SOURCE_DIR}/${file}" DIRECTORY)
+    file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
+        # As the compiler looks: beside the including file first, then under SOURCE_DIR.
+        if(EXISTS "${file_dir}/${included}")
+            get_filename_component(target "${file_dir}/${included}" ABSOLUTE)
+        elseif(EXISTS "${SOURCE_DIR}/${included}")
+            get_filename_component(target "${SOURCE_DIR}/${included}" ABSOLUTE)
+        else()
+            continue()  # a header from outside the tree
+        endif()
+        file(RELATIVE_PATH target "${SOURCE_DIR}" "${target}")
+        string(REGEX MATCH "^[^/]+" target_folder "${target}")
+        if(target_folder STREQUAL target OR target_folder STREQUAL folder
+           OR target_folder STREQUAL "..")
+            continue()
+        endif()
+        list(APPEND edges_${folder} "${target_folder}")
+        list(APPEND why_${folder}_${target_folder} "${file} -> ${target}")
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES folders)
+
+foreach(folder IN LISTS folders)
+    if(DEFINED edges_${folder})
+        list(REMOVE_DUPLICATES edges_${folder})
+        list(SORT edges_${folder})
+    endif()
+    string(REPLACE ";" " " shown "${edges_${folder}}")
+    message(STATUS "${folder} -> ${shown}")
+endforeach()
+
+# A folder is in a loop when it reaches itself.
+set(looping "")
+foreach(start IN LISTS folders)
+    set(reached "")
+    set(frontier ${edges_${start}})
+    while(frontier)
+        list(POP_FRONT frontier next)
+        if(next IN_LIST reached)
+            continue()
+        endif()
+        list(APPEND reached "${next}")
+        list(APPEND frontier ${edges_${next}})
+    endwhile()
+    set(reached_${start} ${reached})
+    if(start IN_LIST reached)
+        list(APPEND looping "${start}")
+    endif()
+endforeach()
+
+if(looping)
+    foreach(folder IN LISTS looping)
+        foreach(target IN LISTS edges_${folder})
+            if(target IN_LIST looping AND folder IN_LIST reached_${target})
+                foreach(why IN LISTS why_${folder}_${target})
+                    message(STATUS "  in a loop: ${why}")
+                endforeach()
+            endif()
+        endforeach()
+    endforeach()
+    string(REPLACE ";" ", " shown "${looping}")
+    message(FATAL_ERROR "folders that include each other in a loop: ${shown}")
+endif()
+message(STATUS "no folder includes itself through another")
