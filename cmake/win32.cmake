@@ -65,7 +65,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
 # built module's path in KESTRANE_MODULE.
 function(kestrane_wine_test name)
     add_executable(${name} ${ARGN})
-    target_link_libraries(${name} PRIVATE kestrane_module_lib gtest gtest_main)
+    target_link_libraries(${name} PRIVATE kestrane_module_lib kestrane_warnings gtest gtest_main)
     target_include_directories(${name} PRIVATE ${KESTRANE_ROOT}/tests/win/support)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                           ${CMAKE_BINARY_DIR}/tests)

@@ -137,7 +137,8 @@ void WatchAboutBox(AboutWatch* w) {
 
 TEST_F(ModuleOnScreen, AboutBoxShowsTheTextAndClosesOnAClickOnly) {
     PluginMainProc pluginMain =
-        reinterpret_cast<PluginMainProc>(GetProcAddress(module, "PluginMain"));
+        reinterpret_cast<PluginMainProc>(
+            reinterpret_cast<void*>(GetProcAddress(module, "PluginMain")));
     ASSERT_NE(pluginMain, nullptr);
     PlatformData platform = {nullptr};
     AboutRecord about = {};

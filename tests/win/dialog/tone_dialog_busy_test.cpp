@@ -106,8 +106,8 @@ const BusyEnding kBusyEndings[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, ToneDialogBusyEnding, ::testing::ValuesIn(kBusyEndings),
-                         [](const ::testing::TestParamInfo<BusyEnding>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<BusyEnding>& param) {
+                             return std::string(param.param.name);
                          });
 
 TEST_F(ToneDialogBusy, PressOnThePaneStopsTheRenderAndTheReleaseStartsAnother) {

@@ -378,8 +378,8 @@ const EndingCase kEndings[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, ToneDialogEnding, ::testing::ValuesIn(kEndings),
-                         [](const ::testing::TestParamInfo<EndingCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<EndingCase>& param) {
+                             return std::string(param.param.name);
                          });
 
 TEST_F(ToneDialog, WithoutATemplateNothingIsConfirmed) {

@@ -147,13 +147,15 @@ TEST_P(SilentRuns, RenderTheHalftoneAndRecordTheParameters) {
                                                      : std::set<uint32_t>{0, 255};
     for (uint32_t v : levels) EXPECT_TRUE(allowed.count(v)) << "level " << v;
     EXPECT_TRUE(levels.count(0) && levels.count(255));
-    if (c.antialiased) EXPECT_GT(levels.size(), 2u);
+    if (c.antialiased) {
+        EXPECT_GT(levels.size(), 2u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SilentRuns, ::testing::ValuesIn(kSilentCases),
-                         [](const ::testing::TestParamInfo<SilentCase>& info) {
+                         [](const ::testing::TestParamInfo<SilentCase>& param) {
                              std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
+                             for (const char* p = param.param.name; *p; ++p)
                                  if (isalnum(static_cast<unsigned char>(*p))) name += *p;
                              return name;
                          });

@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
         return 3;
     }
     PluginMainProc pluginMain =
-        reinterpret_cast<PluginMainProc>(GetProcAddress(module, "PluginMain"));
+        reinterpret_cast<PluginMainProc>(
+            reinterpret_cast<void*>(GetProcAddress(module, "PluginMain")));
     if (!pluginMain) {
         fprintf(stderr, "no PluginMain\n");
         return 4;

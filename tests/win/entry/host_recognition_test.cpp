@@ -137,8 +137,8 @@ TEST_P(HostRecognition, ModuleAdaptsToTheHostName) {
 
 INSTANTIATE_TEST_SUITE_P(AllHostNames, HostRecognition,
                          ::testing::Range(0, int(sizeof kHostCases / sizeof kHostCases[0])),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(kHostCases[info.param].name);
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::string(kHostCases[param.param].name);
                          });
 
 }  // namespace

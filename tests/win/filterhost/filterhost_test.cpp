@@ -215,8 +215,8 @@ const ErrorCase kErrorCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FilterhostErrorTest, ::testing::ValuesIn(kErrorCases),
-                         [](const ::testing::TestParamInfo<ErrorCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<ErrorCase>& param) {
+                             return std::string(param.param.name);
                          });
 
 // A host cannot load a plug-in of the other width; instead of a bare load failure it
@@ -286,9 +286,9 @@ INSTANTIATE_TEST_SUITE_P(EightLayouts, FilterhostLayoutTest,
                          ::testing::Values(Layout{1, 1}, Layout{2, 1}, Layout{3, 1},
                                            Layout{4, 1}, Layout{1, 2}, Layout{2, 2},
                                            Layout{3, 2}, Layout{4, 2}),
-                         [](const ::testing::TestParamInfo<Layout>& info) {
-                             return std::to_string(info.param.channels) + "Channels" +
-                                    std::to_string(8 * info.param.bytesPerSample) + "Bit";
+                         [](const ::testing::TestParamInfo<Layout>& param) {
+                             return std::to_string(param.param.channels) + "Channels" +
+                                    std::to_string(8 * param.param.bytesPerSample) + "Bit";
                          });
 
 TEST_F(FilterhostTest, RectLimitsTheFilterAndStripsCoverIt) {
