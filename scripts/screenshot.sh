@@ -22,7 +22,9 @@ export WINEPREFIX=${caller_prefix:-$BUILD_DIR/wineprefix-shot}
 OUT=${SCREENSHOT_OUT:-$KESTRANE_ROOT/docs/dialog.png}
 INPUT=${SCREENSHOT_INPUT:-$KESTRANE_ROOT/samples/astronaut.png}
 HOST_EXE=$WIN32_DIR/filterhost.exe
+# A 64-bit build directory (WIN32_DIR=build/win64) holds Kestrane64.8bf.
 MODULE=$WIN32_DIR/Kestrane.8bf
+[ -f "$MODULE" ] || MODULE=$WIN32_DIR/Kestrane64.8bf
 
 for f in "$HOST_EXE" "$MODULE" "$INPUT"; do
     [ -f "$f" ] || { log "missing $f (build first)"; exit 1; }
