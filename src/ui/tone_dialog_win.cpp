@@ -27,6 +27,7 @@
 #include "ui/product_text.h"
 #include "ui/pstring.h"
 #include "ui/tone_dialog_ids.h"
+#include "ui/zoom_label.h"
 
 namespace {
 
@@ -228,8 +229,7 @@ BOOL AntialiasClicked(HWND dialog) {
 
 void ShowZoomLabel(HWND dialog, int zoomLevel) {
     PString label;
-    IntToPString(ZoomPercentOfLevel(zoomLevel), &label);
-    AppendCString(&label, "%");
+    ZoomLabelOfLevel(zoomLevel, &label);
     SetItemPString(dialog, IDC_TONE_ZOOM_LABEL, &label);
 }
 
