@@ -5,6 +5,8 @@
 
 #include <stdlib.h>
 
+#include <string>
+
 #include "dialog_driver.h"
 #include "dialog_host.h"
 #include "render/render_tone.h"
@@ -392,4 +394,65 @@ TEST_F(ToneDialog, WithoutATemplateNothingIsConfirmed) {
     host.result = -30;  // an earlier error stays
     EXPECT_FALSE(RunToneDialog(&host.globals));
     EXPECT_EQ(-30, host.result);
+}
+
+namespace {
+
+// Width in pixels of text drawn in the control's own font.
+int TextWidth(HWND control, const std::string& text) {
+    HDC dc = GetDC(control);
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size.cx;
+}
+
+}  // namespace
+
+TEST_F(ToneDialog, EveryValueOfEachRangeShowsInFullInItsBox) {
+    const struct { int box; int minimum; int maximum; } ranges[] = {
+        {IDC_TONE_COARSENESS_EDIT, -100, 100},
+        {IDC_TONE_SCALE_EDIT, 1, 10},
+        {IDC_TONE_XPOS_EDIT, -1000, 1000},
+        {IDC_TONE_YPOS_EDIT, -1000, 1000},
+    };
+    const struct { int label; const char* text; } labels[] = {
+        {IDC_TONE_COARSENESS_LABEL, "Coars"},
+        {IDC_TONE_SCALE_LABEL, "Scale"},
+        {IDC_TONE_XPOS_LABEL, "XPos"},
+        {IDC_TONE_YPOS_LABEL, "YPos"},
+    };
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        for (const auto& r : ranges) {
+            SCOPED_TRACE(r.box);
+            HWND box = Item(d, r.box);
+            // The formatting rectangle: the client area less the box's margins.
+            RECT shown = {};
+            SendMessageA(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&shown));
+            int widest = 0;
+            std::string widestText;
+            for (int v = r.minimum; v <= r.maximum; ++v) {
+                const std::string text = std::to_string(v);
+                const int width = TextWidth(box, text);
+                if (width > widest) {
+                    widest = width;
+                    widestText = text;
+                }
+            }
+            EXPECT_LE(widest, shown.right - shown.left) << "\"" << widestText << "\"";
+        }
+        for (const auto& l : labels) {
+            SCOPED_TRACE(l.text);
+            HWND label = Item(d, l.label);
+            EXPECT_EQ(l.text, ItemText(d, l.label));
+            RECT client = {};
+            GetClientRect(label, &client);
+            EXPECT_LE(TextWidth(label, l.text), client.right - client.left);
+        }
+        Click(d, IDCANCEL);
+    });
+    EXPECT_FALSE(outcome.answer);
 }
