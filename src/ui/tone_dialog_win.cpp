@@ -204,10 +204,15 @@ BOOL SliderMoved(HWND dialog, LPARAM lparam) {
     return TRUE;
 }
 
+// At most seven characters count; text without digits is 0.
+int ReadEditText(HWND dialog, const SliderBinding* b, char (&text)[8]) {
+    SendDlgItemMessageA(dialog, b->edit, WM_GETTEXT, sizeof text, LPARAM(text));
+    return atoi(text);
+}
+
 BOOL EditChanged(HWND dialog, const SliderBinding* b, int code) {
     char text[8] = {};
-    SendDlgItemMessageA(dialog, b->edit, WM_GETTEXT, sizeof text, LPARAM(text));
-    const int value = atoi(text);
+    const int value = ReadEditText(dialog, b, text);
     int16_t* field = &(DialogParams(gDialogGlobals)->*b->field);
     if (code == EN_CHANGE) {
         // Let the user type a sign or clear the box before the value counts.
@@ -280,11 +285,26 @@ void EndCancelled(HWND dialog, INT_PTR endCode) {
     EndDialog(dialog, endCode);
 }
 
+// A click on OK takes the focus first, and the box's focus loss applies its text;
+// Enter leaves the focus in the box, whose text would then not count once the dialog
+// has ended. So OK applies it here, as that focus loss would.
+void ApplyPendingEditText(HWND dialog) {
+    HWND focus = GetFocus();
+    if (!focus || GetParent(focus) != dialog) return;
+    const SliderBinding* b = BindingOfEdit(GetDlgCtrlID(focus));
+    if (!b) return;
+    char text[8] = {};
+    const int value = ReadEditText(dialog, b, text);
+    SetSliderValue(dialog, gDialogGlobals, b->slider, b->edit,
+                   &(DialogParams(gDialogGlobals)->*b->field), value);
+}
+
 BOOL OkClicked(HWND dialog, WPARAM wparam, LPARAM lparam) {
     if (gPreviewBusy == 1) {
         PostBehindCancel(dialog, kPostOnce, WM_COMMAND, wparam, lparam, kPostOnce);
         return TRUE;
     }
+    ApplyPendingEditText(dialog);
     // Confirmed only with the image delivered; otherwise its request's error stays.
     *gDialogGlobals->result = ConfirmedResult(gDialogGlobals);
     FreePreviewBuffers(gDialogGlobals);

@@ -456,3 +456,71 @@ TEST_F(ToneDialog, EveryValueOfEachRangeShowsInFullInItsBox) {
     });
     EXPECT_FALSE(outcome.answer);
 }
+
+// Text typed into a box that has not yet counted (a cleared box, a lone sign) is
+// applied by OK however OK is given, and dropped by Cancel however Cancel is given.
+struct PendingTextCase {
+    const char* name;
+    int box;
+    const char* typed;        // after clearing the box
+    void (*end)(Driver& d);
+    bool confirmed;
+    int16_t scale;            // expected afterwards, from a stored 5
+    int16_t xOffset;          // expected afterwards, from a stored 12
+};
+
+void PrintTo(const PendingTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ToneDialogPendingText : public ToneDialog,
+                              public ::testing::WithParamInterface<PendingTextCase> {};
+
+TEST_P(ToneDialogPendingText, OkAppliesItAndCancelDropsIt) {
+    const PendingTextCase& c = GetParam();
+    host.params.scale = 5;
+    host.params.xOffset = 12;
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        ClearBox(d, c.box);
+        TypeText(d, c.box, c.typed);
+        // Still pending: the block holds the stored values.
+        EXPECT_EQ(5, host.params.scale);
+        EXPECT_EQ(12, host.params.xOffset);
+        c.end(d);
+        WaitIdle(d);
+    });
+    EXPECT_EQ(c.confirmed, outcome.answer != 0);
+    EXPECT_EQ(c.confirmed ? noErr : userCanceledErr, host.result);
+    EXPECT_EQ(c.scale, host.params.scale);
+    EXPECT_EQ(c.xOffset, host.params.xOffset);
+}
+
+void PressEnter(Driver& d) {
+    PressKey(d, FocusedWindow(d), VK_RETURN);
+}
+void PressEscape(Driver& d) {
+    PressKey(d, FocusedWindow(d), VK_ESCAPE);
+}
+void ClickOk(Driver& d) {
+    Click(d, IDOK);
+}
+void ClickCancel(Driver& d) {
+    Click(d, IDCANCEL);
+}
+
+// A cleared scale box counts as 0, which the slider clamps to 1; a lone "-" counts as 0.
+const PendingTextCase kPendingTexts[] = {
+    {"EnterAfterClearingScale", IDC_TONE_SCALE_EDIT, "", PressEnter, true, 1, 12},
+    {"OkClickAfterClearingScale", IDC_TONE_SCALE_EDIT, "", ClickOk, true, 1, 12},
+    {"EnterAfterALoneMinus", IDC_TONE_XPOS_EDIT, "-", PressEnter, true, 5, 0},
+    {"OkClickAfterALoneMinus", IDC_TONE_XPOS_EDIT, "-", ClickOk, true, 5, 0},
+    {"EscapeAfterClearingScale", IDC_TONE_SCALE_EDIT, "", PressEscape, false, 5, 12},
+    {"CancelClickAfterClearingScale", IDC_TONE_SCALE_EDIT, "", ClickCancel, false, 5, 12},
+    {"EscapeAfterALoneMinus", IDC_TONE_XPOS_EDIT, "-", PressEscape, false, 5, 12},
+    {"CancelClickAfterALoneMinus", IDC_TONE_XPOS_EDIT, "-", ClickCancel, false, 5, 12},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ToneDialogPendingText, ::testing::ValuesIn(kPendingTexts),
+                         [](const ::testing::TestParamInfo<PendingTextCase>& info) {
+                             return std::string(info.param.name);
+                         });
