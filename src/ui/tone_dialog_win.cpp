@@ -131,12 +131,25 @@ void GetControlRect(HWND dialog, int id, Rect* rect) {
     rect->right = int16_t(corners[1].x);
 }
 
+// A trackbar places its thumb again only when its position changes or its size does:
+// after a new range with an unchanged position it still draws the thumb where the old
+// range put it, and a later move repaints the place the thumb should have been, not
+// where it was drawn. Laying it out again at its own size places the thumb for its
+// whole state and repaints all of it.
+void LayOutSliderAgain(HWND slider) {
+    RECT client;
+    GetClientRect(slider, &client);
+    SendMessageA(slider, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    InvalidateRect(slider, nullptr, TRUE);
+}
+
 // The one path by which a value reaches a slider, the parameter block and the
 // edit box: the slider clamps it, and the box shows what the slider took.
 void SetSliderValue(HWND dialog, FilterGlobals*, int sliderId, int editId, int16_t* field,
                     int value) {
     HWND slider = GetDlgItem(dialog, sliderId);
     SendMessageA(slider, TBM_SETPOS, TRUE, value);
+    LayOutSliderAgain(slider);
     const LRESULT position = SendMessageA(slider, TBM_GETPOS, 0, 0);
     *field = int16_t(position);
     char text[8];

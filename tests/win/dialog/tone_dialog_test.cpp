@@ -4,8 +4,10 @@
 #include <commctrl.h>
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "dialog_driver.h"
 #include "dialog_host.h"
@@ -524,3 +526,119 @@ INSTANTIATE_TEST_SUITE_P(Ways, ToneDialogPendingText, ::testing::ValuesIn(kPendi
                          [](const ::testing::TestParamInfo<PendingTextCase>& info) {
                              return std::string(info.param.name);
                          });
+
+namespace {
+
+// The slider's pixels as they are on its window now, row by row, 0x00RRGGBB.
+struct Capture {
+    int width;
+    int height;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x] & 0xFFFFFF; }
+};
+
+Capture CaptureWindow(HWND window) {
+    RECT client = {};
+    GetClientRect(window, &client);
+    Capture c;
+    c.width = client.right;
+    c.height = client.bottom;
+    c.pixels.assign(size_t(c.width) * c.height, 0);
+    HDC source = GetDC(window);
+    HDC memory = CreateCompatibleDC(source);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = c.width;
+    info.bmiHeader.biHeight = -c.height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, c.width, c.height, source, 0, 0, SRCCOPY);
+    GdiFlush();
+    memcpy(c.pixels.data(), bits, c.pixels.size() * 4);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, source);
+    return c;
+}
+
+// Where a slider draws the thumb of a position: the thumb's left edge moves from the
+// channel's left end to its right end less the thumb's width, in proportion.
+int ExpectedThumbCentre(HWND slider, int position) {
+    RECT channel = {}, thumb = {};
+    SendMessageA(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+    SendMessageA(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    const int thumbWidth = thumb.right - thumb.left;
+    const int minimum = int(SendMessageA(slider, TBM_GETRANGEMIN, 0, 0));
+    const int maximum = int(SendMessageA(slider, TBM_GETRANGEMAX, 0, 0));
+    const int travel = channel.right - channel.left - thumbWidth;
+    return channel.left + travel * (position - minimum) / (maximum - minimum) + thumbWidth / 2;
+}
+
+// The thumbs drawn on the slider's window, found in a row of its pixels that crosses
+// the thumb above the channel, where nothing else is drawn: each run of pixels that
+// differ from the background is one thumb.
+std::vector<int> DrawnThumbCentres(HWND slider) {
+    RECT channel = {};
+    SendMessageA(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+    const Capture c = CaptureWindow(slider);
+    const int row = channel.top - 2;
+    const uint32_t background = c.At(c.width - 1, 0);
+    std::vector<int> centres;
+    int runStart = -1;
+    for (int x = 0; x <= c.width; ++x) {
+        const bool drawn = x < c.width && c.At(x, row) != background;
+        if (drawn && runStart < 0) runStart = x;
+        if (!drawn && runStart >= 0) {
+            centres.push_back((runStart + x - 1) / 2);
+            runStart = -1;
+        }
+    }
+    return centres;
+}
+
+// One thumb on the screen, where the slider's position puts it.
+void ExpectThumbShowsPosition(Driver& d, int id) {
+    HWND slider = Item(d, id);
+    const int position = int(SendMessageA(slider, TBM_GETPOS, 0, 0));
+    const int expected = ExpectedThumbCentre(slider, position);
+    const std::vector<int> drawn = DrawnThumbCentres(slider);
+    ASSERT_EQ(1u, drawn.size()) << "thumbs drawn for position " << position;
+    EXPECT_NEAR(expected, drawn[0], 2) << "position " << position;
+}
+
+}  // namespace
+
+TEST_F(ToneDialog, EachThumbIsDrawnWhereItsValueIs) {
+    host.params.scale = 4;
+    host.params.yOffset = -500;
+    const int sliders[] = {IDC_TONE_COARSENESS_SLIDER, IDC_TONE_SCALE_SLIDER,
+                           IDC_TONE_XPOS_SLIDER, IDC_TONE_YPOS_SLIDER};
+    const struct { int box; const char* typed; int slider; } edits[] = {
+        {IDC_TONE_COARSENESS_EDIT, "50", IDC_TONE_COARSENESS_SLIDER},
+        {IDC_TONE_SCALE_EDIT, "10", IDC_TONE_SCALE_SLIDER},
+        {IDC_TONE_XPOS_EDIT, "-700", IDC_TONE_XPOS_SLIDER},
+        {IDC_TONE_YPOS_EDIT, "0", IDC_TONE_YPOS_SLIDER},
+        {IDC_TONE_COARSENESS_EDIT, "-100", IDC_TONE_COARSENESS_SLIDER},
+    };
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        for (int id : sliders) {
+            SCOPED_TRACE(id);
+            ExpectThumbShowsPosition(d, id);
+        }
+        for (const auto& e : edits) {
+            SCOPED_TRACE(e.typed);
+            ClearBox(d, e.box);
+            TypeText(d, e.box, e.typed);
+            ASSERT_TRUE(WaitIdle(d));
+            ExpectThumbShowsPosition(d, e.slider);
+        }
+        Click(d, IDCANCEL);
+    });
+    EXPECT_FALSE(outcome.answer);
+}
+
