@@ -110,6 +110,74 @@ INSTANTIATE_TEST_SUITE_P(Ways, ToneDialogBusyEnding, ::testing::ValuesIn(kBusyEn
                              return std::string(info.param.name);
                          });
 
+// The dialog keys do during a render what they do without one: Enter is OK and
+// Escape is Cancel, wherever the focus is, and the dialog ends once the render
+// under way has stopped.
+struct BusyKey {
+    const char* name;
+    int focus;
+    UINT key;
+    bool confirmed;
+};
+
+void PrintTo(const BusyKey& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ToneDialogBusyKey : public ToneDialogBusy,
+                          public ::testing::WithParamInterface<BusyKey> {};
+
+TEST_P(ToneDialogBusyKey, EndsTheDialogAsWithoutARender) {
+    const BusyKey& c = GetParam();
+    LONG completedBefore = 0;
+    LONG startedBefore = 0;
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        Focus(d, c.focus);
+        completedBefore = host.renderCompletions;
+        startedBefore = host.renderStarts;
+        ASSERT_TRUE(StartRender(d));
+        PressKey(d, FocusedWindow(d), c.key);
+        WaitUntilEnded(d);
+    });
+    EXPECT_EQ(c.confirmed, outcome.answer != 0);
+    EXPECT_EQ(c.confirmed ? noErr : userCanceledErr, host.result);
+    EXPECT_EQ(c.confirmed ? 1 : 0, host.params.xOffset);
+    EXPECT_EQ(completedBefore, host.renderCompletions);
+    EXPECT_EQ(startedBefore + 1, host.renderStarts);
+    EXPECT_EQ(nullptr, host.globals.previewPixels);
+}
+
+const BusyKey kBusyKeys[] = {
+    {"EnterOnOk", IDOK, VK_RETURN, true},
+    {"EnterInAnEditBox", IDC_TONE_SCALE_EDIT, VK_RETURN, true},
+    {"EscapeOnOk", IDOK, VK_ESCAPE, false},
+    {"EscapeInAnEditBox", IDC_TONE_YPOS_EDIT, VK_ESCAPE, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, ToneDialogBusyKey, ::testing::ValuesIn(kBusyKeys),
+                         [](const ::testing::TestParamInfo<BusyKey>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(ToneDialogBusy, TabDuringARenderMovesTheFocusOnce) {
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        // Tab order of the boxes: coarseness, scale, X, Y.
+        Focus(d, IDC_TONE_SCALE_EDIT);
+        const LONG completed = host.renderCompletions;
+        ASSERT_TRUE(StartRender(d));
+        PressKey(d, FocusedWindow(d), VK_TAB);
+        EXPECT_TRUE(WaitFor(d, [&] { return FocusedWindow(d) == Item(d, IDC_TONE_XPOS_EDIT); },
+                            "the focus on the X box"));
+        ASSERT_TRUE(WaitIdle(d));
+        // Leaving the scale box redraws; the render under way was stopped for it.
+        EXPECT_EQ(completed + 1, host.renderCompletions);
+        EXPECT_EQ(FocusedWindow(d), Item(d, IDC_TONE_XPOS_EDIT));
+        host.checkPointDelayMs = 0;
+        Click(d, IDOK);
+    });
+    EXPECT_TRUE(outcome.answer);
+}
+
 TEST_F(ToneDialogBusy, PressOnThePaneStopsTheRenderAndTheReleaseStartsAnother) {
     const DialogOutcome outcome = Run([&](Driver& d) {
         PlacePointer(d, IDC_TONE_PREVIEW, 40, 40);
