@@ -251,6 +251,14 @@ void ShowZoomLabel(HWND dialog, int zoomLevel) {
     SetItemPString(dialog, IDC_TONE_ZOOM_LABEL, &label);
 }
 
+// The first request is handled before the modal loop has shown the dialog (it does
+// so once its queue is empty), and the system paints only when nothing is queued:
+// the unfiltered picture would wait for the render. So it is shown and painted here.
+void PaintDialogNow(HWND dialog) {
+    if (!IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOWNORMAL);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
 // Idle: the unfiltered picture at once, then the render the flag asks for. Under a
 // running render: stop it and ask again behind the cancel, so that no second render
 // starts while one is on the stack.
@@ -261,6 +269,7 @@ BOOL RedrawNowOrAfterTheRunningRender(HWND dialog, WPARAM renderFlag) {
         return FALSE;
     }
     UpdatePreview(PreviewPane(dialog), gDialogGlobals, false);
+    PaintDialogNow(dialog);
     UpdatePreview(PreviewPane(dialog), gDialogGlobals, Boolean(renderFlag));
     return TRUE;
 }

@@ -7,6 +7,7 @@
 #include "dialog_driver.h"
 #include "dialog_host.h"
 #include "render/render_tone.h"
+#include "ui/preview_geometry.h"
 #include "ui/tone_dialog.h"
 #include "ui/tone_dialog_ids.h"
 
@@ -176,6 +177,61 @@ TEST_F(ToneDialogBusy, TabDuringARenderMovesTheFocusOnce) {
         Click(d, IDOK);
     });
     EXPECT_TRUE(outcome.answer);
+}
+
+TEST_F(ToneDialogBusy, TheUnfilteredPictureIsPaintedBeforeTheFirstRenderEnds) {
+    host.checkPointDelayMs = kCheckPointDelayMs;  // from the first render on
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        ASSERT_TRUE(WaitFor(d, [&] { return host.displayCalls > 0; }, "a paint of the pane"));
+        host.checkPointDelayMs = 0;
+        ASSERT_TRUE(WaitIdle(d));
+        Click(d, IDCANCEL);
+    });
+    EXPECT_FALSE(outcome.answer);
+    EXPECT_EQ(0, host.completionsAtFirstDisplay) << "the first paint waited for the render";
+    // At zoom 1 the image, larger than the pane, covers it from the visible rectangle on.
+    const DisplayRecord& shot = host.firstDisplay;
+    Rect visible;
+    VisibleSourceRect(&host.globals, &visible);
+    const int paneW = shot.map.bounds.right;
+    const int paneH = shot.map.bounds.bottom;
+    ASSERT_GT(paneW, 0);
+    ASSERT_GT(paneH, 0);
+    ASSERT_EQ(size_t(paneH) * shot.map.rowBytes, shot.pixels.size());
+    int mismatches = 0;
+    for (int i = 0; i < paneH; ++i)
+        for (int j = 0; j < paneW; ++j)
+            for (int k = 0; k < 3; ++k) {
+                const uint8_t got = shot.pixels[size_t(i) * shot.map.rowBytes + j * 3 + k];
+                mismatches += got != HostSample(&host, host.source, visible.top + i,
+                                                visible.left + j, k);
+            }
+    EXPECT_EQ(0, mismatches);
+}
+
+TEST_F(ToneDialogBusy, DraggingDuringRendersNeverPaintsABlackPane) {
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        PlacePointer(d, IDC_TONE_PREVIEW, 40, 40);
+        HWND pane = Item(d, IDC_TONE_PREVIEW);
+        const LONG shown = host.displayCalls;
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(StartRender(d));
+            // The press cancels the render behind the first move, whose build then
+            // meets that cancel at its own poll.
+            PostMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 40));
+            PostMessageA(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(42, 40));
+            for (int x = 43; x <= 46; ++x) DragTo(pane, x, 40);
+            SendMessageA(pane, WM_LBUTTONUP, 0, MAKELPARAM(46, 40));
+            ASSERT_TRUE(WaitIdle(d));
+            PlacePointer(d, IDC_TONE_PREVIEW, 40, 40);
+        }
+        EXPECT_GT(host.displayCalls, shown);
+        host.checkPointDelayMs = 0;
+        Click(d, IDOK);
+    });
+    EXPECT_TRUE(outcome.answer);
+    EXPECT_EQ(0, host.blackDisplays);
 }
 
 TEST_F(ToneDialogBusy, PressOnThePaneStopsTheRenderAndTheReleaseStartsAnother) {
