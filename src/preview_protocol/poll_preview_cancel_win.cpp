@@ -8,6 +8,28 @@
 #include "preview_protocol/post_retry.h"
 #include "preview_protocol/preview_messages.h"
 
+namespace {
+
+// The dialog that window belongs to (itself or as one of its controls), or null.
+HWND DialogOfWindow(HWND window) {
+    if (!window) return nullptr;
+    HWND root = GetAncestor(window, GA_ROOT);
+    char name[8] = {};
+    if (!root || !GetClassNameA(root, name, sizeof name)) return nullptr;
+    return lstrcmpA(name, "#32770") == 0 ? root : nullptr;
+}
+
+// As a dialog's modal loop does: its keys (Enter, Escape, Tab, arrows) go through the
+// dialog manager, so that they act the same whether or not a render is running.
+void DeliverMessage(MSG* msg) {
+    HWND dialog = DialogOfWindow(msg->hwnd);
+    if (dialog && IsDialogMessageA(dialog, msg)) return;
+    TranslateMessage(msg);
+    DispatchMessageA(msg);
+}
+
+}  // namespace
+
 int PollPreviewCancel(void) {
     if (gPreviewBusy == 0) return 0;
     MSG msg;
@@ -18,8 +40,7 @@ int PollPreviewCancel(void) {
             PostMessageWithRetry(msg.hwnd, msg.message, msg.wParam, msg.lParam);
             return 1;
         }
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DeliverMessage(&msg);
         if (msg.message == WM_PREVIEW_CANCEL) {
             DrainQueuedMessages(WM_PREVIEW_CANCEL);
             return 1;

@@ -5,12 +5,13 @@
 
 #include <stdint.h>
 
-// module: HINSTANCE. Copies the string id of its string table into buffer (size bytes,
-// cut to fit, NUL-terminated) and yields its length; 0 when there is no such string.
+// module: HINSTANCE. Copies the string id of its string table into buffer as Shift_JIS
+// bytes, whatever the system's code page (size bytes, cut to fit between characters,
+// NUL-terminated) and yields its length; 0 when there is no such string.
 int LoadModuleString(void* module, int16_t id, char* buffer, int size);
 
-// owner: HWND or null. The text with the warning icon and an OK button, under the
-// system's default title; yields the box's answer.
+// owner: HWND or null. The text (Shift_JIS) with the warning icon and an OK button,
+// under the system's default title; yields the box's answer.
 intptr_t ShowWarningBox(void* owner, const char* text);
 
 #endif

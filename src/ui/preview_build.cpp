@@ -64,6 +64,12 @@ inline uint16_t Read16(const uint8_t* at) {
     return value;
 }
 
+// Pane pixels that show no image pixel stay 0 in both buffers.
+void ClearPreviewBuffers(FilterGlobals* globals, int paneW, int paneH, int pixelBytes) {
+    memset(globals->previewPixels, 0, PreviewBufferSize(paneW, paneH, pixelBytes));
+    memset(globals->previewMask, 0, PreviewBufferSize(paneW, paneH, 1));
+}
+
 }  // namespace
 
 bool PreviewImageDelivered(const FilterGlobals* globals) {
@@ -88,12 +94,13 @@ void BuildPreview(FilterGlobals* globals, Boolean render) {
     const int rows = record->imageSize.v;
     const int columns = record->imageSize.h;
 
-    memset(globals->previewPixels, 0, PreviewBufferSize(paneW, paneH, pixelBytes));
-    memset(globals->previewMask, 0, PreviewBufferSize(paneW, paneH, 1));
     // The host could not deliver the image (its request failed as the dialog
     // opened): neither the render pass nor the sampling may read through the
     // missing buffers, so the pane stays black.
-    if (!PreviewImageDelivered(globals)) return;
+    if (!PreviewImageDelivered(globals)) {
+        ClearPreviewBuffers(globals, paneW, paneH, pixelBytes);
+        return;
+    }
 
     Rect visible;
     VisibleSourceRect(globals, &visible);
@@ -115,7 +122,10 @@ void BuildPreview(FilterGlobals* globals, Boolean render) {
     src.mask = haveMask ? static_cast<const uint8_t*>(record->maskData) : nullptr;
     src.maskRowBytes = record->maskRowBytes;
 
+    // The buffers keep the last build's picture while the render runs and when a
+    // newer request cancels this build: the pane shows that instead of black.
     if (PollPreviewCancel()) return;
+    ClearPreviewBuffers(globals, paneW, paneH, pixelBytes);
     if (!src.shown || !src.input) return;
 
     const int step = RoundHalfAway(1.0 / factor);

@@ -28,6 +28,7 @@
 #include "ui/product_text.h"
 #include "ui/pstring.h"
 #include "ui/tone_dialog_ids.h"
+#include "ui/zoom_label.h"
 
 namespace {
 
@@ -131,12 +132,25 @@ void GetControlRect(HWND dialog, int id, Rect* rect) {
     rect->right = int16_t(corners[1].x);
 }
 
+// A trackbar places its thumb again only when its position changes or its size does:
+// after a new range with an unchanged position it still draws the thumb where the old
+// range put it, and a later move repaints the place the thumb should have been, not
+// where it was drawn. Laying it out again at its own size places the thumb for its
+// whole state and repaints all of it.
+void LayOutSliderAgain(HWND slider) {
+    RECT client;
+    GetClientRect(slider, &client);
+    SendMessageA(slider, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    InvalidateRect(slider, nullptr, TRUE);
+}
+
 // The one path by which a value reaches a slider, the parameter block and the
 // edit box: the slider clamps it, and the box shows what the slider took.
 void SetSliderValue(HWND dialog, FilterGlobals*, int sliderId, int editId, int16_t* field,
                     int value) {
     HWND slider = GetDlgItem(dialog, sliderId);
     SendMessageA(slider, TBM_SETPOS, TRUE, value);
+    LayOutSliderAgain(slider);
     const LRESULT position = SendMessageA(slider, TBM_GETPOS, 0, 0);
     *field = int16_t(position);
     char text[8];
@@ -204,10 +218,15 @@ BOOL SliderMoved(HWND dialog, LPARAM lparam) {
     return TRUE;
 }
 
+// At most seven characters count; text without digits is 0.
+int ReadEditText(HWND dialog, const SliderBinding* b, char (&text)[8]) {
+    SendDlgItemMessageA(dialog, b->edit, WM_GETTEXT, sizeof text, LPARAM(text));
+    return atoi(text);
+}
+
 BOOL EditChanged(HWND dialog, const SliderBinding* b, int code) {
     char text[8] = {};
-    SendDlgItemMessageA(dialog, b->edit, WM_GETTEXT, sizeof text, LPARAM(text));
-    const int value = atoi(text);
+    const int value = ReadEditText(dialog, b, text);
     int16_t* field = &(DialogParams(gDialogGlobals)->*b->field);
     if (code == EN_CHANGE) {
         // Let the user type a sign or clear the box before the value counts.
@@ -229,9 +248,16 @@ BOOL AntialiasClicked(HWND dialog) {
 
 void ShowZoomLabel(HWND dialog, int zoomLevel) {
     PString label;
-    IntToPString(ZoomPercentOfLevel(zoomLevel), &label);
-    AppendCString(&label, "%");
+    ZoomLabelOfLevel(zoomLevel, &label);
     SetItemPString(dialog, IDC_TONE_ZOOM_LABEL, &label);
+}
+
+// The first request is handled before the modal loop has shown the dialog (it does
+// so once its queue is empty), and the system paints only when nothing is queued:
+// the unfiltered picture would wait for the render. So it is shown and painted here.
+void PaintDialogNow(HWND dialog) {
+    if (!IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOWNORMAL);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 // Idle: the unfiltered picture at once, then the render the flag asks for. Under a
@@ -244,6 +270,7 @@ BOOL RedrawNowOrAfterTheRunningRender(HWND dialog, WPARAM renderFlag) {
         return FALSE;
     }
     UpdatePreview(PreviewPane(dialog), gDialogGlobals, false);
+    PaintDialogNow(dialog);
     UpdatePreview(PreviewPane(dialog), gDialogGlobals, Boolean(renderFlag));
     return TRUE;
 }
@@ -281,11 +308,26 @@ void EndCancelled(HWND dialog, INT_PTR endCode) {
     EndDialog(dialog, endCode);
 }
 
+// A click on OK takes the focus first, and the box's focus loss applies its text;
+// Enter leaves the focus in the box, whose text would then not count once the dialog
+// has ended. So OK applies it here, as that focus loss would.
+void ApplyPendingEditText(HWND dialog) {
+    HWND focus = GetFocus();
+    if (!focus || GetParent(focus) != dialog) return;
+    const SliderBinding* b = BindingOfEdit(GetDlgCtrlID(focus));
+    if (!b) return;
+    char text[8] = {};
+    const int value = ReadEditText(dialog, b, text);
+    SetSliderValue(dialog, gDialogGlobals, b->slider, b->edit,
+                   &(DialogParams(gDialogGlobals)->*b->field), value);
+}
+
 BOOL OkClicked(HWND dialog, WPARAM wparam, LPARAM lparam) {
     if (gPreviewBusy == 1) {
         PostBehindCancel(dialog, kPostOnce, WM_COMMAND, wparam, lparam, kPostOnce);
         return TRUE;
     }
+    ApplyPendingEditText(dialog);
     // Confirmed only with the image delivered; otherwise its request's error stays.
     *gDialogGlobals->result = ConfirmedResult(gDialogGlobals);
     FreePreviewBuffers(gDialogGlobals);

@@ -231,17 +231,9 @@ TEST_F(ModuleOnScreen, MissingAdvanceStateShowsOneWarning) {
     EXPECT_TRUE(watch.closed);
     EXPECT_TRUE(watch.warningIcon);
     EXPECT_TRUE(watch.onlyOk);
-    // The Japanese line survives the ANSI round trip only in the Japanese code page.
+    // The box shows the string table's Japanese line whatever the ANSI code page is.
     RecordProperty("AnsiCodePage", int(GetACP()));
-    const std::wstring wanted = GetACP() == 932
-                                    ? std::wstring(kJapaneseLine) + L"\n" + kEnglishLine
-                                    : std::wstring(kEnglishLine);
-    if (GetACP() == 932) {
-        EXPECT_EQ(watch.text, wanted);
-    } else {
-        ASSERT_GE(watch.text.size(), wanted.size());
-        EXPECT_EQ(watch.text.substr(watch.text.size() - wanted.size()), wanted);
-    }
+    EXPECT_EQ(watch.text, std::wstring(kJapaneseLine) + L"\n" + kEnglishLine);
 }
 
 TEST_F(ModuleOnScreen, OfferedAdvanceStateAndAlertIdZeroShowNothing) {

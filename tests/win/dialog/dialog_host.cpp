@@ -53,6 +53,13 @@ OSErr HOSTCALL HostDisplayPixels(const PSPixelMap* source, const VRect* srcRect,
     const uint8_t* bytes = static_cast<const uint8_t*>(source->baseAddr);
     const size_t size = size_t(source->rowBytes) * (source->bounds.bottom - source->bounds.top);
     d.pixels.assign(bytes, bytes + size);
+    bool black = true;
+    for (uint8_t b : d.pixels) black = black && b == 0;
+    if (black) InterlockedIncrement(&host->blackDisplays);
+    if (host->displayCalls == 0) {
+        host->firstDisplay = d;
+        host->completionsAtFirstDisplay = host->renderCompletions;
+    }
     InterlockedIncrement(&host->displayCalls);
     return noErr;
 }
@@ -86,6 +93,9 @@ void SetUpDialogHost(DialogHost* host, int rows, int columns) {
     host->renderStarts = host->renderCompletions = host->advanceCalls = 0;
     host->progressWithoutBuffers = host->checkPointDelayMs = host->displayCalls = 0;
     host->lastDisplay = DisplayRecord();
+    host->firstDisplay = DisplayRecord();
+    host->completionsAtFirstDisplay = -1;
+    host->blackDisplays = 0;
 
     FilterRecord& r = host->record;
     r.abortProc = HostAbort;

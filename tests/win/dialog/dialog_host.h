@@ -42,6 +42,9 @@ struct DialogHost {
     volatile LONG checkPointDelayMs;       // makes each render take a while
     volatile LONG displayCalls;
     DisplayRecord lastDisplay;
+    DisplayRecord firstDisplay;
+    LONG completionsAtFirstDisplay;  // renders finished when the pane was first painted
+    volatile LONG blackDisplays;     // paints whose every byte was 0
 };
 
 extern DialogHost* gDialogHost;

@@ -7,6 +7,8 @@
 #include "dialog_driver.h"
 #include "dialog_host.h"
 #include "preview_protocol/preview_busy.h"
+#include "render/render_tone.h"
+#include "ui/preview_geometry.h"
 #include "ui/tone_dialog.h"
 #include "ui/tone_dialog_ids.h"
 
@@ -109,6 +111,129 @@ INSTANTIATE_TEST_SUITE_P(Ways, ToneDialogBusyEnding, ::testing::ValuesIn(kBusyEn
                          [](const ::testing::TestParamInfo<BusyEnding>& param) {
                              return std::string(param.param.name);
                          });
+
+// The dialog keys do during a render what they do without one: Enter is OK and
+// Escape is Cancel, wherever the focus is, and the dialog ends once the render
+// under way has stopped.
+struct BusyKey {
+    const char* name;
+    int focus;
+    UINT key;
+    bool confirmed;
+};
+
+void PrintTo(const BusyKey& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ToneDialogBusyKey : public ToneDialogBusy,
+                          public ::testing::WithParamInterface<BusyKey> {};
+
+TEST_P(ToneDialogBusyKey, EndsTheDialogAsWithoutARender) {
+    const BusyKey& c = GetParam();
+    LONG completedBefore = 0;
+    LONG startedBefore = 0;
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        Focus(d, c.focus);
+        completedBefore = host.renderCompletions;
+        startedBefore = host.renderStarts;
+        ASSERT_TRUE(StartRender(d));
+        PressKey(d, FocusedWindow(d), c.key);
+        WaitUntilEnded(d);
+    });
+    EXPECT_EQ(c.confirmed, outcome.answer != 0);
+    EXPECT_EQ(c.confirmed ? noErr : userCanceledErr, host.result);
+    EXPECT_EQ(c.confirmed ? 1 : 0, host.params.xOffset);
+    EXPECT_EQ(completedBefore, host.renderCompletions);
+    EXPECT_EQ(startedBefore + 1, host.renderStarts);
+    EXPECT_EQ(nullptr, host.globals.previewPixels);
+}
+
+const BusyKey kBusyKeys[] = {
+    {"EnterOnOk", IDOK, VK_RETURN, true},
+    {"EnterInAnEditBox", IDC_TONE_SCALE_EDIT, VK_RETURN, true},
+    {"EscapeOnOk", IDOK, VK_ESCAPE, false},
+    {"EscapeInAnEditBox", IDC_TONE_YPOS_EDIT, VK_ESCAPE, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, ToneDialogBusyKey, ::testing::ValuesIn(kBusyKeys),
+                         [](const ::testing::TestParamInfo<BusyKey>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST_F(ToneDialogBusy, TabDuringARenderMovesTheFocusOnce) {
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        // Tab order of the boxes: coarseness, scale, X, Y.
+        Focus(d, IDC_TONE_SCALE_EDIT);
+        const LONG completed = host.renderCompletions;
+        ASSERT_TRUE(StartRender(d));
+        PressKey(d, FocusedWindow(d), VK_TAB);
+        EXPECT_TRUE(WaitFor(d, [&] { return FocusedWindow(d) == Item(d, IDC_TONE_XPOS_EDIT); },
+                            "the focus on the X box"));
+        ASSERT_TRUE(WaitIdle(d));
+        // Leaving the scale box redraws; the render under way was stopped for it.
+        EXPECT_EQ(completed + 1, host.renderCompletions);
+        EXPECT_EQ(FocusedWindow(d), Item(d, IDC_TONE_XPOS_EDIT));
+        host.checkPointDelayMs = 0;
+        Click(d, IDOK);
+    });
+    EXPECT_TRUE(outcome.answer);
+}
+
+TEST_F(ToneDialogBusy, TheUnfilteredPictureIsPaintedBeforeTheFirstRenderEnds) {
+    host.checkPointDelayMs = kCheckPointDelayMs;  // from the first render on
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        ASSERT_TRUE(WaitFor(d, [&] { return host.displayCalls > 0; }, "a paint of the pane"));
+        host.checkPointDelayMs = 0;
+        ASSERT_TRUE(WaitIdle(d));
+        Click(d, IDCANCEL);
+    });
+    EXPECT_FALSE(outcome.answer);
+    EXPECT_EQ(0, host.completionsAtFirstDisplay) << "the first paint waited for the render";
+    // At zoom 1 the image, larger than the pane, covers it from the visible rectangle on.
+    const DisplayRecord& shot = host.firstDisplay;
+    Rect visible;
+    VisibleSourceRect(&host.globals, &visible);
+    const int paneW = shot.map.bounds.right;
+    const int paneH = shot.map.bounds.bottom;
+    ASSERT_GT(paneW, 0);
+    ASSERT_GT(paneH, 0);
+    ASSERT_EQ(size_t(paneH) * shot.map.rowBytes, shot.pixels.size());
+    int mismatches = 0;
+    for (int i = 0; i < paneH; ++i)
+        for (int j = 0; j < paneW; ++j)
+            for (int k = 0; k < 3; ++k) {
+                const uint8_t got = shot.pixels[size_t(i) * shot.map.rowBytes + j * 3 + k];
+                mismatches += got != HostSample(&host, host.source, visible.top + i,
+                                                visible.left + j, k);
+            }
+    EXPECT_EQ(0, mismatches);
+}
+
+TEST_F(ToneDialogBusy, DraggingDuringRendersNeverPaintsABlackPane) {
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        PlacePointer(d, IDC_TONE_PREVIEW, 40, 40);
+        HWND pane = Item(d, IDC_TONE_PREVIEW);
+        const LONG shown = host.displayCalls;
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(StartRender(d));
+            // The press cancels the render behind the first move, whose build then
+            // meets that cancel at its own poll.
+            PostMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 40));
+            PostMessageA(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(42, 40));
+            for (int x = 43; x <= 46; ++x) DragTo(pane, x, 40);
+            SendMessageA(pane, WM_LBUTTONUP, 0, MAKELPARAM(46, 40));
+            ASSERT_TRUE(WaitIdle(d));
+            PlacePointer(d, IDC_TONE_PREVIEW, 40, 40);
+        }
+        EXPECT_GT(host.displayCalls, shown);
+        host.checkPointDelayMs = 0;
+        Click(d, IDOK);
+    });
+    EXPECT_TRUE(outcome.answer);
+    EXPECT_EQ(0, host.blackDisplays);
+}
 
 TEST_F(ToneDialogBusy, PressOnThePaneStopsTheRenderAndTheReleaseStartsAnother) {
     const DialogOutcome outcome = Run([&](Driver& d) {

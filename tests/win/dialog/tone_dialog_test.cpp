@@ -4,6 +4,10 @@
 #include <commctrl.h>
 
 #include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
 
 #include "dialog_driver.h"
 #include "dialog_host.h"
@@ -393,3 +397,248 @@ TEST_F(ToneDialog, WithoutATemplateNothingIsConfirmed) {
     EXPECT_FALSE(RunToneDialog(&host.globals));
     EXPECT_EQ(-30, host.result);
 }
+
+namespace {
+
+// Width in pixels of text drawn in the control's own font.
+int TextWidth(HWND control, const std::string& text) {
+    HDC dc = GetDC(control);
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size.cx;
+}
+
+}  // namespace
+
+TEST_F(ToneDialog, EveryValueOfEachRangeShowsInFullInItsBox) {
+    const struct { int box; int minimum; int maximum; } ranges[] = {
+        {IDC_TONE_COARSENESS_EDIT, -100, 100},
+        {IDC_TONE_SCALE_EDIT, 1, 10},
+        {IDC_TONE_XPOS_EDIT, -1000, 1000},
+        {IDC_TONE_YPOS_EDIT, -1000, 1000},
+    };
+    const struct { int label; const char* text; } labels[] = {
+        {IDC_TONE_COARSENESS_LABEL, "Coars"},
+        {IDC_TONE_SCALE_LABEL, "Scale"},
+        {IDC_TONE_XPOS_LABEL, "XPos"},
+        {IDC_TONE_YPOS_LABEL, "YPos"},
+    };
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        for (const auto& r : ranges) {
+            SCOPED_TRACE(r.box);
+            HWND box = Item(d, r.box);
+            // The formatting rectangle: the client area less the box's margins.
+            RECT shown = {};
+            SendMessageA(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&shown));
+            int widest = 0;
+            std::string widestText;
+            for (int v = r.minimum; v <= r.maximum; ++v) {
+                const std::string text = std::to_string(v);
+                const int width = TextWidth(box, text);
+                if (width > widest) {
+                    widest = width;
+                    widestText = text;
+                }
+            }
+            EXPECT_LE(widest, shown.right - shown.left) << "\"" << widestText << "\"";
+        }
+        for (const auto& l : labels) {
+            SCOPED_TRACE(l.text);
+            HWND label = Item(d, l.label);
+            EXPECT_EQ(l.text, ItemText(d, l.label));
+            RECT client = {};
+            GetClientRect(label, &client);
+            EXPECT_LE(TextWidth(label, l.text), client.right - client.left);
+        }
+        Click(d, IDCANCEL);
+    });
+    EXPECT_FALSE(outcome.answer);
+}
+
+// Text typed into a box that has not yet counted (a cleared box, a lone sign) is
+// applied by OK however OK is given, and dropped by Cancel however Cancel is given.
+struct PendingTextCase {
+    const char* name;
+    int box;
+    const char* typed;        // after clearing the box
+    void (*end)(Driver& d);
+    bool confirmed;
+    int16_t scale;            // expected afterwards, from a stored 5
+    int16_t xOffset;          // expected afterwards, from a stored 12
+};
+
+void PrintTo(const PendingTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ToneDialogPendingText : public ToneDialog,
+                              public ::testing::WithParamInterface<PendingTextCase> {};
+
+TEST_P(ToneDialogPendingText, OkAppliesItAndCancelDropsIt) {
+    const PendingTextCase& c = GetParam();
+    host.params.scale = 5;
+    host.params.xOffset = 12;
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        ClearBox(d, c.box);
+        TypeText(d, c.box, c.typed);
+        // Still pending: the block holds the stored values.
+        EXPECT_EQ(5, host.params.scale);
+        EXPECT_EQ(12, host.params.xOffset);
+        c.end(d);
+        WaitIdle(d);
+    });
+    EXPECT_EQ(c.confirmed, outcome.answer != 0);
+    EXPECT_EQ(c.confirmed ? noErr : userCanceledErr, host.result);
+    EXPECT_EQ(c.scale, host.params.scale);
+    EXPECT_EQ(c.xOffset, host.params.xOffset);
+}
+
+void PressEnter(Driver& d) {
+    PressKey(d, FocusedWindow(d), VK_RETURN);
+}
+void PressEscape(Driver& d) {
+    PressKey(d, FocusedWindow(d), VK_ESCAPE);
+}
+void ClickOk(Driver& d) {
+    Click(d, IDOK);
+}
+void ClickCancel(Driver& d) {
+    Click(d, IDCANCEL);
+}
+
+// A cleared scale box counts as 0, which the slider clamps to 1; a lone "-" counts as 0.
+const PendingTextCase kPendingTexts[] = {
+    {"EnterAfterClearingScale", IDC_TONE_SCALE_EDIT, "", PressEnter, true, 1, 12},
+    {"OkClickAfterClearingScale", IDC_TONE_SCALE_EDIT, "", ClickOk, true, 1, 12},
+    {"EnterAfterALoneMinus", IDC_TONE_XPOS_EDIT, "-", PressEnter, true, 5, 0},
+    {"OkClickAfterALoneMinus", IDC_TONE_XPOS_EDIT, "-", ClickOk, true, 5, 0},
+    {"EscapeAfterClearingScale", IDC_TONE_SCALE_EDIT, "", PressEscape, false, 5, 12},
+    {"CancelClickAfterClearingScale", IDC_TONE_SCALE_EDIT, "", ClickCancel, false, 5, 12},
+    {"EscapeAfterALoneMinus", IDC_TONE_XPOS_EDIT, "-", PressEscape, false, 5, 12},
+    {"CancelClickAfterALoneMinus", IDC_TONE_XPOS_EDIT, "-", ClickCancel, false, 5, 12},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ToneDialogPendingText, ::testing::ValuesIn(kPendingTexts),
+                         [](const ::testing::TestParamInfo<PendingTextCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+namespace {
+
+// The slider's pixels as they are on its window now, row by row, 0x00RRGGBB.
+struct Capture {
+    int width;
+    int height;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x] & 0xFFFFFF; }
+};
+
+Capture CaptureWindow(HWND window) {
+    RECT client = {};
+    GetClientRect(window, &client);
+    Capture c;
+    c.width = client.right;
+    c.height = client.bottom;
+    c.pixels.assign(size_t(c.width) * c.height, 0);
+    HDC source = GetDC(window);
+    HDC memory = CreateCompatibleDC(source);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = c.width;
+    info.bmiHeader.biHeight = -c.height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, c.width, c.height, source, 0, 0, SRCCOPY);
+    GdiFlush();
+    memcpy(c.pixels.data(), bits, c.pixels.size() * 4);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, source);
+    return c;
+}
+
+// Where a slider draws the thumb of a position: the thumb's left edge moves from the
+// channel's left end to its right end less the thumb's width, in proportion.
+int ExpectedThumbCentre(HWND slider, int position) {
+    RECT channel = {}, thumb = {};
+    SendMessageA(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+    SendMessageA(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    const int thumbWidth = thumb.right - thumb.left;
+    const int minimum = int(SendMessageA(slider, TBM_GETRANGEMIN, 0, 0));
+    const int maximum = int(SendMessageA(slider, TBM_GETRANGEMAX, 0, 0));
+    const int travel = channel.right - channel.left - thumbWidth;
+    return channel.left + travel * (position - minimum) / (maximum - minimum) + thumbWidth / 2;
+}
+
+// The thumbs drawn on the slider's window, found in a row of its pixels that crosses
+// the thumb above the channel, where nothing else is drawn: each run of pixels that
+// differ from the background is one thumb.
+std::vector<int> DrawnThumbCentres(HWND slider) {
+    RECT channel = {};
+    SendMessageA(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+    const Capture c = CaptureWindow(slider);
+    const int row = channel.top - 2;
+    const uint32_t background = c.At(c.width - 1, 0);
+    std::vector<int> centres;
+    int runStart = -1;
+    for (int x = 0; x <= c.width; ++x) {
+        const bool drawn = x < c.width && c.At(x, row) != background;
+        if (drawn && runStart < 0) runStart = x;
+        if (!drawn && runStart >= 0) {
+            centres.push_back((runStart + x - 1) / 2);
+            runStart = -1;
+        }
+    }
+    return centres;
+}
+
+// One thumb on the screen, where the slider's position puts it.
+void ExpectThumbShowsPosition(Driver& d, int id) {
+    HWND slider = Item(d, id);
+    const int position = int(SendMessageA(slider, TBM_GETPOS, 0, 0));
+    const int expected = ExpectedThumbCentre(slider, position);
+    const std::vector<int> drawn = DrawnThumbCentres(slider);
+    ASSERT_EQ(1u, drawn.size()) << "thumbs drawn for position " << position;
+    EXPECT_NEAR(expected, drawn[0], 2) << "position " << position;
+}
+
+}  // namespace
+
+TEST_F(ToneDialog, EachThumbIsDrawnWhereItsValueIs) {
+    host.params.scale = 4;
+    host.params.yOffset = -500;
+    const int sliders[] = {IDC_TONE_COARSENESS_SLIDER, IDC_TONE_SCALE_SLIDER,
+                           IDC_TONE_XPOS_SLIDER, IDC_TONE_YPOS_SLIDER};
+    const struct { int box; const char* typed; int slider; } edits[] = {
+        {IDC_TONE_COARSENESS_EDIT, "50", IDC_TONE_COARSENESS_SLIDER},
+        {IDC_TONE_SCALE_EDIT, "10", IDC_TONE_SCALE_SLIDER},
+        {IDC_TONE_XPOS_EDIT, "-700", IDC_TONE_XPOS_SLIDER},
+        {IDC_TONE_YPOS_EDIT, "0", IDC_TONE_YPOS_SLIDER},
+        {IDC_TONE_COARSENESS_EDIT, "-100", IDC_TONE_COARSENESS_SLIDER},
+    };
+    const DialogOutcome outcome = Run([&](Driver& d) {
+        for (int id : sliders) {
+            SCOPED_TRACE(id);
+            ExpectThumbShowsPosition(d, id);
+        }
+        for (const auto& e : edits) {
+            SCOPED_TRACE(e.typed);
+            ClearBox(d, e.box);
+            TypeText(d, e.box, e.typed);
+            ASSERT_TRUE(WaitIdle(d));
+            ExpectThumbShowsPosition(d, e.slider);
+        }
+        Click(d, IDCANCEL);
+    });
+    EXPECT_FALSE(outcome.answer);
+}
+

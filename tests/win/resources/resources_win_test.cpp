@@ -202,25 +202,25 @@ const DWORD kBox = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | kChild;
 const DWORD kLabel = SS_LEFT | WS_GROUP | kChild;
 
 const ExpectedControl kParameterDialog[] = {
-    {1, L"#128", BS_DEFPUSHBUTTON | WS_TABSTOP | kChild, 86, 7, 50, 14, L"OK"},
-    {2, L"#128", BS_PUSHBUTTON | WS_TABSTOP | kChild, 86, 24, 50, 14, L"ｷｬﾝｾﾙ"},
-    {1009, L"#128", BS_GROUPBOX | kChild, 6, 94, 129, 111, L"オプション"},
+    {1, L"#128", BS_DEFPUSHBUTTON | WS_TABSTOP | kChild, 94, 7, 50, 14, L"OK"},
+    {2, L"#128", BS_PUSHBUTTON | WS_TABSTOP | kChild, 94, 24, 50, 14, L"ｷｬﾝｾﾙ"},
+    {1009, L"#128", BS_GROUPBOX | kChild, 6, 94, 137, 111, L"オプション"},
     {1019, L"msctls_trackbar32", kSlider, 31, 105, 80, 15, L"Slider1"},
     {1012, L"msctls_trackbar32", kSlider, 31, 125, 80, 15, L"Slider1"},
     {1015, L"msctls_trackbar32", kSlider, 31, 145, 80, 15, L"Slider1"},
     {1018, L"msctls_trackbar32", kSlider, 31, 165, 80, 15, L"Slider1"},
-    {1020, L"#129", kBox, 111, 107, 20, 12, L""},
-    {1011, L"#129", kBox, 111, 127, 20, 12, L""},
-    {1014, L"#129", kBox, 111, 147, 20, 12, L""},
-    {1017, L"#129", kBox, 111, 167, 20, 12, L""},
+    {1020, L"#129", kBox, 111, 107, 28, 12, L""},
+    {1011, L"#129", kBox, 111, 127, 28, 12, L""},
+    {1014, L"#129", kBox, 111, 147, 28, 12, L""},
+    {1017, L"#129", kBox, 111, 167, 28, 12, L""},
     {1007, L"#130", SS_BLACKFRAME | SS_NOTIFY | kChild, 7, 7, 64, 64, L""},
     {1002, L"#128", BS_PUSHBUTTON | WS_TABSTOP | kChild, 11, 74, 13, 15, L"+"},
     {1003, L"#128", BS_PUSHBUTTON | WS_TABSTOP | kChild, 53, 74, 13, 15, L"-"},
     {1008, L"#130", SS_CENTER | SS_CENTERIMAGE | WS_GROUP | kChild, 27, 74, 24, 15, L"100%"},
-    {1010, L"#130", kLabel, 11, 129, 17, 8, L"Scale"},
-    {1013, L"#130", kLabel, 11, 149, 15, 8, L"XPos"},
-    {1016, L"#130", kLabel, 11, 169, 15, 8, L"YPos"},
-    {1021, L"#130", kLabel, 11, 109, 18, 8, L"Coars"},
+    {1010, L"#130", kLabel, 11, 129, 19, 8, L"Scale"},
+    {1013, L"#130", kLabel, 11, 149, 17, 8, L"XPos"},
+    {1016, L"#130", kLabel, 11, 169, 17, 8, L"YPos"},
+    {1021, L"#130", kLabel, 11, 109, 20, 8, L"Coars"},
     {1022, L"#128", BS_AUTOCHECKBOX | WS_TABSTOP | kChild, 35, 187, 95, 10, L"Antialias"},
 };
 
@@ -235,7 +235,7 @@ TEST_F(ModuleResources, ParameterDialogTemplate) {
     ASSERT_EQ(count, sizeof kParameterDialog / sizeof kParameterDialog[0]);
     r.Short();
     r.Short();
-    EXPECT_EQ(r.Short(), 143);
+    EXPECT_EQ(r.Short(), 151);
     EXPECT_EQ(r.Short(), 209);
     EXPECT_EQ(r.NameOrOrdinal(), L"");  // no menu
     EXPECT_EQ(r.NameOrOrdinal(), L"");  // the dialog class
