@@ -133,7 +133,7 @@ int16_t RunAbout(const LoadedPlugin& plugin, void* owner) {
 RunOutcome RunFilter(const LoadedPlugin& plugin, const HostOptions& options,
                      const HostImage& input, const HostImage& mask,
                      const std::vector<DescriptorEntry>& descriptor, void* owner,
-                     HostSession* session) {
+                     HostSession* session, PluginKeep* keep) {
     RunOutcome outcome;
     PlatformData platform = {owner};
     PIDescriptorParameters descriptorParameters = PIDescriptorParameters();
@@ -145,8 +145,8 @@ RunOutcome RunFilter(const LoadedPlugin& plugin, const HostOptions& options,
     if (!options.noDescriptors) suites.descriptorParameters = &descriptorParameters;
     const bool haveDescriptor = !descriptor.empty() && suites.handleProcs;
 
-    intptr_t data = 0;
-    Handle parameters = nullptr;
+    intptr_t& data = keep->data;
+    Handle& parameters = keep->parameters;
     FilterRecord record;
     session->options = &options;
     gSession = session;
