@@ -53,7 +53,7 @@ static void FillTiles(const HostImage& image, FilterRecord* record) {
 }
 
 static int16_t FilterCaseOf(const HostSession& session) {
-    const HostImage& image = session.source;
+    const HostImage& image = *session.source;
     const Rect& f = session.filterRect;
     const bool selection = session.mask.width > 0 || f.top != 0 || f.left != 0 ||
                            f.bottom != image.height || f.right != image.width;
@@ -67,7 +67,7 @@ static int16_t FilterCaseOf(const HostSession& session) {
 void FillFilterRecord(const HostSession& session, const HostSuites& suites, Handle parameters,
                       FilterRecord* record) {
     memset(record, 0, sizeof *record);
-    const HostImage& image = session.source;
+    const HostImage& image = *session.source;
     const HostOptions& options = *session.options;
     record->serialNumber = 0;
     record->abortProc = HostTestAbort;

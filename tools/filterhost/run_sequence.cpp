@@ -43,9 +43,13 @@ bool DeliveredMatches(const HostSession& session, const FilterRecord& record) {
            (!maskWanted || SameRect(session.maskBuffer.rect, record.maskRect));
 }
 
+// The image at 1/factor of its size by nearest sampling; empty at factor 1.
 HostImage Reduced(const HostImage& image, int factor) {
-    if (factor <= 1 || image.width == 0) return image;
-    HostImage small = image;
+    HostImage small;
+    if (factor <= 1 || image.width == 0) return small;
+    small.colourPlanes = image.colourPlanes;
+    small.hasAlpha = image.hasAlpha;
+    small.bytesPerSample = image.bytesPerSample;
     small.width = (image.width + factor - 1) / factor;
     small.height = (image.height + factor - 1) / factor;
     small.pixels.assign(size_t(small.RowBytes()) * small.height, 0);
@@ -152,10 +156,12 @@ RunOutcome RunFilter(const LoadedPlugin& plugin, const HostOptions& options,
     gSession = session;
     for (int run = 0; run < options.runs; ++run) {
         const int factor = RunScale(options, run);
-        session->source = Reduced(input, factor);
-        session->result = session->source;
-        session->mask = Reduced(mask, factor);
-        session->filterRect = FilterRectFor(options, session->source, factor);
+        // At full size the document is used as it was read; only the result is a copy.
+        session->reduced = Reduced(input, factor);
+        session->source = factor > 1 && input.width > 0 ? &session->reduced : &input;
+        session->result = *session->source;
+        session->mask = factor > 1 ? Reduced(mask, factor) : mask;
+        session->filterRect = FilterRectFor(options, *session->source, factor);
         session->record = &record;
         session->in = session->out = session->maskBuffer = DeliveredBuffer();
         session->advanceStateCalls = 0;
