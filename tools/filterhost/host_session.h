@@ -32,7 +32,8 @@ struct HostSession {
     const HostImage* source = nullptr;  // the input document, never changed
     HostImage reduced;    // the source of a reduced run (--scale-down)
     HostImage result;     // what the filter has written so far
-    HostImage mask;       // width 0 when there is none
+    const HostImage* mask = nullptr;  // width 0 when there is none
+    HostImage reducedMask;  // the mask of a reduced run
     FilterRecord* record = nullptr;
     Rect filterRect = {0, 0, 0, 0};  // as the host set it, whatever the plug-in does
 

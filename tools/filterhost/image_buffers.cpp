@@ -180,8 +180,8 @@ OSErr DeliverRequestedBuffers(HostSession* session) {
                             &session->in);
     deliveries[1] = Deliver(session->result, record->outRect, record->outLoPlane,
                             record->outHiPlane, record->outputPadding, 0x10000, &session->out);
-    if (record->haveMask && session->mask.width > 0)
-        deliveries[2] = Deliver(session->mask, record->maskRect, 0, 0, record->maskPadding,
+    if (record->haveMask && session->mask->width > 0)
+        deliveries[2] = Deliver(*session->mask, record->maskRect, 0, 0, record->maskPadding,
                                 record->maskRate, &session->maskBuffer);
     else
         session->maskBuffer = DeliveredBuffer();
@@ -218,7 +218,7 @@ static void RestoreOutside(const HostImage& source, HostImage* result, int row, 
 static void BlendRow(const HostSession& session, HostImage* result, int row, int left,
                      int right) {
     for (int column = left; column < right; ++column) {
-        const uint32_t m = GetSample(session.mask, row, column, 0);
+        const uint32_t m = GetSample(*session.mask, row, column, 0);
         for (int p = 0; p < result->TotalPlanes(); ++p) {
             const uint32_t in = GetSample(*session.source, row, column, p);
             SetSample(result, row, column, p,
@@ -229,7 +229,7 @@ static void BlendRow(const HostSession& session, HostImage* result, int row, int
 
 void FinishResult(HostSession* session) {
     const FilterRecord* record = session->record;
-    const bool blend = record->haveMask && record->autoMask && session->mask.width > 0;
+    const bool blend = record->haveMask && record->autoMask && session->mask->width > 0;
     HostImage& result = session->result;
     const HostImage& source = *session->source;
     const Rect& f = session->filterRect;

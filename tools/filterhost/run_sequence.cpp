@@ -35,7 +35,7 @@ bool SameRect(const Rect& a, const Rect& b) {
 
 // Whether the buffers delivered last still answer the record's request.
 bool DeliveredMatches(const HostSession& session, const FilterRecord& record) {
-    const bool maskWanted = record.haveMask && session.mask.width > 0;
+    const bool maskWanted = record.haveMask && session.mask->width > 0;
     return session.delivered && SameRect(session.in.rect, record.inRect) &&
            session.in.loPlane == record.inLoPlane && session.in.hiPlane == record.inHiPlane &&
            SameRect(session.out.rect, record.outRect) &&
@@ -160,7 +160,8 @@ RunOutcome RunFilter(const LoadedPlugin& plugin, const HostOptions& options,
         session->reduced = Reduced(input, factor);
         session->source = factor > 1 && input.width > 0 ? &session->reduced : &input;
         session->result = *session->source;
-        session->mask = factor > 1 ? Reduced(mask, factor) : mask;
+        session->reducedMask = Reduced(mask, factor);
+        session->mask = factor > 1 && mask.width > 0 ? &session->reducedMask : &mask;
         session->filterRect = FilterRectFor(options, *session->source, factor);
         session->record = &record;
         session->in = session->out = session->maskBuffer = DeliveredBuffer();
