@@ -16,7 +16,7 @@ bits=32
 if [ $# -gt 0 ] && [ "$1" = --64 ]; then bits=64; shift; fi
 if [ $# -gt 0 ] && [ "$1" = --32 ]; then bits=32; shift; fi
 batch=0
-for arg in "$@"; do [ "$arg" = --out-dir ] && batch=1; done
+for arg in "$@"; do if [ "$arg" = --out-dir ]; then batch=1; fi; done
 input="$KESTRANE_ROOT/samples/astronaut.png"
 output=""
 if [ "$batch" = 0 ] && [ $# -gt 0 ] && [[ "$1" != --* ]]; then input=$(realpath "$1"); shift; fi
