@@ -614,4 +614,45 @@ TEST_F(FilterhostTest, BatchRefusesASecondInputOfTheSameName) {
     EXPECT_TRUE(FileExists(folder + "\\grey.png"));
 }
 
+// Failures of the plug-in or of its modes are each image's own: every image gets its
+// line and the batch goes on, the exit code that of the worst failure.
+TEST_F(FilterhostTest, BatchReportsEachFailureAndGoesOn) {
+    struct Case {
+        const char* name;
+        const char* options;
+        DWORD exitCode;
+        const char* greyLine;
+        const char* rgbLine;
+    };
+    const Case cases[] = {
+        {"plug-in out of memory", "--fail-advance-state tests\\invert_test.8bf", 2,
+         "failed: the plug-in failed in Start: -108 out of memory; no output written",
+         "failed: the plug-in failed in Start: -108 out of memory; no output written"},
+        {"mode not announced", "tests\\invert_rgb_only.8bf", 1,
+         "failed: tests\\invert_rgb_only.8bf does not support Grayscale images", "written "},
+    };
+    const std::string folder = WorkFile("batch_failures");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateDirectoryA(folder.c_str(), nullptr);
+        for (const std::string& name : FolderNames(folder))
+            DeleteFileA((folder + "\\" + name).c_str());
+        const HostRun run = RunHost(std::string(c.options) + " " + WorkFile("grey.png") + " " +
+                                    WorkFile("rgb.png") + " --out-dir " + folder);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+        const std::string grey = "[1/2] " + WorkFile("grey.png") + ": 7x5, ";
+        const std::string rgb = "[2/2] " + WorkFile("rgb.png") + ": 7x5, ";
+        const size_t greyAt = run.errors.find(grey);
+        const size_t rgbAt = run.errors.find(rgb);
+        ASSERT_NE(greyAt, std::string::npos) << run.errors;
+        ASSERT_NE(rgbAt, std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.substr(greyAt, rgbAt - greyAt).find(c.greyLine), std::string::npos)
+            << run.errors;
+        EXPECT_NE(run.errors.substr(rgbAt).find(c.rgbLine), std::string::npos) << run.errors;
+        const bool rgbWritten = std::string(c.rgbLine) == "written ";
+        EXPECT_EQ(FolderNames(folder),
+                  rgbWritten ? std::vector<std::string>{"rgb.png"} : std::vector<std::string>{});
+    }
+}
+
 }  // namespace
