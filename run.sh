@@ -7,17 +7,21 @@
 #   ./run.sh --64 [IN.png [OUT.png]] [...]   the same through the 64-bit host and
 #                                            module (Kestrane64.8bf); the default is
 #                                            the 32-bit pair (Kestrane.8bf)
+#   ./run.sh IN.png... --out-dir DIR [--force] [...]   filters every IN.png into
+#                                            DIR/NAME.png in one run of the host
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 
 bits=32
 if [ $# -gt 0 ] && [ "$1" = --64 ]; then bits=64; shift; fi
 if [ $# -gt 0 ] && [ "$1" = --32 ]; then bits=32; shift; fi
+batch=0
+for arg in "$@"; do if [ "$arg" = --out-dir ]; then batch=1; fi; done
 input="$KESTRANE_ROOT/samples/astronaut.png"
 output=""
-if [ $# -gt 0 ] && [[ "$1" != --* ]]; then input=$(realpath "$1"); shift; fi
-if [ $# -gt 0 ] && [[ "$1" != --* ]]; then output=$(realpath -m "$1"); shift; fi
-if [ -z "$output" ]; then
+if [ "$batch" = 0 ] && [ $# -gt 0 ] && [[ "$1" != --* ]]; then input=$(realpath "$1"); shift; fi
+if [ "$batch" = 0 ] && [ $# -gt 0 ] && [[ "$1" != --* ]]; then output=$(realpath -m "$1"); shift; fi
+if [ "$batch" = 0 ] && [ -z "$output" ]; then
     mkdir -p "$KESTRANE_ROOT/out"
     output="$KESTRANE_ROOT/out/$(basename "${input%.*}")-kestrane.png"
 fi
@@ -42,6 +46,26 @@ host="$dir/filterhost.exe"
 module=$(winpath "$dir/$module_file")
 log "$bits-bit host and module: $module"
 "$dir/wine-run.sh" "$host" --info "$module"
+if [ "$batch" = 1 ]; then
+    # Options keep their values; the files among them and every other word (an input)
+    # become Windows paths. The plug-in goes before the first input.
+    options=()
+    inputs=()
+    while [ $# -gt 0 ]; do
+        case "$1" in
+            --out-dir|--replay|--mask)
+                options+=("$1" "$(winpath "$(realpath -m "$2")")"); shift 2 ;;
+            --set|--rect|--abort-after|--play-info|--record-info|--confirm-dialog|\
+            --handle-suite-version|--runs|--scale-down|--run-scales|--record|--report)
+                options+=("$1" "$2"); shift 2 ;;
+            --*) options+=("$1"); shift ;;
+            *) inputs+=("$(winpath "$(realpath "$1")")"); shift ;;
+        esac
+    done
+    log "filtering ${#inputs[@]} pictures"
+    "$dir/wine-run.sh" "$host" "${options[@]}" "$module" "${inputs[@]}"
+    exit
+fi
 log "filtering $input"
 # The host moves its output into place only after a good run, and --help writes
 # nothing: the file is reported only when this run put a new one there.

@@ -105,4 +105,76 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(param_info.param.name);
     });
 
+struct BatchCase {
+    const char* name;
+    std::vector<const char*> words;  // after the program's name
+    std::vector<std::string> inputs; // empty: refused
+    const char* error;
+};
+
+bool ParseWords(const std::vector<const char*>& arguments, HostOptions* options,
+                std::string* error) {
+    std::vector<std::string> words = {"filterhost.exe"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(&word[0]);
+    return ParseHostOptions(int(argv.size()), argv.data(), options, error);
+}
+
+class BatchOptions : public ::testing::TestWithParam<BatchCase> {};
+
+TEST_P(BatchOptions, OutDirTakesEveryFileAfterThePlugin) {
+    const BatchCase c = GetParam();
+    HostOptions options;
+    std::string error;
+    const bool parsed = ParseWords(c.words, &options, &error);
+    if (c.inputs.empty()) {
+        EXPECT_FALSE(parsed);
+        EXPECT_EQ(error, c.error);
+        return;
+    }
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_EQ(options.pluginPath, "p.8bf");
+    EXPECT_EQ(options.inputPaths, c.inputs);
+    EXPECT_EQ(options.outDir, "dir");
+    EXPECT_TRUE(options.inputPath.empty());
+    EXPECT_TRUE(options.outputPath.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BatchOptions,
+    ::testing::Values(
+        BatchCase{"OneInput", {"p.8bf", "a.png", "--out-dir", "dir"}, {"a.png"}, ""},
+        BatchCase{"ThreeInputsDirFirst",
+                  {"--out-dir", "dir", "p.8bf", "a.png", "b.png", "c.png"},
+                  {"a.png", "b.png", "c.png"}, ""},
+        BatchCase{"WithSetsAndForce",
+                  {"--set", "scale=3", "p.8bf", "a.png", "--force", "b.png", "--out-dir", "dir"},
+                  {"a.png", "b.png"}, ""},
+        BatchCase{"NoInput", {"p.8bf", "--out-dir", "dir"}, {},
+                  "expected PLUGIN.8bf and at least one INPUT.png before --out-dir (see --help)"},
+        BatchCase{"DirWithoutValue", {"p.8bf", "a.png", "--out-dir"}, {},
+                  "--out-dir needs a value"},
+        BatchCase{"WithRecord", {"--record", "r.txt", "p.8bf", "a.png", "--out-dir", "dir"}, {},
+                  "--record serves a single image and does not go with --out-dir"},
+        BatchCase{"WithReport", {"--report", "r.txt", "p.8bf", "a.png", "--out-dir", "dir"}, {},
+                  "--report serves a single image and does not go with --out-dir"},
+        BatchCase{"WithRuns", {"--runs", "2", "p.8bf", "a.png", "--out-dir", "dir"}, {},
+                  "--runs serves a single image and does not go with --out-dir"}),
+    [](const ::testing::TestParamInfo<BatchCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
+
+TEST(SingleImageForm, KeepsItsThreeFilesAndNoBatch) {
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseWords({"--force", "p.8bf", "in.png", "out.png"}, &options, &error)) << error;
+    EXPECT_EQ(options.inputPath, "in.png");
+    EXPECT_EQ(options.outputPath, "out.png");
+    EXPECT_TRUE(options.inputPaths.empty());
+    EXPECT_TRUE(options.outDir.empty());
+    EXPECT_FALSE(ParseWords({"p.8bf", "a.png", "b.png", "c.png"}, &options, &error));
+    EXPECT_EQ(error, "expected PLUGIN.8bf INPUT.png OUTPUT.png (see --help)");
+}
+
 }  // namespace

@@ -84,6 +84,32 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PngRoundTrip,
                              return std::string(param_info.param.name);
                          });
 
+// Noise does not compress: its data spans several IDAT chunks, each checked on reading.
+TEST(PngFiles, APictureOfManyChunksReadsBackTheSame) {
+    HostImage image;
+    image.width = 1021;
+    image.height = 1100;
+    image.colourPlanes = 3;
+    image.pixels.resize(size_t(image.RowBytes()) * image.height);
+    uint32_t state = 1;
+    for (uint8_t& byte : image.pixels) {
+        state = state * 214013u + 2531011u;
+        byte = uint8_t(state >> 16);
+    }
+    const std::string path = TempPath("Chunks");
+    std::string error;
+    ASSERT_TRUE(WritePng(path, image, &error)) << error;
+    const std::string bytes = ReadBytes(path);
+    size_t chunks = 0;
+    for (size_t at = bytes.find("IDAT"); at != std::string::npos; at = bytes.find("IDAT", at + 4))
+        ++chunks;
+    EXPECT_GE(chunks, 3u);
+    HostImage back;
+    ASSERT_TRUE(ReadPng(path, &back, &error)) << error;
+    EXPECT_EQ(back.pixels, image.pixels);
+    remove(path.c_str());
+}
+
 std::string SamplePath(const char* name) {
     const char* root = getenv("KESTRANE_ROOT");
     return std::string(root ? root : ".") + "/../shared/samples/" + name;

@@ -53,9 +53,9 @@ static void FillTiles(const HostImage& image, FilterRecord* record) {
 }
 
 static int16_t FilterCaseOf(const HostSession& session) {
-    const HostImage& image = session.source;
+    const HostImage& image = *session.source;
     const Rect& f = session.filterRect;
-    const bool selection = session.mask.width > 0 || f.top != 0 || f.left != 0 ||
+    const bool selection = session.mask->width > 0 || f.top != 0 || f.left != 0 ||
                            f.bottom != image.height || f.right != image.width;
     if (image.hasAlpha) {
         return selection ? filterCaseEditableTransparencyWithSelection
@@ -67,7 +67,7 @@ static int16_t FilterCaseOf(const HostSession& session) {
 void FillFilterRecord(const HostSession& session, const HostSuites& suites, Handle parameters,
                       FilterRecord* record) {
     memset(record, 0, sizeof *record);
-    const HostImage& image = session.source;
+    const HostImage& image = *session.source;
     const HostOptions& options = *session.options;
     record->serialNumber = 0;
     record->abortProc = HostTestAbort;
@@ -82,7 +82,7 @@ void FillFilterRecord(const HostSession& session, const HostSuites& suites, Hand
     record->maxSpace = 256 * 1024 * 1024;
     record->bufferSpace = 0;
     record->isFloating = 0;
-    record->haveMask = session.mask.width > 0 ? 1 : 0;
+    record->haveMask = session.mask->width > 0 ? 1 : 0;
     record->autoMask = 1;
     record->backColor[0] = record->backColor[1] = record->backColor[2] = 255;
     record->hostSig = MakeFourCC('8', 'B', 'I', 'M');

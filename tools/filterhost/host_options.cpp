@@ -8,6 +8,7 @@
 void PrintHostUsage() {
     fputs(
         "usage: filterhost.exe [options] PLUGIN.8bf INPUT.png OUTPUT.png\n"
+        "       filterhost.exe [options] PLUGIN.8bf INPUT.png... --out-dir DIR\n"
         "       filterhost.exe --about PLUGIN.8bf\n"
         "       filterhost.exe --info PLUGIN.8bf\n"
         "\n"
@@ -23,6 +24,11 @@ void PrintHostUsage() {
         "  --replay FILE         read the descriptor from FILE (lines \"Coar long 12\",\n"
         "                        \"Anti bool true\"); --set values override it\n"
         "  --record FILE         write the descriptor the plug-in returns to FILE\n"
+        "  --out-dir DIR         filter every INPUT.png with the same parameters into\n"
+        "                        DIR\\NAME.png (NAME: the input's name), loading the\n"
+        "                        plug-in once; with --dialog the dialog shows for the\n"
+        "                        first image only and its parameters serve them all\n"
+        "  --force               let --out-dir replace outputs that exist\n"
         "  --rect T,L,B,R        filter rectangle (default: the whole image)\n"
         "  --mask MASK.png       8-bit grey selection mask, same size as the image\n"
         "  --abort-after N       answer the Nth abort poll with stop\n"
@@ -130,6 +136,30 @@ int RunScale(const HostOptions& options, int index) {
     return options.runScales.back();
 }
 
+// The options that serve one run of one image and have no meaning for a batch.
+static const char* SingleImageOptionGiven(const HostOptions& options) {
+    if (!options.recordPath.empty()) return "--record";
+    if (!options.reportPath.empty()) return "--report";
+    if (options.runs != 1) return "--runs";
+    if (!options.runScales.empty()) return "--scale-down or --run-scales";
+    return nullptr;
+}
+
+static bool TakeBatchFiles(const std::vector<std::string>& positional, HostOptions* options,
+                           std::string* error) {
+    if (positional.size() < 2) {
+        *error = "expected PLUGIN.8bf and at least one INPUT.png before --out-dir (see --help)";
+        return false;
+    }
+    if (const char* option = SingleImageOptionGiven(*options)) {
+        *error = std::string(option) + " serves a single image and does not go with --out-dir";
+        return false;
+    }
+    options->pluginPath = positional[0];
+    options->inputPaths.assign(positional.begin() + 1, positional.end());
+    return true;
+}
+
 bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* error) {
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
@@ -161,6 +191,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
             options->handleSuiteVersion = 0;
         } else if (arg == "--close-alerts") {
             options->closeAlerts = true;
+        } else if (arg == "--force") {
+            options->force = true;
         } else if (arg == "--alpha-behind-planes") {
             options->alphaInPlanes = false;
         } else if (arg == "--set") {
@@ -169,12 +201,13 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
             if (!ParseSetting(value(), &entry, error)) return false;
             SetDescriptorEntry(&options->sets, entry);
         } else if (arg == "--replay" || arg == "--record" || arg == "--mask" ||
-                   arg == "--report") {
+                   arg == "--report" || arg == "--out-dir") {
             if (!needValue()) return false;
             std::string* target = arg == "--replay"   ? &options->replayPath
                                   : arg == "--record" ? &options->recordPath
                                   : arg == "--mask"   ? &options->maskPath
-                                                      : &options->reportPath;
+                                  : arg == "--report" ? &options->reportPath
+                                                      : &options->outDir;
             *target = value();
         } else if (arg == "--rect") {
             if (!needValue()) return false;
@@ -213,6 +246,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
             positional.push_back(arg);
         }
     }
+    if (options->action == actionRun && !options->outDir.empty())
+        return TakeBatchFiles(positional, options, error);
     const size_t wanted = options->action == actionRun ? 3 : 1;
     if (positional.size() != wanted) {
         *error = options->action == actionRun

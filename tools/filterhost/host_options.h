@@ -15,6 +15,10 @@ struct HostOptions {
     std::string pluginPath;
     std::string inputPath;
     std::string outputPath;
+    // The batch form: every input filtered into outDir under its own name.
+    std::vector<std::string> inputPaths;
+    std::string outDir;                 // empty: the single-image form
+    bool force = false;                 // a batch may replace existing outputs
     std::string maskPath;
     std::string replayPath;
     std::string recordPath;

@@ -12,8 +12,15 @@
 #include "host_options.h"
 #include "png_image.h"
 
+// A buffer handed to the plug-in. A request inside the image at full rate is served
+// in place: data points into the document itself, rows and columns at the document's
+// strides. Anything else (padding, another rate) is a copy in bytes.
 struct DeliveredBuffer {
     std::vector<uint8_t> bytes;
+    uint8_t* data = nullptr;
+    int32_t rowBytes = 0;
+    int32_t columnBytes = 0;
+    bool inPlace = false;
     Rect rect = {0, 0, 0, 0};
     int loPlane = 0;
     int hiPlane = -1;
@@ -22,9 +29,11 @@ struct DeliveredBuffer {
 
 struct HostSession {
     const HostOptions* options = nullptr;
-    HostImage source;     // the input document, never changed
+    const HostImage* source = nullptr;  // the input document, never changed
+    HostImage reduced;    // the source of a reduced run (--scale-down)
     HostImage result;     // what the filter has written so far
-    HostImage mask;       // width 0 when there is none
+    const HostImage* mask = nullptr;  // width 0 when there is none
+    HostImage reducedMask;  // the mask of a reduced run
     FilterRecord* record = nullptr;
     Rect filterRect = {0, 0, 0, 0};  // as the host set it, whatever the plug-in does
 

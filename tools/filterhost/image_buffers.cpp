@@ -51,17 +51,39 @@ static uint32_t ReadBufferSample(const uint8_t* at, int bytesPerSample) {
 
 enum Delivery { delivered, badPlanes, outOfMemory };
 
+static bool InsideImage(const HostImage& image, const Rect& rect) {
+    return rect.top >= 0 && rect.left >= 0 && rect.bottom <= image.height &&
+           rect.right <= image.width;
+}
+
+// A request inside the image at full rate needs no copy: the plug-in reads (and, for
+// the output, writes) the document where it lies.
+static void DeliverInPlace(const HostImage& image, const Rect& rect, int lo,
+                           DeliveredBuffer* buffer) {
+    const size_t offset = size_t(rect.top) * size_t(image.RowBytes()) +
+                          size_t(rect.left) * size_t(image.PixelBytes()) +
+                          size_t(lo) * size_t(image.bytesPerSample);
+    buffer->data = const_cast<uint8_t*>(image.pixels.data()) + offset;
+    buffer->rowBytes = image.RowBytes();
+    buffer->columnBytes = image.PixelBytes();
+    buffer->inPlace = true;
+    buffer->valid = true;
+}
+
 // Fills buffer from image for rect and planes lo..hi, unless the plane range does not
 // exist in the image or the buffer cannot be allocated.
 static Delivery Deliver(const HostImage& image, const Rect& rect, int lo, int hi, int padding,
                     Fixed rate, DeliveredBuffer* buffer) {
-    buffer->valid = false;
-    buffer->bytes.clear();
+    *buffer = DeliveredBuffer();
     buffer->rect = rect;
     buffer->loPlane = lo;
     buffer->hiPlane = hi;
     if (IsEmpty(rect)) return delivered;
     if (lo < 0 || hi < lo || hi >= image.TotalPlanes()) return badPlanes;
+    if ((rate == 0x10000 || rate <= 0) && InsideImage(image, rect)) {
+        DeliverInPlace(image, rect, lo, buffer);
+        return delivered;
+    }
     const int planes = hi - lo + 1;
     const int bps = image.bytesPerSample;
     const size_t rowBytes = size_t(Width(rect)) * planes * bps;
@@ -89,13 +111,16 @@ static Delivery Deliver(const HostImage& image, const Rect& rect, int lo, int hi
             }
         }
     }
+    buffer->data = buffer->bytes.data();
+    buffer->rowBytes = int32_t(rowBytes);
+    buffer->columnBytes = planes * bps;
     buffer->valid = true;
     return delivered;
 }
 
 void StoreOutputBuffer(HostSession* session) {
     DeliveredBuffer& out = session->out;
-    if (!out.valid) return;
+    if (!out.valid || out.inPlace) return;
     HostImage& image = session->result;
     const int planes = out.hiPlane - out.loPlane + 1;
     const int bps = image.bytesPerSample;
@@ -117,21 +142,16 @@ void StoreOutputBuffer(HostSession* session) {
 
 static void PublishBuffers(HostSession* session) {
     FilterRecord* record = session->record;
-    const int bps = session->source.bytesPerSample;
-    auto columnBytes = [&](const DeliveredBuffer& b) {
-        return (b.hiPlane - b.loPlane + 1) * bps;
-    };
-    record->inData = session->in.valid ? session->in.bytes.data() : nullptr;
-    record->inColumnBytes = session->in.valid ? columnBytes(session->in) : 0;
-    record->inRowBytes = session->in.valid ? Width(session->in.rect) * record->inColumnBytes : 0;
-    record->inPlaneBytes = bps;
-    record->outData = session->out.valid ? session->out.bytes.data() : nullptr;
-    record->outColumnBytes = session->out.valid ? columnBytes(session->out) : 0;
-    record->outRowBytes =
-        session->out.valid ? Width(session->out.rect) * record->outColumnBytes : 0;
-    record->outPlaneBytes = bps;
-    record->maskData = session->maskBuffer.valid ? session->maskBuffer.bytes.data() : nullptr;
-    record->maskRowBytes = session->maskBuffer.valid ? Width(session->maskBuffer.rect) : 0;
+    record->inData = session->in.valid ? session->in.data : nullptr;
+    record->inColumnBytes = session->in.valid ? session->in.columnBytes : 0;
+    record->inRowBytes = session->in.valid ? session->in.rowBytes : 0;
+    record->inPlaneBytes = session->source->bytesPerSample;
+    record->outData = session->out.valid ? session->out.data : nullptr;
+    record->outColumnBytes = session->out.valid ? session->out.columnBytes : 0;
+    record->outRowBytes = session->out.valid ? session->out.rowBytes : 0;
+    record->outPlaneBytes = session->source->bytesPerSample;
+    record->maskData = session->maskBuffer.valid ? session->maskBuffer.data : nullptr;
+    record->maskRowBytes = session->maskBuffer.valid ? session->maskBuffer.rowBytes : 0;
 }
 
 OSErr HOSTCALL HostAdvanceState(void) {
@@ -155,13 +175,13 @@ OSErr DeliverRequestedBuffers(HostSession* session) {
     session->delivered = true;
     StoreOutputBuffer(session);
     Delivery deliveries[3] = {delivered, delivered, delivered};
-    deliveries[0] = Deliver(session->source, record->inRect, record->inLoPlane,
+    deliveries[0] = Deliver(*session->source, record->inRect, record->inLoPlane,
                             record->inHiPlane, record->inputPadding, record->inputRate,
                             &session->in);
     deliveries[1] = Deliver(session->result, record->outRect, record->outLoPlane,
                             record->outHiPlane, record->outputPadding, 0x10000, &session->out);
-    if (record->haveMask && session->mask.width > 0)
-        deliveries[2] = Deliver(session->mask, record->maskRect, 0, 0, record->maskPadding,
+    if (record->haveMask && session->mask->width > 0)
+        deliveries[2] = Deliver(*session->mask, record->maskRect, 0, 0, record->maskPadding,
                                 record->maskRate, &session->maskBuffer);
     else
         session->maskBuffer = DeliveredBuffer();
@@ -184,25 +204,40 @@ uint32_t BlendByMask(uint32_t in, uint32_t filtered, uint32_t m) {
     return uint32_t(int32_t(in) + step);
 }
 
+// The part of row of the result outside columns left..right goes back to the input.
+static void RestoreOutside(const HostImage& source, HostImage* result, int row, int left,
+                           int right) {
+    const size_t pixel = size_t(result->PixelBytes());
+    uint8_t* to = result->pixels.data() + size_t(row) * size_t(result->RowBytes());
+    const uint8_t* from = source.pixels.data() + size_t(row) * size_t(source.RowBytes());
+    memcpy(to, from, size_t(left) * pixel);
+    memcpy(to + size_t(right) * pixel, from + size_t(right) * pixel,
+           size_t(result->width - right) * pixel);
+}
+
+static void BlendRow(const HostSession& session, HostImage* result, int row, int left,
+                     int right) {
+    for (int column = left; column < right; ++column) {
+        const uint32_t m = GetSample(*session.mask, row, column, 0);
+        for (int p = 0; p < result->TotalPlanes(); ++p) {
+            const uint32_t in = GetSample(*session.source, row, column, p);
+            SetSample(result, row, column, p,
+                      BlendByMask(in, GetSample(*result, row, column, p), m));
+        }
+    }
+}
+
 void FinishResult(HostSession* session) {
     const FilterRecord* record = session->record;
-    const Rect& f = session->filterRect;
-    const bool blend = record->haveMask && record->autoMask && session->mask.width > 0;
+    const bool blend = record->haveMask && record->autoMask && session->mask->width > 0;
     HostImage& result = session->result;
-    const HostImage& source = session->source;
+    const HostImage& source = *session->source;
+    const Rect& f = session->filterRect;
+    const int left = Clamp(f.left, 0, result.width), right = Clamp(f.right, left, result.width);
     for (int row = 0; row < result.height; ++row) {
-        for (int column = 0; column < result.width; ++column) {
-            const bool inside = row >= f.top && row < f.bottom && column >= f.left &&
-                                column < f.right;
-            for (int p = 0; p < result.TotalPlanes(); ++p) {
-                const uint32_t in = GetSample(source, row, column, p);
-                uint32_t v = GetSample(result, row, column, p);
-                if (!inside)
-                    v = in;
-                else if (blend)
-                    v = BlendByMask(in, v, GetSample(session->mask, row, column, 0));
-                SetSample(&result, row, column, p, v);
-            }
-        }
+        const bool inside = row >= f.top && row < f.bottom;
+        RestoreOutside(source, &result, row, inside ? left : result.width,
+                       inside ? right : result.width);
+        if (inside && blend) BlendRow(*session, &result, row, left, right);
     }
 }

@@ -30,9 +30,10 @@ bool ReadPngHeader(const uint8_t* data, size_t size, size_t fileSize, PngHeader*
 // Channels of the decoded picture (a palette gives RGB, a transparency chunk one more).
 int DecodedChannels(const PngHeader& header, bool transparencyChunk);
 
-// Bytes the host holds at its peak for an image of this header read from a file of
-// fileSize bytes: the file, the decoder's picture beside the host's copy, and during
-// the run the document, the plug-in's source and result and its two buffers.
+// Bytes the host may hold for an image of this header read from a file of fileSize
+// bytes, counted with room to spare as if all were held at once: the file, the
+// decoder's buffers (up to three pictures while it expands a palette or adds alpha),
+// and during the run the document as read and the result.
 uint64_t PngHostBytes(const PngHeader& header, uint64_t fileSize);
 
 // Whether the host can take the image: no side above kMaxImageSide and PngHostBytes

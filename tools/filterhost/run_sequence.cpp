@@ -35,7 +35,7 @@ bool SameRect(const Rect& a, const Rect& b) {
 
 // Whether the buffers delivered last still answer the record's request.
 bool DeliveredMatches(const HostSession& session, const FilterRecord& record) {
-    const bool maskWanted = record.haveMask && session.mask.width > 0;
+    const bool maskWanted = record.haveMask && session.mask->width > 0;
     return session.delivered && SameRect(session.in.rect, record.inRect) &&
            session.in.loPlane == record.inLoPlane && session.in.hiPlane == record.inHiPlane &&
            SameRect(session.out.rect, record.outRect) &&
@@ -43,9 +43,13 @@ bool DeliveredMatches(const HostSession& session, const FilterRecord& record) {
            (!maskWanted || SameRect(session.maskBuffer.rect, record.maskRect));
 }
 
+// The image at 1/factor of its size by nearest sampling; empty at factor 1.
 HostImage Reduced(const HostImage& image, int factor) {
-    if (factor <= 1 || image.width == 0) return image;
-    HostImage small = image;
+    HostImage small;
+    if (factor <= 1 || image.width == 0) return small;
+    small.colourPlanes = image.colourPlanes;
+    small.hasAlpha = image.hasAlpha;
+    small.bytesPerSample = image.bytesPerSample;
     small.width = (image.width + factor - 1) / factor;
     small.height = (image.height + factor - 1) / factor;
     small.pixels.assign(size_t(small.RowBytes()) * small.height, 0);
@@ -133,7 +137,7 @@ int16_t RunAbout(const LoadedPlugin& plugin, void* owner) {
 RunOutcome RunFilter(const LoadedPlugin& plugin, const HostOptions& options,
                      const HostImage& input, const HostImage& mask,
                      const std::vector<DescriptorEntry>& descriptor, void* owner,
-                     HostSession* session) {
+                     HostSession* session, PluginKeep* keep) {
     RunOutcome outcome;
     PlatformData platform = {owner};
     PIDescriptorParameters descriptorParameters = PIDescriptorParameters();
@@ -145,17 +149,20 @@ RunOutcome RunFilter(const LoadedPlugin& plugin, const HostOptions& options,
     if (!options.noDescriptors) suites.descriptorParameters = &descriptorParameters;
     const bool haveDescriptor = !descriptor.empty() && suites.handleProcs;
 
-    intptr_t data = 0;
-    Handle parameters = nullptr;
+    intptr_t& data = keep->data;
+    Handle& parameters = keep->parameters;
     FilterRecord record;
     session->options = &options;
     gSession = session;
     for (int run = 0; run < options.runs; ++run) {
         const int factor = RunScale(options, run);
-        session->source = Reduced(input, factor);
-        session->result = session->source;
-        session->mask = Reduced(mask, factor);
-        session->filterRect = FilterRectFor(options, session->source, factor);
+        // At full size the document is used as it was read; only the result is a copy.
+        session->reduced = Reduced(input, factor);
+        session->source = factor > 1 && input.width > 0 ? &session->reduced : &input;
+        session->result = *session->source;
+        session->reducedMask = Reduced(mask, factor);
+        session->mask = factor > 1 && mask.width > 0 ? &session->reducedMask : &mask;
+        session->filterRect = FilterRectFor(options, *session->source, factor);
         session->record = &record;
         session->in = session->out = session->maskBuffer = DeliveredBuffer();
         session->advanceStateCalls = 0;

@@ -21,15 +21,23 @@ struct RunOutcome {
     int recordInfo = 0;          // as the plug-in left it after the last run
 };
 
+// What stays with the loaded plug-in from one filter run to the next, as a host keeps
+// it: the plug-in's data slot and its parameter handle.
+struct PluginKeep {
+    intptr_t data = 0;
+    Handle parameters = nullptr;
+};
+
 // About with a platform data whose window is owner.
 int16_t RunAbout(const LoadedPlugin& plugin, void* owner);
 
 // Runs the filter options.runs times. input and mask are the full-size documents; the
-// result of the last run is left in session->result.
+// result of the last run is left in session->result. keep carries the plug-in's data
+// slot and parameter handle in and out.
 RunOutcome RunFilter(const LoadedPlugin& plugin, const HostOptions& options,
                      const HostImage& input, const HostImage& mask,
                      const std::vector<DescriptorEntry>& descriptor, void* owner,
-                     HostSession* session);
+                     HostSession* session, PluginKeep* keep);
 
 // A one-line name for a plug-in result code.
 std::string ResultName(int16_t result);

@@ -282,6 +282,28 @@ TEST_F(EndToEnd, DialogRunRendersTheConfirmedParameters) {
     EXPECT_EQ(ReadPicture("dialog.png").pixels, ReadPicture("silent_same.png").pixels);
 }
 
+// A batch with the dialog: the parameters confirmed for the first picture serve the
+// second too, and each output is what a silent single run with them renders.
+TEST_F(EndToEnd, BatchAppliesTheConfirmedParametersToEveryPicture) {
+    const std::string folder = WorkFile("batch");
+    CreateDirectoryA(folder.c_str(), nullptr);
+    DeleteFileA((folder + "\\picture.png").c_str());
+    DeleteFileA((folder + "\\wide.png").c_str());
+    const ChildRun child = RunChild(
+        "filterhost.exe",
+        "--quiet --dialog --confirm-dialog 1500 --set scale=3 --set coarseness=-40 " + kModule +
+            " " + WorkFile("picture.png") + " " + WorkFile("wide.png") + " --out-dir " + folder,
+        kWork);
+    ASSERT_EQ(child.exitCode, 0u) << child.errors;
+    EXPECT_NE(child.errors.find("filterhost: 2 of 2 images written"), std::string::npos)
+        << child.errors;
+    for (const char* name : {"picture.png", "wide.png"}) {
+        const std::string single = std::string("single_") + name;
+        ExpectCleanSuccess(RunHost("--set scale=3 --set coarseness=-40", name, single));
+        EXPECT_EQ(ReadWholeFile(folder + "\\" + name), ReadWholeFile(WorkFile(single))) << name;
+    }
+}
+
 // A host that cannot deliver the image: the preview asks for it as the dialog opens
 // and gets -108. The dialog stays usable with a black pane and OK ends the run with
 // that error; nothing is rendered and no output is written.

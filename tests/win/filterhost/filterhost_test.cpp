@@ -525,4 +525,134 @@ TEST_F(FilterhostTest, AboutAndRenamedHostWork) {
     EXPECT_TRUE(FileExists(WorkFile("out.png")));
 }
 
+// Whether the folder holds exactly these names (and no temporary left behind).
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A batch of three inputs, the middle one corrupt, with a shift by one pixel and a
+// padding value: the two good outputs are the bytes of single runs with the same
+// parameters, the corrupt one gets one clear line and no file, an existing output
+// stays unless --force is given, and the exit code tells that not all succeeded.
+TEST_F(FilterhostTest, BatchFiltersEachInputAsASingleRunWould) {
+    const std::string parameters = "--set mode=2 --set padv=77 --set strp=2 ";
+    const std::string singles[] = {"grey.png", "rgb.png"};
+    for (const std::string& name : singles) {
+        const HostRun single = RunHost(parameters + kInvert + " " + WorkFile(name) + " " +
+                                       WorkFile("single_" + name));
+        ASSERT_EQ(single.exitCode, 0u) << single.errors;
+    }
+    const std::string folder = WorkFile("batch");
+    CreateDirectoryA(folder.c_str(), nullptr);
+    for (const std::string& name : FolderNames(folder)) DeleteFileA((folder + "\\" + name).c_str());
+    WriteTextFile(folder + "\\rgb.png", "earlier output");
+    const std::string batch = parameters + kInvert + " " + WorkFile("grey.png") + " " +
+                              WorkFile("corrupt.png") + " " + WorkFile("rgb.png") +
+                              " --out-dir " + folder;
+
+    HostRun run = RunHost(batch);
+    EXPECT_EQ(run.exitCode, 1u) << run.errors;
+    EXPECT_EQ(ReadAll(folder + "\\grey.png"), ReadAll(WorkFile("single_grey.png")));
+    EXPECT_EQ(ReadAll(folder + "\\rgb.png"), "earlier output");
+    EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"grey.png", "rgb.png"}));
+    const std::string lines[] = {
+        "filterhost: [1/3] " + WorkFile("grey.png") + ": 7x5, ",
+        "filterhost: [2/3] " + WorkFile("corrupt.png") + ": ",
+        "failed: " + WorkFile("corrupt.png") + " is a corrupt PNG image (",
+        "filterhost: [3/3] " + WorkFile("rgb.png") + ": ",
+        "failed: " + folder + "\\rgb.png exists (--force replaces it)\r\n",
+        "filterhost: 1 of 3 images written\r\n",
+    };
+    for (const std::string& line : lines)
+        EXPECT_NE(run.errors.find(line), std::string::npos) << line << "\n" << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 4) << run.errors;
+
+    run = RunHost("--force " + batch);
+    EXPECT_EQ(run.exitCode, 1u) << run.errors;
+    EXPECT_EQ(ReadAll(folder + "\\grey.png"), ReadAll(WorkFile("single_grey.png")));
+    EXPECT_EQ(ReadAll(folder + "\\rgb.png"), ReadAll(WorkFile("single_rgb.png")));
+    EXPECT_NE(run.errors.find("filterhost: 2 of 3 images written"), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"grey.png", "rgb.png"}));
+}
+
+TEST_F(FilterhostTest, BatchOfGoodInputsSucceedsIntoANewFolder) {
+    const std::string folder = WorkFile("batch_new");
+    for (const std::string& name : FolderNames(folder)) DeleteFileA((folder + "\\" + name).c_str());
+    RemoveDirectoryA(folder.c_str());
+    const HostRun run = RunHost(std::string(kInvert) + " " + WorkFile("grey.png") + " " +
+                                WorkFile("rgb.png") + " --out-dir " + folder);
+    ASSERT_EQ(run.exitCode, 0u) << run.errors;
+    EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"grey.png", "rgb.png"}));
+    const HostImage input = MakeImage(3, 1);
+    const HostImage output = ReadPictureFile(folder + "\\rgb.png");
+    EXPECT_EQ(GetSample(output, 2, 3, 1), 255 - GetSample(input, 2, 3, 1));
+}
+
+// Two inputs of one name would write one file: the second is refused, whatever --force.
+TEST_F(FilterhostTest, BatchRefusesASecondInputOfTheSameName) {
+    const std::string folder = WorkFile("batch_twice");
+    CreateDirectoryA(folder.c_str(), nullptr);
+    DeleteFileA((folder + "\\grey.png").c_str());
+    const HostRun run = RunHost("--force " + std::string(kInvert) + " " + WorkFile("grey.png") +
+                                " " + WorkFile("GREY.png") + " --out-dir " + folder);
+    EXPECT_EQ(run.exitCode, 1u) << run.errors;
+    EXPECT_NE(run.errors.find("failed: " + folder + "\\GREY.png is already the output of " +
+                              WorkFile("grey.png")),
+              std::string::npos)
+        << run.errors;
+    EXPECT_TRUE(FileExists(folder + "\\grey.png"));
+}
+
+// Failures of the plug-in or of its modes are each image's own: every image gets its
+// line and the batch goes on, the exit code that of the worst failure.
+TEST_F(FilterhostTest, BatchReportsEachFailureAndGoesOn) {
+    struct Case {
+        const char* name;
+        const char* options;
+        DWORD exitCode;
+        const char* greyLine;
+        const char* rgbLine;
+    };
+    const Case cases[] = {
+        {"plug-in out of memory", "--fail-advance-state tests\\invert_test.8bf", 2,
+         "failed: the plug-in failed in Start: -108 out of memory; no output written",
+         "failed: the plug-in failed in Start: -108 out of memory; no output written"},
+        {"mode not announced", "tests\\invert_rgb_only.8bf", 1,
+         "failed: tests\\invert_rgb_only.8bf does not support Grayscale images", "written "},
+    };
+    const std::string folder = WorkFile("batch_failures");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateDirectoryA(folder.c_str(), nullptr);
+        for (const std::string& name : FolderNames(folder))
+            DeleteFileA((folder + "\\" + name).c_str());
+        const HostRun run = RunHost(std::string(c.options) + " " + WorkFile("grey.png") + " " +
+                                    WorkFile("rgb.png") + " --out-dir " + folder);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+        const std::string grey = "[1/2] " + WorkFile("grey.png") + ": 7x5, ";
+        const std::string rgb = "[2/2] " + WorkFile("rgb.png") + ": 7x5, ";
+        const size_t greyAt = run.errors.find(grey);
+        const size_t rgbAt = run.errors.find(rgb);
+        ASSERT_NE(greyAt, std::string::npos) << run.errors;
+        ASSERT_NE(rgbAt, std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.substr(greyAt, rgbAt - greyAt).find(c.greyLine), std::string::npos)
+            << run.errors;
+        EXPECT_NE(run.errors.substr(rgbAt).find(c.rgbLine), std::string::npos) << run.errors;
+        const bool rgbWritten = std::string(c.rgbLine) == "written ";
+        EXPECT_EQ(FolderNames(folder),
+                  rgbWritten ? std::vector<std::string>{"rgb.png"} : std::vector<std::string>{});
+    }
+}
+
 }  // namespace

@@ -1,0 +1,58 @@
+#include "batch_plan.h"
+
+#include <stdio.h>
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
+}
+
+std::string FileNameWithoutExtension(const std::string& path) {
+    size_t start = path.size();
+    while (start > 0 && !IsSeparator(path[start - 1])) --start;
+    const std::string name = path.substr(start);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+std::string Seconds(double seconds) {
+    char text[32];
+    snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
+}
+
+}  // namespace
+
+std::string BatchOutputPath(const std::string& folder, const std::string& input) {
+    const bool endsInSeparator = !folder.empty() && IsSeparator(folder.back());
+    return folder + (endsInSeparator ? "" : "\\") + FileNameWithoutExtension(input) + ".png";
+}
+
+int EarlierSameOutput(const std::vector<std::string>& outputs, size_t index) {
+    for (size_t i = 0; i < index && i < outputs.size(); ++i)
+        if (SameIgnoringCase(outputs[i], outputs[index])) return int(i);
+    return -1;
+}
+
+std::string BatchImageLine(size_t index, size_t count, const BatchImageResult& result) {
+    std::string line = "filterhost: [" + std::to_string(index + 1) + "/" +
+                       std::to_string(count) + "] " + result.input + ": ";
+    if (result.width > 0)
+        line += std::to_string(result.width) + "x" + std::to_string(result.height) + ", ";
+    line += Seconds(result.seconds) + ", ";
+    line += (result.written ? "written " : "failed: ") + result.detail;
+    return line;
+}
+
+std::string BatchSummaryLine(int written, size_t count) {
+    return "filterhost: " + std::to_string(written) + " of " + std::to_string(count) +
+           (count == 1 ? " image" : " images") + " written";
+}

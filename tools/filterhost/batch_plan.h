@@ -1,0 +1,33 @@
+// The portable parts of a batch: where each input's output goes, and the line that
+// tells how each image went.
+#ifndef FILTERHOST_BATCH_PLAN_H
+#define FILTERHOST_BATCH_PLAN_H
+
+#include <stddef.h>
+#include <string>
+#include <vector>
+
+// folder\NAME.png, NAME being the input's file name without its extension.
+std::string BatchOutputPath(const std::string& folder, const std::string& input);
+
+// The index of an earlier output of the same name as outputs[index], the names
+// compared without regard to case as Windows compares them; -1 when there is none.
+int EarlierSameOutput(const std::vector<std::string>& outputs, size_t index);
+
+struct BatchImageResult {
+    std::string input;
+    int width = 0;  // 0 when the picture could not be read
+    int height = 0;
+    double seconds = 0;
+    bool written = false;
+    std::string detail;  // the output's path, or why there is none
+};
+
+// "filterhost: [2/3] IN: 640x480, 0.41 s, written OUT" or
+// "filterhost: [2/3] IN: 0.01 s, failed: WHY".
+std::string BatchImageLine(size_t index, size_t count, const BatchImageResult& result);
+
+// "filterhost: 2 of 3 images written".
+std::string BatchSummaryLine(int written, size_t count);
+
+#endif

@@ -1,0 +1,63 @@
+// The steps of one filter run on one image, shared by the single-image command and
+// the batch: check the files, read the inputs, make sure the plug-in takes the image,
+// run it, stage what it produced.
+#ifndef FILTERHOST_RUN_STEPS_H
+#define FILTERHOST_RUN_STEPS_H
+
+#include <string>
+#include <vector>
+
+#include "descriptor_text.h"
+#include "host_options.h"
+#include "host_session.h"
+#include "plugin_loader.h"
+#include "png_image.h"
+#include "run_files.h"
+#include "run_sequence.h"
+
+enum ExitCode { exitOk = 0, exitHostError = 1, exitPluginError = 2 };
+
+// What the run filters: the picture, the selection mask, the descriptor to replay.
+struct RunInputs {
+    HostImage image;
+    HostImage mask;  // width 0 without --mask
+    std::vector<DescriptorEntry> descriptor;
+};
+
+// Case does not tell Windows file names apart.
+bool NameTheSameFile(const std::string& a, const std::string& b);
+
+// The output must not replace the input, and every destination must be writable.
+bool CheckRunFiles(const HostOptions& options, std::string* error);
+
+// The --replay file with the --set values over it.
+bool LoadDescriptor(const HostOptions& options, std::vector<DescriptorEntry>* entries,
+                    std::string* error);
+
+// The picture and the mask, checked against each other and against --rect.
+bool ReadRunImages(const HostOptions& options, RunInputs* inputs, std::string* error);
+
+// The images and the descriptor.
+bool ReadRunInputs(const HostOptions& options, RunInputs* inputs, std::string* error);
+
+// Whether the loaded plug-in announces the image's mode.
+bool PluginTakesImage(const HostOptions& options, const LoadedPlugin& plugin,
+                      const HostImage& image, std::string* error);
+
+// Loads the plug-in and makes sure it takes the image's mode.
+bool LoadPluginForImage(const HostOptions& options, const HostImage& image,
+                        LoadedPlugin* plugin, std::string* error);
+
+void StartAlertWatcherIfAsked(const HostOptions& options);
+
+// One filter run under an owner window of its own.
+RunOutcome RunPlugin(const LoadedPlugin& plugin, const HostOptions& options,
+                     const RunInputs& inputs, HostSession* session, PluginKeep* keep);
+
+std::string PluginFailure(const RunOutcome& outcome);
+
+// Stages the filtered picture and, with --record, the descriptor the plug-in returned.
+bool StageRunOutputs(const HostOptions& options, const RunOutcome& outcome,
+                     const HostSession& session, RunFiles* files, std::string* error);
+
+#endif
