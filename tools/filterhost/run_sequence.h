@@ -19,6 +19,7 @@ struct RunOutcome {
     bool parametersIsHostHandle = false;
     int runsDone = 0;
     int recordInfo = 0;          // as the plug-in left it after the last run
+    double selectorMs[6] = {};   // time inside the plug-in per selector, over all runs
 };
 
 // About with a platform data whose window is owner.
