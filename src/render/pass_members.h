@@ -1,5 +1,6 @@
-// How many threads share a render pass: one per logical processor, but only for a
-// pass with enough work to pay for starting them.
+// How many threads share a render pass: one per logical processor, but no more than
+// the pass's work pays for: starting a thread and handing it rounds of rows costs
+// time of its own (much more under Wine than on Windows).
 #ifndef KESTRANE_PASS_MEMBERS_H
 #define KESTRANE_PASS_MEMBERS_H
 
@@ -9,7 +10,7 @@
 
 struct PassMemberSettings {
     int32_t maxMembers;  // 0: one per logical processor
-    int64_t minEntries;  // map entries below which the host's thread works alone
+    int64_t entriesPerMember;  // map entries that pay for one more member; 0: no limit
 };
 // Plain data; only tests and benchmarks change it.
 extern PassMemberSettings gPassMemberSettings;

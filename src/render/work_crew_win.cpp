@@ -3,23 +3,29 @@
 #include "entry/block_heap.h"
 #include "render/work_crew.h"
 
-enum : int32_t { kMaxHelpers = 63 };  // WaitForMultipleObjects takes 64 handles
+enum : int32_t { kMaxHelpers = 63 };
 
+// A round costs the caller two calls into the kernel (under Wine, trips to its
+// server) and each helper one, whatever the number of helpers: the caller releases
+// one count of the go semaphore per helper, and the helper that ends the round's last
+// task run sets the done event. A quick helper may take two counts of one round; it
+// then runs the task twice (the second run finds nothing left to take) and a slower
+// one waits for the next round, so a round always ends after exactly helperCount runs.
 struct CrewState;
-struct HelperSlot {
+struct HelperStart {
     CrewState* crew;
     int32_t member;
 };
 
-// Each helper waits on its own go event and answers on its own done event.
 struct CrewState {
     HANDLE threads[kMaxHelpers];
-    HANDLE go[kMaxHelpers];
-    HANDLE done[kMaxHelpers];
-    HelperSlot slots[kMaxHelpers];
+    HelperStart starts[kMaxHelpers];
+    HANDLE go;
+    HANDLE done;
     CrewTask task;
     void* context;
-    LONG quit;
+    volatile LONG runsLeft;
+    volatile LONG quit;
 };
 
 int32_t LogicalProcessorCount(void) {
@@ -28,21 +34,24 @@ int32_t LogicalProcessorCount(void) {
     return info.dwNumberOfProcessors > 0 ? static_cast<int32_t>(info.dwNumberOfProcessors) : 1;
 }
 
-static DWORD WINAPI HelperMain(LPVOID parameter) {
-    const HelperSlot* slot = static_cast<const HelperSlot*>(parameter);
-    CrewState* crew = slot->crew;
-    const int32_t k = slot->member - 1;
-    for (;;) {
-        WaitForSingleObject(crew->go[k], INFINITE);
-        if (crew->quit) return 0;
-        crew->task(crew->context, slot->member);
-        SetEvent(crew->done[k]);
-    }
-}
+// The thread's first frame may be aligned to 4 bytes only on i686; the vector code
+// below it expects 16.
+#if defined(__i386__)
+#define KESTRANE_ALIGN_STACK __attribute__((force_align_arg_pointer))
+#else
+#define KESTRANE_ALIGN_STACK
+#endif
 
-static void CloseHelper(CrewState* state, int32_t k) {
-    if (state->go[k]) CloseHandle(state->go[k]);
-    if (state->done[k]) CloseHandle(state->done[k]);
+KESTRANE_ALIGN_STACK static DWORD WINAPI HelperMain(LPVOID parameter) {
+    const HelperStart* start = static_cast<const HelperStart*>(parameter);
+    CrewState* crew = start->crew;
+    const int32_t member = start->member;
+    for (;;) {
+        WaitForSingleObject(crew->go, INFINITE);
+        if (crew->quit) return 0;
+        crew->task(crew->context, member);
+        if (InterlockedDecrement(&crew->runsLeft) == 0) SetEvent(crew->done);
+    }
 }
 
 bool StartWorkCrew(int32_t helpers, WorkCrew* crew) {
@@ -54,17 +63,14 @@ bool StartWorkCrew(int32_t helpers, WorkCrew* crew) {
     CrewState* state = static_cast<CrewState*>(crew->state);
     ZeroMemory(state, sizeof *state);
     if (helpers > kMaxHelpers) helpers = kMaxHelpers;
+    state->go = CreateSemaphoreA(nullptr, 0, kMaxHelpers, nullptr);
+    state->done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (!state->go || !state->done) return true;  // no helpers; the pass still runs
     for (int32_t k = 0; k < helpers; k++) {
-        state->go[k] = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        state->done[k] = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        state->slots[k] = HelperSlot{state, k + 1};
-        if (state->go[k] && state->done[k])
-            state->threads[k] = CreateThread(nullptr, 256 * 1024, HelperMain, &state->slots[k],
-                                             STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-        if (!state->threads[k]) {
-            CloseHelper(state, k);  // fewer helpers; the pass still runs
-            break;
-        }
+        state->starts[k] = HelperStart{state, k + 1};
+        state->threads[k] = CreateThread(nullptr, 256 * 1024, HelperMain, &state->starts[k],
+                                         STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+        if (!state->threads[k]) break;  // fewer helpers; the pass still runs
         crew->helperCount = k + 1;
     }
     return true;
@@ -73,27 +79,30 @@ bool StartWorkCrew(int32_t helpers, WorkCrew* crew) {
 void RunOnCrew(WorkCrew* crew, CrewTask task, void* context) {
     CrewState* state = static_cast<CrewState*>(crew->state);
     const int32_t helpers = crew->helperCount;
-    if (!state) {
+    if (!state || helpers == 0) {
         task(context, 0);
         return;
     }
     state->task = task;
     state->context = context;
-    for (int32_t k = 0; k < helpers; k++) SetEvent(state->go[k]);
+    state->runsLeft = helpers;
+    ReleaseSemaphore(state->go, helpers, nullptr);
     task(context, 0);
-    if (helpers > 0) WaitForMultipleObjects(static_cast<DWORD>(helpers), state->done, TRUE, INFINITE);
+    WaitForSingleObject(state->done, INFINITE);
 }
 
 void StopWorkCrew(WorkCrew* crew) {
     CrewState* state = static_cast<CrewState*>(crew->state);
     if (!state) return;
     state->quit = 1;
-    for (int32_t k = 0; k < crew->helperCount; k++) SetEvent(state->go[k]);
+    // Every helper takes one count and ends; none can take a second.
+    if (crew->helperCount > 0) ReleaseSemaphore(state->go, crew->helperCount, nullptr);
     for (int32_t k = 0; k < crew->helperCount; k++) {
         WaitForSingleObject(state->threads[k], INFINITE);
         CloseHandle(state->threads[k]);
-        CloseHelper(state, k);
     }
+    if (state->go) CloseHandle(state->go);
+    if (state->done) CloseHandle(state->done);
     ReleaseBlock(state);
     crew->state = nullptr;
     crew->helperCount = 0;
