@@ -41,10 +41,17 @@ target_compile_definitions(kestrane_module PUBLIC __USE_MINGW_ANSI_STDIO=0
                            WIN32_LEAN_AND_MEAN NOMINMAX)
 target_compile_options(kestrane_module PRIVATE ${KESTRANE_WARNINGS}
                        $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
-# The AVX2 noise kernel: GCC does not align Windows stacks to 32 bytes for spilled ymm
-# registers, so its aligned moves are assembled as unaligned ones.
-set_source_files_properties(${KESTRANE_ROOT}/src/render/noise_row_avx2.cpp PROPERTIES
-                            COMPILE_OPTIONS -Wa,-muse-unaligned-vector-move)
+# The vector noise kernels: GCC does not align Windows stacks to 32 bytes for spilled
+# ymm registers, so their aligned moves are assembled as unaligned ones.
+set(KESTRANE_VECTOR_FILE_OPTIONS -Wa,-muse-unaligned-vector-move)
+if(KESTRANE_MODULE_BITS EQUAL 32)
+    # A 32-bit host may call in with a stack aligned to 4 bytes only; the vector
+    # kernels realign their own frames.
+    list(APPEND KESTRANE_VECTOR_FILE_OPTIONS -mstackrealign)
+endif()
+set_source_files_properties(${KESTRANE_ROOT}/src/render/noise_row_avx2.cpp
+                            ${KESTRANE_ROOT}/src/render/noise_row_sse2.cpp PROPERTIES
+                            COMPILE_OPTIONS "${KESTRANE_VECTOR_FILE_OPTIONS}")
 
 set(KESTRANE_SYSTEM_LIBS comctl32 gdi32 user32 kernel32 msvcrt)
 

@@ -121,57 +121,97 @@ static void AdoptFloatControl(uint32_t control) {
 #endif
 }
 
-// One round of work between two check points: image rows first to end - 1, taken
-// one at a time by whichever member is free.
+// Rows first to end - 1, taken one at a time (or a few) by whichever member is free.
 struct RowRound {
     const PassLayout* pass;
     int32_t end;
-    int32_t next;  // the next row nobody has taken; shared by the members
+    int32_t next;     // the next row nobody has taken; shared by the members
+    int32_t stopped;  // set by the host's thread when a check point cancels
+    bool cancelled;
 };
 
 static inline int32_t TakeRows(RowRound* round, int32_t rows) {
     return __atomic_fetch_add(&round->next, rows, __ATOMIC_RELAXED);
 }
 
-// The map rows of each image row, and at once the levels of that row in every plane.
-static void NoiseAndThresholdRows(void* context, int32_t member) {
-    RowRound* round = static_cast<RowRound*>(context);
-    const PassLayout& pass = *round->pass;
+// The map rows of image row i, and at once the levels of that row in every plane.
+static void NoiseAndThresholdRow(const PassLayout& pass, const MemberScratch& scratch,
+                                 int32_t i) {
     const BandPlan& plan = *pass.plan;
-    if (member != 0) AdoptFloatControl(pass.floatControl);
-    const MemberScratch& scratch = pass.storage->members[member];
     float* upper = scratch.mapRows;
     float* lower = plan.mapRowsPerRow == 2 ? upper + plan.mapColumns : nullptr;
-    for (int32_t i = TakeRows(round, 1); i < round->end; i = TakeRows(round, 1)) {
-        FillMapRows(pass.grid, pass.storage->columns, pass.kernel, scratch.cells,
-                    i * plan.mapRowsPerRow, plan.mapRowsPerRow, upper);
-        if (plan.thresholdedPlanes == 0) continue;
-        ThresholdRow(InputRow(pass.globals, pass.scale.bytesPerSample, i), pass.scale,
-                     plan.thresholdedPlanes, upper, lower, plan.width,
-                     LevelRow(pass.storage->levels, i));
+    FillMapRows(pass.grid, pass.storage->columns, pass.kernel, scratch.cells,
+                i * plan.mapRowsPerRow, plan.mapRowsPerRow, upper);
+    if (plan.thresholdedPlanes == 0) return;
+    ThresholdRow(InputRow(pass.globals, pass.scale.bytesPerSample, i), pass.scale,
+                 plan.thresholdedPlanes, upper, lower, plan.width,
+                 LevelRow(pass.storage->levels, i));
+}
+
+// A helper takes rows until none is left or the pass is cancelled, running ahead of
+// the host's check points: what it computes stays in the levels until the write-back.
+static void HelperRows(RowRound* round, int32_t member) {
+    const PassLayout& pass = *round->pass;
+    AdoptFloatControl(pass.floatControl);
+    const MemberScratch& scratch = pass.storage->members[member];
+    while (!__atomic_load_n(&round->stopped, __ATOMIC_RELAXED)) {
+        const int32_t i = TakeRows(round, 1);
+        if (i >= round->end) return;
+        NoiseAndThresholdRow(pass, scratch, i);
+    }
+}
+
+// The host's thread works on the rows up to each check point, then runs it; a cancel
+// stops the helpers at their next row.
+static void HostRowsAndCheckPoints(RowRound* round) {
+    const PassLayout& pass = *round->pass;
+    const BandPlan& plan = *pass.plan;
+    const MemberScratch& scratch = pass.storage->members[0];
+    // With two map rows per image row, no check point falls on the second one.
+    const int32_t rowsPerCheck = kCheckInterval / plan.mapRowsPerRow;
+    for (int32_t checkRow = rowsPerCheck;; checkRow += rowsPerCheck) {
+        const int32_t until = checkRow < plan.height ? checkRow : plan.height;
+        while (__atomic_load_n(&round->next, __ATOMIC_RELAXED) < until) {
+            const int32_t i = TakeRows(round, 1);
+            if (i >= round->end) break;
+            NoiseAndThresholdRow(pass, scratch, i);
+        }
+        if (checkRow >= plan.height) return;
+        if (!PassCheckPoint(pass.record, checkRow * plan.mapRowsPerRow, pass.total)) {
+            round->cancelled = true;
+            __atomic_store_n(&round->stopped, 1, __ATOMIC_RELAXED);
+            return;
+        }
+    }
+}
+
+static void NoiseStageMember(void* context, int32_t member) {
+    RowRound* round = static_cast<RowRound*>(context);
+    if (member == 0) {
+        HostRowsAndCheckPoints(round);
+    } else {
+        HelperRows(round, member);
     }
 }
 
 // The host sees two stages of check points: one every 200 map rows, then one every
 // 200 rows of each thresholded plane. Keeping the whole map for the second would cost
 // 4 or 16 bytes per pixel, so the first stage does all the work instead. The host's
-// thread runs every check point itself and then works with the helpers on the rows
-// up to the next one.
+// thread runs every check point itself; the helpers start after the first, once the
+// tables are built, and keep going through the others in one round, since a round
+// that ended at every check point would cost its hand-over (a trip to the server for
+// every helper under Wine) 30 times in a 12-megapixel pass.
 static bool RunNoiseStage(PassLayout& pass) {
-    const BandPlan& plan = *pass.plan;
-    // With two map rows per image row, no check point falls on the second one.
-    const int32_t rowsPerRound = kCheckInterval / plan.mapRowsPerRow;
-    for (int32_t i = 0; i < plan.height; i += rowsPerRound) {
-        const int32_t mapRow = i * plan.mapRowsPerRow;
-        if (!PassCheckPoint(pass.record, mapRow, pass.total)) return false;
-        if (i == 0) EnsureNoiseTablesBuilt();  // as the first evaluation would
-        RowRound round;
-        round.pass = &pass;
-        round.next = i;
-        round.end = i + rowsPerRound < plan.height ? i + rowsPerRound : plan.height;
-        RunOnCrew(&pass.crew, NoiseAndThresholdRows, &round);
-    }
-    return true;
+    if (!PassCheckPoint(pass.record, 0, pass.total)) return false;
+    EnsureNoiseTablesBuilt();  // as the first evaluation would
+    RowRound round;
+    round.pass = &pass;
+    round.end = pass.plan->height;
+    round.next = 0;
+    round.stopped = 0;
+    round.cancelled = false;
+    RunOnCrew(&pass.crew, NoiseStageMember, &round);
+    return !round.cancelled;
 }
 
 enum : int32_t { kWriteRowsPerTake = 8 };
@@ -194,6 +234,8 @@ static void WriteAllRows(PassLayout& pass) {
     round.pass = &pass;
     round.next = 0;
     round.end = pass.plan->height;
+    round.stopped = 0;
+    round.cancelled = false;
     RunOnCrew(&pass.crew, WriteRows, &round);
 }
 
