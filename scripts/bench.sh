@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Benchmarks of the tone engine. Native: Google Benchmark in a build without the
-# sanitizers (build/bench), then the render pass's peak working memory for 12 and 48
-# megapixels. Windows: the same kernels timed, and the same memory figures, inside an
-# i686 executable under Wine, when the Windows build (build/win32) has been made.
+# sanitizers (build/bench), the noise and pass speed table (render_speed: scalar, SSE2
+# and AVX2 noise per map entry; reference pass, pass on one thread, pass on all
+# threads, for 512x512, 4000x3000 and 8000x6000 RGB with and without antialiasing), and
+# the render pass's peak working memory for 12 and 48 megapixels. Windows: the same
+# speed table and memory figures inside i686 and x64 executables under Wine, for each
+# Windows build (build/win32, build/win64) that has been made.
 # Usage: scripts/bench.sh [benchmark options, e.g. --benchmark_filter=Noise]
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -10,16 +13,23 @@ BENCH_DIR="$BUILD_DIR/bench"
 
 cmake -S "$KESTRANE_ROOT" -B "$BENCH_DIR" -DCMAKE_BUILD_TYPE=Release \
     -DKESTRANE_SANITIZE=OFF >/dev/null
-cmake --build "$BENCH_DIR" -j "$JOBS" --target render_bench render_memory
+cmake --build "$BENCH_DIR" -j "$JOBS" --target render_bench render_memory render_speed
 log "native"
 "$BENCH_DIR/bench/render_bench" "$@"
+"$BENCH_DIR/bench/render_speed"
 "$BENCH_DIR/bench/render_memory"
 
-if [ -f "$WIN32_DIR/Makefile" ]; then
-    cmake --build "$WIN32_DIR" -j "$JOBS" --target render_bench_win render_memory_win
-    init_wine_prefix
-    trap stop_wine EXIT
-    log "i686 under Wine"
-    "$WIN32_DIR/wine-run.sh" "$WIN32_DIR/tests/render_bench_win.exe"
-    "$WIN32_DIR/wine-run.sh" "$WIN32_DIR/tests/render_memory_win.exe"
-fi
+wine_started=0
+for dir in "$WIN32_DIR" "$WIN64_DIR"; do
+    [ -f "$dir/Makefile" ] || continue
+    cmake --build "$dir" -j "$JOBS" --target render_bench_win render_memory_win render_speed_win
+    if [ "$wine_started" = 0 ]; then
+        init_wine_prefix
+        trap stop_wine EXIT
+        wine_started=1
+    fi
+    case "$dir" in *win32) log "i686 under Wine" ;; *) log "x64 under Wine" ;; esac
+    "$dir/wine-run.sh" "$dir/tests/render_bench_win.exe"
+    "$dir/wine-run.sh" "$dir/tests/render_speed_win.exe"
+    "$dir/wine-run.sh" "$dir/tests/render_memory_win.exe"
+done

@@ -103,16 +103,22 @@ static uint16_t Carried(const uint8_t* pixel, int p, const SampleScale& scale) {
 
 void WriteLevels(FilterGlobals* globals, const SampleScale& scale, int planeCount,
                  int thresholdedPlanes, const LevelBands& levels) {
+    const int32_t height =
+        static_cast<int32_t>(globals->renderRect.bottom) - globals->renderRect.top;
+    WriteLevelRows(globals, scale, planeCount, thresholdedPlanes, levels, 0, height);
+}
+
+void WriteLevelRows(FilterGlobals* globals, const SampleScale& scale, int planeCount,
+                    int thresholdedPlanes, const LevelBands& levels, int32_t first,
+                    int32_t count) {
     const FilterRecord* record = globals->filterRecord;
     const int32_t width =
         static_cast<int32_t>(globals->renderRect.right) - globals->renderRect.left;
-    const int32_t height =
-        static_cast<int32_t>(globals->renderRect.bottom) - globals->renderRect.top;
-    if (width <= 0 || height <= 0 || planeCount <= 0) return;
+    if (width <= 0 || count <= 0 || planeCount <= 0) return;
     const int bytesPerSample = scale.bytesPerSample;
     const LevelSamples samples = LevelSamplesOf(bytesPerSample);
     const ptrdiff_t pixelBytes = static_cast<ptrdiff_t>(record->planes) * bytesPerSample;
-    for (int32_t i = 0; i < height; i++) {
+    for (int32_t i = first; i < first + count; i++) {
         uint8_t* out = static_cast<uint8_t*>(record->outData) +
                        RowOffset(globals, record->outRowBytes, record->outColumnBytes, i);
         const uint8_t* in = InputRow(globals, bytesPerSample, i).firstPixel;

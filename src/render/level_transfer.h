@@ -35,5 +35,9 @@ void ThresholdRow(const HostRow& row, const SampleScale& scale, int planes,
 // and back as every transferred sample is), further planes not at all.
 void WriteLevels(FilterGlobals* globals, const SampleScale& scale, int planeCount,
                  int thresholdedPlanes, const LevelBands& levels);
+// The same for image rows first to first + count - 1 alone.
+void WriteLevelRows(FilterGlobals* globals, const SampleScale& scale, int planeCount,
+                    int thresholdedPlanes, const LevelBands& levels, int32_t first,
+                    int32_t count);
 
 #endif

@@ -49,17 +49,10 @@ void InitNoiseTables(void) {
     }
 }
 
-// Lattice cell and offset of one coordinate: t = c + N in single precision, truncated
-// toward zero. Beyond +-2^31 a float holds no fraction and is a multiple of 256, so
-// the cell is 0 with offset 0; a NaN gets cell 0 and stays NaN. This keeps the
-// conversion to an integer defined for every input.
-struct LatticeAxis {
-    int32_t b0;
-    int32_t b1;
-    float r0;
-};
-
-static inline LatticeAxis LatticeOf(float c) {
+// Beyond +-2^31 a float holds no fraction and is a multiple of 256, so the cell is 0
+// with offset 0; a NaN gets cell 0 and stays NaN. This keeps the conversion to an
+// integer defined for every input.
+LatticeAxis LatticeOf(float c) {
     const float t = c + static_cast<float>(kNoiseLatticeOffset);
     LatticeAxis axis;
     int32_t b = 0;

@@ -39,6 +39,15 @@ struct NoiseRow {
     double ry1;
     double sy;
 };
+// Lattice cell and offset of one coordinate, as the evaluation takes them: t = c + N in
+// single precision, truncated toward zero, guarded where a float holds no fraction.
+struct LatticeAxis {
+    int32_t b0;
+    int32_t b1;
+    float r0;
+};
+LatticeAxis LatticeOf(float c);
+
 // Builds the tables if they are still pending; afterwards does nothing.
 void EnsureNoiseTablesBuilt(void);
 NoiseRow NoiseRowOf(float y);

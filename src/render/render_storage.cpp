@@ -2,19 +2,41 @@
 
 #include "host/block_heap.h"
 
-bool AcquireRenderStorage(const BandPlan& plan, RenderStorage* storage) {
-    storage->mapRows = static_cast<float*>(AllocateBlock(plan.mapRowBytes));
-    if (!storage->mapRows) return false;
-    if (!AcquireLevelBands(plan, &storage->levels)) {
-        ReleaseBlock(storage->mapRows);
-        storage->mapRows = nullptr;
-        return false;
-    }
+// The cells first: their doubles keep the block's alignment, and the floats and
+// integers that follow need less.
+static size_t ScratchBytes(const BandPlan& plan, bool withColumns) {
+    const size_t columns =
+        withColumns ? NoiseColumnsBytes(static_cast<int32_t>(plan.mapColumns)) : 0;
+    return sizeof(NoiseRowCells) + plan.mapRowBytes + columns;
+}
+
+static bool AcquireMember(const BandPlan& plan, int32_t m, RenderStorage* storage) {
+    uint8_t* block = static_cast<uint8_t*>(AllocateBlock(ScratchBytes(plan, m == 0)));
+    if (!block) return false;
+    MemberScratch& member = storage->members[m];
+    member.cells = reinterpret_cast<NoiseRowCells*>(block);
+    member.mapRows = reinterpret_cast<float*>(block + sizeof(NoiseRowCells));
+    if (m == 0)
+        SetUpNoiseColumns(block + sizeof(NoiseRowCells) + plan.mapRowBytes,
+                          static_cast<int32_t>(plan.mapColumns), &storage->columns);
+    storage->memberCount = m + 1;
     return true;
+}
+
+bool AcquireRenderStorage(const BandPlan& plan, int32_t memberCount, RenderStorage* storage) {
+    storage->levels.bands = nullptr;
+    storage->levels.bandCount = 0;
+    storage->memberCount = 0;
+    if (memberCount < 1 || memberCount > kMaxPassMembers) return false;
+    bool complete = AcquireMember(plan, 0, storage) && AcquireLevelBands(plan, &storage->levels);
+    for (int32_t m = 1; complete && m < memberCount; m++)
+        complete = AcquireMember(plan, m, storage);
+    if (!complete) ReleaseRenderStorage(storage);
+    return complete;
 }
 
 void ReleaseRenderStorage(RenderStorage* storage) {
     ReleaseLevelBands(&storage->levels);
-    ReleaseBlock(storage->mapRows);
-    storage->mapRows = nullptr;
+    for (int32_t m = 0; m < storage->memberCount; m++) ReleaseBlock(storage->members[m].cells);
+    storage->memberCount = 0;
 }

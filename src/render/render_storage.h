@@ -5,17 +5,32 @@
 
 #include "render/band_plan.h"
 #include "render/level_bands.h"
+#include "render/noise_row_kernel.h"
 
 // The pass works on the first eight planes of an image at the most.
 enum : int32_t { kMaxRenderPlanes = 8 };
 
-struct RenderStorage {
+// What one worker of the pass computes with: the terms of its map row's cells and the
+// map rows of its image row, in one block.
+struct MemberScratch {
+    NoiseRowCells* cells;
     float* mapRows;  // mapRowsPerRow rows of mapColumns thresholds
-    LevelBands levels;
 };
 
-// Takes every block; on failure takes nothing and returns false.
-bool AcquireRenderStorage(const BandPlan& plan, RenderStorage* storage);
+// Workers of one pass at the most, the host's thread among them.
+enum : int32_t { kMaxPassMembers = 32 };
+
+struct RenderStorage {
+    LevelBands levels;
+    NoiseColumns columns;  // the x axis of every map row; in the first member's block
+    int32_t memberCount;
+    MemberScratch members[kMaxPassMembers];
+};
+
+// Takes every block, with scratch for memberCount workers (1 to kMaxPassMembers); on
+// failure takes nothing and returns false. The first member's block comes first,
+// then the level bands, then the other members' blocks.
+bool AcquireRenderStorage(const BandPlan& plan, int32_t memberCount, RenderStorage* storage);
 void ReleaseRenderStorage(RenderStorage* storage);
 
 #endif

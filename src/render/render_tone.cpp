@@ -1,14 +1,19 @@
 #include "render/render_tone.h"
 
 #include <math.h>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "params/tone_params.h"
 #include "render/band_plan.h"
 #include "render/level_transfer.h"
 #include "preview_protocol/poll_preview_cancel.h"
 #include "render/noise.h"
+#include "render/pass_members.h"
 #include "render/plane_transfer.h"
 #include "render/render_storage.h"
+#include "render/work_crew.h"
 
 int32_t gFullWholeWidth = 0;
 
@@ -53,15 +58,22 @@ struct NoiseGrid {
     double yo;
 };
 
-// Map rows first to first + count - 1, one after the other in out.
-static void FillMapRows(const NoiseGrid& grid, int32_t first, int32_t count, float* out) {
-    for (int32_t r = first; r < first + count; r++) {
+// Every map row samples the field at the same x coordinates.
+static void SetUpColumns(const NoiseGrid& grid, NoiseColumns* columns) {
+    for (int32_t q = 0; q < grid.columns; q++)
+        SetNoiseColumn(columns, q, static_cast<float>((q + grid.xo) * grid.step));
+    FinishNoiseColumns(columns);
+}
+
+// Map rows first to first + count - 1, one after the other in out: each entry is
+// Noise2D(x, y) + 0.5 in single precision, bit for bit.
+static void FillMapRows(const NoiseGrid& grid, const NoiseColumns& columns,
+                        NoiseKernel kernel, NoiseRowCells* cells, int32_t first,
+                        int32_t count, float* out) {
+    for (int32_t r = first; r < first + count; r++, out += grid.columns) {
         const float y = static_cast<float>((r + grid.yo) * grid.step);
-        const NoiseRow row = NoiseRowOf(y);  // Noise2D(x, y) without redoing y per entry
-        for (int32_t q = 0; q < grid.columns; q++, out++) {
-            const float x = static_cast<float>((q + grid.xo) * grid.step);
-            *out = static_cast<float>(Noise2DInRow(row, x) + 0.5);
-        }
+        PrepareNoiseRowCells(columns, y, cells);
+        FillNoiseRow(kernel, *cells, columns, 0, grid.columns, out);
     }
 }
 
@@ -83,32 +95,148 @@ struct PassLayout {
     const BandPlan* plan;
     const RenderStorage* storage;
     NoiseGrid grid;
+    NoiseKernel kernel;
     SampleScale scale;
     int32_t total;
+    int planeCount;
+    WorkCrew crew;
+    uint32_t floatControl;  // the host thread's, for every helper
 };
+
+// The host's thread may run with its own rounding or denormal modes; every helper
+// computes under the same ones, so that no row depends on which thread took it.
+static uint32_t FloatControlOfThisThread(void) {
+#if defined(__SSE__)
+    return _mm_getcsr();
+#else
+    return 0;
+#endif
+}
+
+static void AdoptFloatControl(uint32_t control) {
+#if defined(__SSE__)
+    if (_mm_getcsr() != control) _mm_setcsr(control);
+#else
+    (void)control;
+#endif
+}
+
+// Rows first to end - 1, taken one at a time (or a few) by whichever member is free.
+struct RowRound {
+    const PassLayout* pass;
+    int32_t end;
+    int32_t next;     // the next row nobody has taken; shared by the members
+    int32_t stopped;  // set by the host's thread when a check point cancels
+    bool cancelled;
+};
+
+static inline int32_t TakeRows(RowRound* round, int32_t rows) {
+    return __atomic_fetch_add(&round->next, rows, __ATOMIC_RELAXED);
+}
+
+// The map rows of image row i, and at once the levels of that row in every plane.
+static void NoiseAndThresholdRow(const PassLayout& pass, const MemberScratch& scratch,
+                                 int32_t i) {
+    const BandPlan& plan = *pass.plan;
+    float* upper = scratch.mapRows;
+    float* lower = plan.mapRowsPerRow == 2 ? upper + plan.mapColumns : nullptr;
+    FillMapRows(pass.grid, pass.storage->columns, pass.kernel, scratch.cells,
+                i * plan.mapRowsPerRow, plan.mapRowsPerRow, upper);
+    if (plan.thresholdedPlanes == 0) return;
+    ThresholdRow(InputRow(pass.globals, pass.scale.bytesPerSample, i), pass.scale,
+                 plan.thresholdedPlanes, upper, lower, plan.width,
+                 LevelRow(pass.storage->levels, i));
+}
+
+// A helper takes rows until none is left or the pass is cancelled, running ahead of
+// the host's check points: what it computes stays in the levels until the write-back.
+static void HelperRows(RowRound* round, int32_t member) {
+    const PassLayout& pass = *round->pass;
+    AdoptFloatControl(pass.floatControl);
+    const MemberScratch& scratch = pass.storage->members[member];
+    while (!__atomic_load_n(&round->stopped, __ATOMIC_RELAXED)) {
+        const int32_t i = TakeRows(round, 1);
+        if (i >= round->end) return;
+        NoiseAndThresholdRow(pass, scratch, i);
+    }
+}
+
+// The host's thread works on the rows up to each check point, then runs it; a cancel
+// stops the helpers at their next row.
+static void HostRowsAndCheckPoints(RowRound* round) {
+    const PassLayout& pass = *round->pass;
+    const BandPlan& plan = *pass.plan;
+    const MemberScratch& scratch = pass.storage->members[0];
+    // With two map rows per image row, no check point falls on the second one.
+    const int32_t rowsPerCheck = kCheckInterval / plan.mapRowsPerRow;
+    for (int32_t checkRow = rowsPerCheck;; checkRow += rowsPerCheck) {
+        const int32_t until = checkRow < plan.height ? checkRow : plan.height;
+        while (__atomic_load_n(&round->next, __ATOMIC_RELAXED) < until) {
+            const int32_t i = TakeRows(round, 1);
+            if (i >= round->end) break;
+            NoiseAndThresholdRow(pass, scratch, i);
+        }
+        if (checkRow >= plan.height) return;
+        if (!PassCheckPoint(pass.record, checkRow * plan.mapRowsPerRow, pass.total)) {
+            round->cancelled = true;
+            __atomic_store_n(&round->stopped, 1, __ATOMIC_RELAXED);
+            return;
+        }
+    }
+}
+
+static void NoiseStageMember(void* context, int32_t member) {
+    RowRound* round = static_cast<RowRound*>(context);
+    if (member == 0) {
+        HostRowsAndCheckPoints(round);
+    } else {
+        HelperRows(round, member);
+    }
+}
 
 // The host sees two stages of check points: one every 200 map rows, then one every
 // 200 rows of each thresholded plane. Keeping the whole map for the second would cost
-// 4 or 16 bytes per pixel, so the first stage does all the work instead: the map rows
-// of each image row, and at once the levels of that row in every plane.
-static bool RunNoiseStage(const PassLayout& pass) {
-    const BandPlan& plan = *pass.plan;
-    float* upper = pass.storage->mapRows;
-    float* lower = plan.mapRowsPerRow == 2 ? upper + plan.mapColumns : nullptr;
-    const int bytesPerSample = pass.scale.bytesPerSample;
-    for (int32_t i = 0; i < plan.height; i++) {
-        const int32_t mapRow = i * plan.mapRowsPerRow;
-        // With two map rows per image row, no check point falls on the second one.
-        if (mapRow % kCheckInterval == 0 && !PassCheckPoint(pass.record, mapRow, pass.total))
-            return false;
-        if (i == 0) EnsureNoiseTablesBuilt();  // as the first evaluation would
-        FillMapRows(pass.grid, mapRow, plan.mapRowsPerRow, upper);
-        if (plan.thresholdedPlanes == 0) continue;
-        ThresholdRow(InputRow(pass.globals, bytesPerSample, i), pass.scale,
-                     plan.thresholdedPlanes, upper, lower, plan.width,
-                     LevelRow(pass.storage->levels, i));
+// 4 or 16 bytes per pixel, so the first stage does all the work instead. The host's
+// thread runs every check point itself; the helpers start after the first, once the
+// tables are built, and keep going through the others in one round, since a round
+// that ended at every check point would cost its hand-over (a trip to the server for
+// every helper under Wine) 30 times in a 12-megapixel pass.
+static bool RunNoiseStage(PassLayout& pass) {
+    if (!PassCheckPoint(pass.record, 0, pass.total)) return false;
+    EnsureNoiseTablesBuilt();  // as the first evaluation would
+    RowRound round;
+    round.pass = &pass;
+    round.end = pass.plan->height;
+    round.next = 0;
+    round.stopped = 0;
+    round.cancelled = false;
+    RunOnCrew(&pass.crew, NoiseStageMember, &round);
+    return !round.cancelled;
+}
+
+enum : int32_t { kWriteRowsPerTake = 8 };
+
+static void WriteRows(void* context, int32_t member) {
+    RowRound* round = static_cast<RowRound*>(context);
+    const PassLayout& pass = *round->pass;
+    if (member != 0) AdoptFloatControl(pass.floatControl);
+    for (int32_t i = TakeRows(round, kWriteRowsPerTake); i < round->end;
+         i = TakeRows(round, kWriteRowsPerTake)) {
+        const int32_t count = round->end - i < kWriteRowsPerTake ? round->end - i
+                                                                 : kWriteRowsPerTake;
+        WriteLevelRows(pass.globals, pass.scale, pass.planeCount, pass.plan->thresholdedPlanes,
+                       pass.storage->levels, i, count);
     }
-    return true;
+}
+
+static void WriteAllRows(PassLayout& pass) {
+    RowRound round;
+    round.pass = &pass;
+    round.next = 0;
+    round.end = pass.plan->height;
+    round.stopped = 0;
+    round.cancelled = false;
+    RunOnCrew(&pass.crew, WriteRows, &round);
 }
 
 // The second stage is check points only: the levels are known, but progress still
@@ -144,16 +272,23 @@ void RenderTone(FilterGlobals* globals) {
     BandPlan plan;
     RenderStorage storage;
     if (!PlanBands(width, height, thresholdedPlanes, antialias, &plan) ||
-        !AcquireRenderStorage(plan, &storage)) {
+        !AcquireRenderStorage(plan, PassMemberCount(plan), &storage)) {
+        StoreResult(globals, memFullErr);
+        return;
+    }
+    PassLayout pass;
+    if (!StartWorkCrew(storage.memberCount - 1, &pass.crew)) {
+        ReleaseRenderStorage(&storage);
         StoreResult(globals, memFullErr);
         return;
     }
 
-    PassLayout pass;
     pass.record = record;
     pass.globals = globals;
     pass.plan = &plan;
     pass.storage = &storage;
+    pass.planeCount = planeCount;
+    pass.floatControl = FloatControlOfThisThread();
     InitSampleScale(bytesPerSample, &pass.scale);
     double k = 10.0 / f;
     k = k / params.scale;
@@ -167,13 +302,16 @@ void RenderTone(FilterGlobals* globals) {
         pass.grid.columns = 2 * width;
     }
     pass.grid.step = k / (params.coarseness + 101);
+    SetUpColumns(pass.grid, &storage.columns);
+    pass.kernel = SelectedNoiseKernel();
 
     const bool finished = RunNoiseStage(pass) && RunThresholdStage(pass);
     if (finished) {
-        WriteLevels(globals, pass.scale, planeCount, thresholdedPlanes, storage.levels);
+        WriteAllRows(pass);
         if (record->progressProc) record->progressProc(pass.total + 1, pass.total);
     } else {
         StoreResult(globals, userCanceledErr);
     }
+    StopWorkCrew(&pass.crew);
     ReleaseRenderStorage(&storage);
 }

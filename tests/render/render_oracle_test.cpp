@@ -6,12 +6,15 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/block_heap.h"
 #include "fake_image_host.h"
 #include "reference_render_tone.h"
 #include "preview_protocol/preview_poll_stand_in.h"
+#include "render/noise_row_kernel.h"
+#include "render/pass_members.h"
 #include "render/render_tone.h"
 
 namespace {
@@ -44,20 +47,27 @@ struct Recorder {
     Stop stop;
     int aborts = 0;
     int polls = 0;
+    std::thread::id host = std::this_thread::get_id();
+    int offHostCalls = 0;  // calls that came on another thread than the pass's caller
 };
 Recorder gRecorder;
 
+void NoteThread() { gRecorder.offHostCalls += std::this_thread::get_id() != gRecorder.host; }
+
 void HOSTCALL RecordProgress(int32_t done, int32_t total) {
+    NoteThread();
     gRecorder.calls.push_back({'P', done, total});
 }
 
 Boolean HOSTCALL RecordAbort(void) {
+    NoteThread();
     const bool stop = gRecorder.stop.kind == 'A' && ++gRecorder.aborts == gRecorder.stop.at;
     gRecorder.calls.push_back({'A', stop ? 1 : 0, 0});
     return stop ? 1 : 0;
 }
 
 int RecordPoll(void) {
+    NoteThread();
     const bool stop = gRecorder.stop.kind == 'Q' && ++gRecorder.polls == gRecorder.stop.at;
     gRecorder.calls.push_back({'Q', stop ? 1 : 0, 0});
     return stop ? 1 : 0;
@@ -103,6 +113,7 @@ struct PassOutcome {
     std::vector<HostCall> calls;
     int16_t result;
     int32_t fullWidthAfter;
+    int offHostCalls;
 };
 
 PassOutcome RunPass(void (*pass)(FilterGlobals*), const PassCase& k, Stop stop) {
@@ -124,7 +135,8 @@ PassOutcome RunPass(void (*pass)(FilterGlobals*), const PassCase& k, Stop stop) 
     const std::vector<uint8_t> in = host.input;
     pass(&host.globals);
     EXPECT_EQ(host.input, in) << "the input is only read";
-    return PassOutcome{host.output, gRecorder.calls, host.result, gFullWholeWidth};
+    return PassOutcome{host.output, gRecorder.calls, host.result, gFullWholeWidth,
+                       gRecorder.offHostCalls};
 }
 
 // Both passes under one stop; true when they agree in everything.
@@ -138,6 +150,7 @@ void ExpectSamePass(const PassCase& k, Stop stop) {
         << "banded:    " << Describe(banded.calls) << "\nreference: " << Describe(reference.calls);
     EXPECT_TRUE(banded.out == reference.out) << "output bytes differ";
     EXPECT_EQ(banded.fullWidthAfter, reference.fullWidthAfter);
+    EXPECT_EQ(banded.offHostCalls, 0) << "the host was called from a helper thread";
 }
 
 int CheckPointsOf(const std::vector<HostCall>& calls) {
@@ -188,7 +201,7 @@ PassCase Part(FakeImage image, ToneParams params, Rect rect) {
     return k;
 }
 
-TEST_F(RenderOracle, TableOfImagesParametersAndRectangles) {
+std::vector<PassCase> TableCases() {
     std::vector<PassCase> cases;
     const ToneParams fine = {-97, 1, 3, -5, 0};
     for (int16_t aa : {0, 1}) {
@@ -240,10 +253,31 @@ TEST_F(RenderOracle, TableOfImagesParametersAndRectangles) {
         }
     }
     uint32_t seed = 1;
-    for (PassCase& k : cases) {
-        k.seed = seed++;
-        ExpectSameAtEveryStop(k);
+    for (PassCase& k : cases) k.seed = seed++;
+    return cases;
+}
+
+// On the host's thread alone, with every noise kernel this machine has.
+TEST_F(RenderOracle, TableOfImagesParametersAndRectangles) {
+    const std::vector<PassCase> cases = TableCases();
+    for (int kernel = kNoiseKernelScalar; kernel <= BestNoiseKernel(); kernel++) {
+        SCOPED_TRACE("noise kernel " + std::to_string(kernel));
+        gNoiseKernelCeiling = kernel;
+        for (const PassCase& k : cases) ExpectSameAtEveryStop(k);
     }
+    gNoiseKernelCeiling = kNoiseKernelAvx2;
+}
+
+// The same with helper threads on even the smallest pass: as many as rows, and more.
+TEST_F(RenderOracle, TableWithHelperThreads) {
+    const PassMemberSettings saved = gPassMemberSettings;
+    const std::vector<PassCase> cases = TableCases();
+    for (int32_t members : {2, 5, 16}) {
+        SCOPED_TRACE("members " + std::to_string(members));
+        gPassMemberSettings = PassMemberSettings{members, 0};
+        for (const PassCase& k : cases) ExpectSameAtEveryStop(k);
+    }
+    gPassMemberSettings = saved;
 }
 
 TEST_F(RenderOracle, EmptyRectanglesCallNothingInEither) {
@@ -260,6 +294,7 @@ TEST_F(RenderOracle, EmptyRectanglesCallNothingInEither) {
 // Random images, rectangles and parameters (out of range too), each stopped at a
 // random check point as well.
 TEST_F(RenderOracle, RandomCases) {
+    const PassMemberSettings saved = gPassMemberSettings;
     std::mt19937 random(20261222);
     const int16_t modes[] = {plugInModeGrayScale, plugInModeRGBColor, plugInModeGray16,
                              plugInModeRGB48, plugInModeMultichannel};
@@ -293,11 +328,14 @@ TEST_F(RenderOracle, RandomCases) {
             k.wholeWidth = widths[random() % 4];
         }
         k.seed = uint32_t(random());
+        // Alone, or with one to three helpers.
+        gPassMemberSettings = PassMemberSettings{1 + n % 4, 0};
         ExpectSamePass(k, Stop{});
         const int checkPoints = CheckPointsOf(RunPass(ReferenceRenderTone, k, Stop{}).calls);
         ExpectSamePass(k, Stop{random() % 2 ? 'A' : 'Q', 1 + int(random() % checkPoints)});
-        if (HasFailure()) return;
+        if (HasFailure()) break;
     }
+    gPassMemberSettings = saved;
 }
 
 }  // namespace

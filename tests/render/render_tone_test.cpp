@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdlib.h>
@@ -10,6 +11,7 @@
 #include "host/block_heap.h"
 #include "fake_image_host.h"
 #include "render/noise.h"
+#include "render/pass_members.h"
 #include "render/render_tone.h"
 
 namespace {
@@ -304,11 +306,16 @@ TEST(RenderTone, EachWorkingBlockThatCannotBeHadReportsMemFullAndLeavesNothing) 
     gBlockHeapHooks = BlockHeapHooks{WatchedAllocate, WatchedRelease};
     // 600 x 1000 x 8 level bytes need two bands: with the map rows and the band
     // table that is four blocks.
-    struct Case { FakeImage image; int16_t aa; int blocks; };
-    const Case cases[] = {{{1000, 600, 8, plugInModeMultichannel}, 0, 4},
-                          {{1000, 600, 10, plugInModeMultichannel}, 1, 4},
-                          {{12, 9, 1, plugInModeGray16}, 1, 3}};
+    // With helper threads, each helper's scratch and the crew's block follow.
+    struct Case { FakeImage image; int16_t aa; int blocks; int32_t members; };
+    const Case cases[] = {{{1000, 600, 8, plugInModeMultichannel}, 0, 4, 1},
+                          {{1000, 600, 10, plugInModeMultichannel}, 1, 4, 1},
+                          {{12, 9, 1, plugInModeGray16}, 1, 3, 1},
+                          {{1000, 600, 8, plugInModeMultichannel}, 1, 7, 3},
+                          {{12, 9, 1, plugInModeGray16}, 0, 5, 2}};
+    const PassMemberSettings saved = gPassMemberSettings;
     for (const Case& k : cases) {
+        gPassMemberSettings = PassMemberSettings{k.members, 0};
         gBlocks = WatchedBlocks();
         FakeHost reference(k.image);
         FillRamp(reference);
@@ -333,6 +340,47 @@ TEST(RenderTone, EachWorkingBlockThatCannotBeHadReportsMemFullAndLeavesNothing) 
             EXPECT_EQ(host.output, std::vector<uint8_t>(host.output.size(), 0xA5));
         }
     }
+    gPassMemberSettings = saved;
+}
+
+int ThreadsOfThisProcess() {
+    int count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return -1;
+    while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+    closedir(tasks);
+    return count;
+}
+
+int gMostThreadsSeen = 0;
+void HOSTCALL CountThreads(int32_t, int32_t) {
+    const int n = ThreadsOfThisProcess();
+    if (n > gMostThreadsSeen) gMostThreadsSeen = n;
+}
+
+int gAbortsUntilStop = 0;
+Boolean HOSTCALL StopAtSecondCheckPoint(void) { return ++gAbortsUntilStop == 2; }
+
+TEST(RenderTone, HelperThreadsWorkDuringThePassAndNoneOutlivesIt) {
+    ModuleStateGuard guard;
+    const PassMemberSettings saved = gPassMemberSettings;
+    gPassMemberSettings = PassMemberSettings{6, 0};
+    const int before = ThreadsOfThisProcess();
+    ASSERT_GT(before, 0);
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "finished");
+        FakeHost host({450, 40, 3, plugInModeRGBColor});
+        FillRamp(host);
+        host.record.progressProc = CountThreads;
+        gAbortsUntilStop = 0;
+        if (cancel) host.record.abortProc = StopAtSecondCheckPoint;
+        gMostThreadsSeen = 0;
+        RenderTone(&host.globals);
+        EXPECT_EQ(host.result, cancel ? userCanceledErr : noErr);
+        EXPECT_EQ(gMostThreadsSeen, before + 5) << "five helpers beside the host's thread";
+        EXPECT_EQ(ThreadsOfThisProcess(), before);
+    }
+    gPassMemberSettings = saved;
 }
 
 }  // namespace

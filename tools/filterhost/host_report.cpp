@@ -1,6 +1,8 @@
 // Report writing.
 #include "host_report.h"
 
+#include <stdio.h>
+
 #include "descriptor_suite.h"
 #include "host_windows.h"
 
@@ -29,6 +31,14 @@ std::string HostReportText(int exitCode, const std::string& message, const RunOu
         Line(&text, "parameters_host_handle", outcome->parametersIsHostHandle ? 1 : 0);
         Line(&text, "descriptor",
              outcome->haveRecorded ? FormatDescriptorInline(outcome->recorded) : "none");
+        // Milliseconds inside the plug-in's calls of each selector, summed over the runs.
+        const char* timed[] = {nullptr, "parameters_ms", "prepare_ms", "start_ms",
+                               "continue_ms", "finish_ms"};
+        for (int s = 1; s <= 5; ++s) {
+            char ms[32];
+            snprintf(ms, sizeof ms, "%.3f", outcome->selectorMs[s]);
+            Line(&text, timed[s], ms);
+        }
     }
     Line(&text, "open_descriptor_tokens", OpenDescriptorTokens());
     if (session) {

@@ -2,6 +2,8 @@
 // still gets Finish, so the plug-in can release what it holds.
 #include "run_sequence.h"
 
+#include <chrono>
+
 #include "descriptor_suite.h"
 #include "filter_record.h"
 #include "handle_suite.h"
@@ -15,11 +17,16 @@ const char* SelectorName(int16_t selector) {
     return selector >= 0 && selector <= 5 ? kNames[selector] : "?";
 }
 
+// Adds the time spent inside the call to selectorMs[selector] when that is given.
 int16_t CallPlugin(const LoadedPlugin& plugin, int16_t selector, void* record, intptr_t* data,
-                   HostSession* session) {
+                   HostSession* session, double* selectorMs) {
     int16_t result = 0;
     if (session) session->selectors.push_back(selector);
+    const auto start = std::chrono::steady_clock::now();
     plugin.entry(selector, record, data, &result);
+    const std::chrono::duration<double, std::milli> spent =
+        std::chrono::steady_clock::now() - start;
+    if (selectorMs && selector >= 0 && selector <= 5) selectorMs[selector] += spent.count();
     return result;
 }
 
@@ -81,10 +88,10 @@ int16_t PlayInfoFor(const HostOptions& options) {
 
 // Parameters (with the dialog), Prepare, Start, the Continue loop, Finish.
 int16_t RunOnce(const LoadedPlugin& plugin, FilterRecord* record, intptr_t* data,
-                HostSession* session, std::string* failedSelector) {
+                HostSession* session, std::string* failedSelector, double* selectorMs) {
     const HostOptions& options = *session->options;
     auto step = [&](int16_t selector) {
-        const int16_t result = CallPlugin(plugin, selector, record, data, session);
+        const int16_t result = CallPlugin(plugin, selector, record, data, session, selectorMs);
         if (result != noErr && failedSelector->empty()) *failedSelector = SelectorName(selector);
         return result;
     };
@@ -131,7 +138,7 @@ int16_t RunAbout(const LoadedPlugin& plugin, void* owner) {
     AboutRecord about = AboutRecord();
     about.platformData = &platform;
     intptr_t data = 0;
-    return CallPlugin(plugin, filterSelectorAbout, &about, &data, nullptr);
+    return CallPlugin(plugin, filterSelectorAbout, &about, &data, nullptr, nullptr);
 }
 
 RunOutcome RunFilter(const LoadedPlugin& plugin, const HostOptions& options,
@@ -179,7 +186,8 @@ RunOutcome RunFilter(const LoadedPlugin& plugin, const HostOptions& options,
 
         const int writtenBefore = WrittenDescriptors();
         FillFilterRecord(*session, suites, parameters, &record);
-        outcome.result = RunOnce(plugin, &record, &data, session, &outcome.failedSelector);
+        outcome.result = RunOnce(plugin, &record, &data, session, &outcome.failedSelector,
+                                 outcome.selectorMs);
         parameters = record.parameters;
         if (outcome.result == noErr) FinishResult(session);
         ReleaseBuffers(session);

@@ -19,6 +19,7 @@ struct RunOutcome {
     bool parametersIsHostHandle = false;
     int runsDone = 0;
     int recordInfo = 0;          // as the plug-in left it after the last run
+    double selectorMs[6] = {};   // time inside the plug-in per selector, over all runs
 };
 
 // What stays with the loaded plug-in from one filter run to the next, as a host keeps

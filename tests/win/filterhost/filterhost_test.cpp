@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -310,6 +312,35 @@ TEST_F(FilterhostTest, RectLimitsTheFilterAndStripsCoverIt) {
     EXPECT_EQ(report["progress_last"], "3/3");
     EXPECT_EQ(report["selectors"], "2,3,4,4,4,5");
     EXPECT_EQ(report["result"], "0");
+}
+
+// The time inside the plug-in per selector, in milliseconds with three decimals, for
+// one run and for three: Continue, which inverts 240 000 pixels, took some time;
+// Parameters (no dialog) was never called.
+TEST_F(FilterhostTest, ReportGivesTheTimeInsideEachSelector) {
+    WriteImage("large.png", MakeImage(3, 2, 600, 400));
+    std::map<std::string, double> ms[2];
+    for (int n : {1, 3}) {
+        const HostRun run = RunHost("--runs " + std::to_string(n) + " --report " +
+                                    WorkFile("report.txt") + " " + kInvert + " " +
+                                    WorkFile("large.png") + " " + WorkFile("out.png"));
+        ASSERT_EQ(run.exitCode, 0u) << run.errors;
+        auto report = ReadReport(WorkFile("report.txt"));
+        for (const char* key : {"parameters_ms", "prepare_ms", "start_ms", "continue_ms",
+                                "finish_ms"}) {
+            const std::string text = report[key];
+            ASSERT_FALSE(text.empty()) << key;
+            ASSERT_EQ(text.size() - text.find('.'), 4u) << key << "=" << text;
+            ms[n / 3][key] = atof(text.c_str());
+        }
+    }
+    for (const auto& one : ms) {
+        EXPECT_EQ(one.at("parameters_ms"), 0.0);
+        EXPECT_GE(one.at("prepare_ms"), 0.0);
+        EXPECT_GE(one.at("start_ms"), 0.0);
+        EXPECT_GT(one.at("continue_ms"), 0.0);
+        EXPECT_GE(one.at("finish_ms"), 0.0);
+    }
 }
 
 // Mask blending: out = in + (filtered - in) x m / 255, rounded half away from zero.

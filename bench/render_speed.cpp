@@ -1,0 +1,157 @@
+// Speed of the noise and of the render pass, as ratios measured in one run (the
+// machine is shared: each figure is the best of several repetitions). Built natively
+// and into both Windows widths, where scripts/bench.sh runs it under Wine. Prints a
+// table; asserts nothing.
+//
+// Per map entry: Noise2D called for every point, then the row kernels (scalar, SSE2,
+// AVX2) with the row's cell terms worked out per row, all on one thread. Per pass over
+// RGB pictures: the reference pass, the pass on the host's thread alone, and the pass
+// on every logical processor.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <vector>
+
+#include "fake_image_host.h"
+#include "reference_render_tone.h"
+#include "render/noise.h"
+#include "render/noise_row_kernel.h"
+#include "render/pass_members.h"
+#include "render/render_tone.h"
+#include "render/work_crew.h"
+
+namespace {
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+volatile float gSink;
+
+// A map row as a pass lays it out: coarseness -60, scale 2, antialiased.
+struct NoiseRun {
+    int32_t columns = 8000;
+    int32_t rows = 200;
+    double step = 10.0 / 2 * 0.5 / 41;
+};
+
+double Noise2DNanoseconds(const NoiseRun& run) {
+    const double start = Now();
+    float sum = 0;
+    for (int32_t r = 0; r < run.rows; r++) {
+        const float y = static_cast<float>(r * run.step);
+        for (int32_t q = 0; q < run.columns; q++)
+            sum += static_cast<float>(Noise2D(static_cast<float>(q * run.step), y) + 0.5);
+    }
+    gSink = sum;
+    return 1e9 * (Now() - start) / (double(run.rows) * run.columns);
+}
+
+double KernelNanoseconds(const NoiseRun& run, NoiseKernel kernel) {
+    std::vector<uint8_t> block(NoiseColumnsBytes(run.columns));
+    NoiseColumns columns;
+    SetUpNoiseColumns(block.data(), run.columns, &columns);
+    for (int32_t q = 0; q < run.columns; q++)
+        SetNoiseColumn(&columns, q, static_cast<float>(q * run.step));
+    FinishNoiseColumns(&columns);
+    std::vector<NoiseRowCells> cells(1);
+    std::vector<float> out(run.columns);
+    const double start = Now();
+    for (int32_t r = 0; r < run.rows; r++) {
+        PrepareNoiseRowCells(columns, static_cast<float>(r * run.step), cells.data());
+        FillNoiseRow(kernel, cells[0], columns, 0, run.columns, out.data());
+        gSink = out[r];
+    }
+    return 1e9 * (Now() - start) / (double(run.rows) * run.columns);
+}
+
+template <typename F>
+double Best(int repeats, F f) {
+    double best = 1e30;
+    for (int i = 0; i < repeats; i++) {
+        const double t = f();
+        if (t < best) best = t;
+    }
+    return best;
+}
+
+void NoiseTable() {
+    (void)Noise2D(0.0f, 0.0f);
+    const NoiseRun run;
+    const double plain = Best(5, [&] { return Noise2DNanoseconds(run); });
+    printf("noise per map entry, one thread (8000-column rows)\n");
+    printf("  %-28s %7.2f ns  1.00x\n", "Noise2D per point", plain);
+    const char* names[] = {"row kernel, scalar", "row kernel, SSE2", "row kernel, AVX2"};
+    for (int k = kNoiseKernelScalar; k <= kNoiseKernelAvx2; k++) {
+        if (!NoiseKernelAvailable(static_cast<NoiseKernel>(k))) {
+            printf("  %-28s not on this processor\n", names[k]);
+            continue;
+        }
+        const double ns = Best(5, [&] { return KernelNanoseconds(run, NoiseKernel(k)); });
+        printf("  %-28s %7.2f ns  %5.2fx\n", names[k], ns, plain / ns);
+    }
+}
+
+// Seconds of one pass, or a negative value when the pass failed.
+double PassSeconds(void (*pass)(FilterGlobals*), FakeHost& host) {
+    host.result = noErr;
+    const double start = Now();
+    pass(&host.globals);
+    const double t = Now() - start;
+    return host.result == noErr ? t : -1.0;
+}
+
+void PassRow(int32_t columns, int32_t rows, int16_t antialias, int repeats) {
+    FakeHost host(FakeImage{rows, columns, 3, plugInModeRGBColor});
+    host.FillIn([](int r, int c, int p) { return uint32_t((r * 7 + c * 3 + p * 85) & 255); });
+    host.params = {-60, 2, 0, 0, antialias};
+    const PassMemberSettings saved = gPassMemberSettings;
+    const double reference = Best(repeats > 1 ? 2 : 1, [&] {
+        const double t = PassSeconds(ReferenceRenderTone, host);
+        return t < 0 ? 1e30 : t;
+    });
+    gPassMemberSettings.maxMembers = 1;
+    const double alone = Best(repeats, [&] { return PassSeconds(RenderTone, host); });
+    gPassMemberSettings = saved;
+    const double all = Best(repeats, [&] { return PassSeconds(RenderTone, host); });
+    char label[64];
+    snprintf(label, sizeof label, "%dx%d RGB%s", columns, rows, antialias ? " AA" : "");
+    if (reference >= 1e29) {
+        printf("  %-20s  reference fails (-108)  one thread %8.1f ms  all %8.1f ms (%.1fx)\n",
+               label, 1e3 * alone, 1e3 * all, alone / all);
+    } else {
+        printf("  %-20s  reference %8.1f ms  one thread %8.1f ms (%5.1fx)  all %8.1f ms "
+               "(%5.1fx)\n",
+               label, 1e3 * reference, 1e3 * alone, reference / alone, 1e3 * all,
+               reference / all);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool quick = argc > 1 && argv[1][0] == 'q';
+    setvbuf(stdout, nullptr, _IONBF, 0);  // each line as it is measured
+    printf("%d logical processors; best noise kernel %d (0 scalar, 1 SSE2, 2 AVX2)\n",
+           LogicalProcessorCount(), BestNoiseKernel());
+    NoiseTable();
+    for (int i = 0; i < 2; i++) {
+        const double start = Now();
+        WorkCrew crew;
+        StartWorkCrew(LogicalProcessorCount() - 1, &crew);
+        const double started = Now();
+        const int32_t threads = crew.helperCount + 1;
+        StopWorkCrew(&crew);
+        printf("a pass's %d threads: started in %.2f ms, joined in %.2f ms\n", threads,
+               1e3 * (started - start), 1e3 * (Now() - started));
+    }
+    printf("render pass (coarseness -60, scale 2), times and speed-ups over the reference\n");
+    for (int16_t aa : {0, 1}) {
+        PassRow(512, 512, aa, 10);
+        PassRow(4000, 3000, aa, 3);
+        if (!quick) PassRow(8000, 6000, aa, 2);
+    }
+    return 0;
+}

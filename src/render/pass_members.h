@@ -1,0 +1,21 @@
+// How many threads share a render pass: one per logical processor, but no more than
+// the pass's work pays for: starting a thread and handing it rounds of rows costs
+// time of its own (much more under Wine than on Windows).
+#ifndef KESTRANE_PASS_MEMBERS_H
+#define KESTRANE_PASS_MEMBERS_H
+
+#include <stdint.h>
+
+#include "render/band_plan.h"
+
+struct PassMemberSettings {
+    int32_t maxMembers;  // 0: one per logical processor
+    int64_t entriesPerMember;  // map entries that pay for one more member; 0: no limit
+};
+// Plain data; only tests and benchmarks change it.
+extern PassMemberSettings gPassMemberSettings;
+
+// Members of a pass over this plan, the host's thread included: 1 to kMaxPassMembers.
+int32_t PassMemberCount(const BandPlan& plan);
+
+#endif
