@@ -28,6 +28,7 @@ std::string WorkFile(const std::string& name) { return std::string(kWork) + "\\"
 
 struct HostRun {
     DWORD exitCode = 0xFFFFFFFF;
+    std::string output;  // what the host wrote to stdout
     std::string errors;  // what the host wrote to stderr
 };
 
@@ -37,6 +38,7 @@ HostRun RunProgram(const std::string& program, const std::string& arguments) {
     const ChildRun child = RunChild(program, arguments, kWork);
     HostRun run;
     run.exitCode = child.exitCode;
+    run.output = child.output;
     run.errors = child.errors;
     return run;
 }
@@ -538,7 +540,7 @@ TEST_F(FilterhostTest, ScaleDownRendersAReducedImage) {
 TEST_F(FilterhostTest, InfoPrintsThePropertyList) {
     const HostRun run = RunHost(std::string("--info ") + kInvert);
     ASSERT_EQ(run.exitCode, 0u) << run.errors;
-    const std::string info = ReadAll(WorkFile("stdout.txt"));
+    const std::string& info = run.output;
     EXPECT_NE(info.find("category:    Filterhost Test"), std::string::npos) << info;
     EXPECT_NE(info.find("menu name:   Invert Test"), std::string::npos) << info;
     EXPECT_NE(info.find("entry point: PluginMain"), std::string::npos) << info;

@@ -21,13 +21,27 @@ static HANDLE InheritableFile(const std::string& path) {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// Each child writes files of its own: an earlier child that has ended can still hold
+// its files open for a moment under Wine, and a file it holds cannot be made anew.
+static std::string CaptureFile(const std::string& workFolder, const char* stream) {
+    static unsigned runs = 0;
+    return workFolder + "\\" + stream + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(++runs) + ".txt";
+}
+
 ChildRun RunChild(const std::string& program, const std::string& arguments,
                   const std::string& workFolder) {
     ChildRun run;
-    const std::string outPath = workFolder + "\\stdout.txt";
-    const std::string errPath = workFolder + "\\stderr.txt";
+    const std::string outPath = CaptureFile(workFolder, "stdout");
+    const std::string errPath = CaptureFile(workFolder, "stderr");
     HANDLE out = InheritableFile(outPath);
     HANDLE err = InheritableFile(errPath);
+    if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) {
+        if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+        if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
+        run.errors = "the test could not create its capture files in " + workFolder;
+        return run;
+    }
     STARTUPINFOA startup;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
@@ -51,6 +65,8 @@ ChildRun RunChild(const std::string& program, const std::string& arguments,
     CloseHandle(out);
     run.output = ReadWholeFile(outPath);
     run.errors = ReadWholeFile(errPath);
+    DeleteFileA(outPath.c_str());
+    DeleteFileA(errPath.c_str());
     return run;
 }
 
