@@ -13,8 +13,8 @@
 #include <map>
 #include <vector>
 
-#include "host/block_heap.h"
 #include "fake_image_host.h"
+#include "host/block_heap.h"
 #include "reference_render_tone.h"
 #include "render/render_tone.h"
 
@@ -70,11 +70,11 @@ void Measure(const char* name, void (*pass)(FilterGlobals*), FakeHost& host, int
     gBlockHeapHooks = BlockHeapHooks{nullptr, nullptr};
     const double seconds = std::chrono::duration<double>(end - start).count();
     const double pixels = double(host.image.rows) * host.image.columns;
-    printf("%-9s %5dx%-5d aa %d: result %5d, peak %9.1f MiB (%5.2f bytes/pixel) in %4d "
-           "blocks, largest %8.1f MiB, %6.2f s\n",
-           name, host.image.columns, host.image.rows, aa, host.result, MiB(gWatch.peakBytes),
-           double(gWatch.peakBytes) / pixels, gWatch.blocks, MiB(gWatch.largestBlock),
-           seconds);
+    printf(
+        "%-9s %5dx%-5d aa %d: result %5d, peak %9.1f MiB (%5.2f bytes/pixel) in %4d "
+        "blocks, largest %8.1f MiB, %6.2f s\n",
+        name, host.image.columns, host.image.rows, aa, host.result, MiB(gWatch.peakBytes),
+        double(gWatch.peakBytes) / pixels, gWatch.blocks, MiB(gWatch.largestBlock), seconds);
     fflush(stdout);
 }
 
@@ -84,8 +84,9 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     for (int i = 1; i < argc; i++) sizes.push_back(atoi(argv[i]));
     if (sizes.empty()) sizes = {12, 48};
-    printf("Working memory of one pass over an RGB picture (the host's buffers not "
-           "counted)\n");
+    printf(
+        "Working memory of one pass over an RGB picture (the host's buffers not "
+        "counted)\n");
     for (int megapixels : sizes) {
         const Picture picture = PictureOf(megapixels);
         FakeHost host(FakeImage{picture.rows, picture.columns, 3, plugInModeRGBColor});

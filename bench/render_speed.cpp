@@ -122,10 +122,10 @@ void PassRow(int32_t columns, int32_t rows, int16_t antialias, int repeats) {
         printf("  %-20s  reference fails (-108)  one thread %8.1f ms  all %8.1f ms (%.1fx)\n",
                label, 1e3 * alone, 1e3 * all, alone / all);
     } else {
-        printf("  %-20s  reference %8.1f ms  one thread %8.1f ms (%5.1fx)  all %8.1f ms "
-               "(%5.1fx)\n",
-               label, 1e3 * reference, 1e3 * alone, reference / alone, 1e3 * all,
-               reference / all);
+        printf(
+            "  %-20s  reference %8.1f ms  one thread %8.1f ms (%5.1fx)  all %8.1f ms "
+            "(%5.1fx)\n",
+            label, 1e3 * reference, 1e3 * alone, reference / alone, 1e3 * all, reference / all);
     }
 }
 

@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "host/filter_globals.h"
 #include "fuzz_input.h"
+#include "host/filter_globals.h"
 #include "params/tone_params.h"
 #include "ui/preview_build.h"
 #include "ui/preview_geometry.h"
@@ -21,8 +21,8 @@ namespace {
 struct Host {
     FilterRecord record;
     int bps = 1;
-    OSErr answer = noErr;     // what advanceState answers
-    bool deliver = true;      // whether it hands over buffers with its answer
+    OSErr answer = noErr;  // what advanceState answers
+    bool deliver = true;   // whether it hands over buffers with its answer
     bool withMask = false;
     std::vector<uint8_t> input;
     std::vector<uint8_t> output;
@@ -54,7 +54,8 @@ OSErr HOSTCALL AdvanceState(void) {
         r.inPlaneBytes = r.outPlaneBytes = h.bps;
         if (h.withMask) {
             h.mask.assign(size_t(columns) * rows, 0);
-            for (size_t i = 0; i < h.mask.size(); ++i) h.mask[i] = h.pixels[(i * 7) % h.pixels.size()];
+            for (size_t i = 0; i < h.mask.size(); ++i)
+                h.mask[i] = h.pixels[(i * 7) % h.pixels.size()];
             r.maskData = h.mask.data();
             r.maskRowBytes = columns;
         }
@@ -142,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         default: {
             const int before = host.progressCalls;
             BuildPreview(&globals, (action & 4) != 0);
-            if (!delivered && host.progressCalls != before) Fail();  // no render without the image
+            if (!delivered && host.progressCalls != before)
+                Fail();  // no render without the image
             PSPixelMap map;
             PSPixelMask mask;
             DescribePreviewPixels(&globals, &map, &mask);

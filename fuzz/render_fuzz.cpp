@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "host/filter_globals.h"
 #include "fuzz_input.h"
+#include "host/filter_globals.h"
 #include "params/tone_params.h"
 #include "render/reference_render_tone.h"
 #include "render/render_tone.h"
@@ -64,8 +64,8 @@ void ExpectAsReference(FilterGlobals* globals, const std::vector<uint8_t>& outpu
     globals->result = resultAddress;
 }
 
-const int16_t kModes[] = {plugInModeGrayScale, plugInModeRGBColor, plugInModeGray16,
-                          plugInModeRGB48, plugInModeCMYKColor, plugInModeLabColor};
+const int16_t kModes[] = {plugInModeGrayScale, plugInModeRGBColor,  plugInModeGray16,
+                          plugInModeRGB48,     plugInModeCMYKColor, plugInModeLabColor};
 
 bool Is16(int16_t mode) { return mode == plugInModeGray16 || mode == plugInModeRGB48; }
 
@@ -117,8 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Row r of the buffer is image row r; the pass addresses columns from rect.left.
     const int pixelBytes = planes * bps;
     const int rowBytes = rect.right * pixelBytes + rowSlack;
-    const size_t bufferBytes =
-        rect.bottom > 0 ? size_t(rect.bottom - 1) * rowBytes + size_t(rect.right) * pixelBytes : 0;
+    const size_t bufferBytes = rect.bottom > 0 ? size_t(rect.bottom - 1) * rowBytes +
+                                                     size_t(rect.right) * pixelBytes
+                                               : 0;
     std::vector<uint8_t> input = in.Bytes(bufferBytes);
     input.resize(bufferBytes, 0x5C);
     std::vector<uint8_t> output(bufferBytes, 0xA7);
@@ -175,7 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int r = rect.top; r < rect.bottom; ++r) {
         for (int c = rect.left; c < rect.right; ++c) {
             for (int p = 0; p < planes; ++p) {
-                const size_t at = size_t(r) * rowBytes + size_t(c) * pixelBytes + size_t(p) * bps;
+                const size_t at = size_t(r) * rowBytes + size_t(c) * pixelBytes +
+                                  size_t(p) * bps;
                 for (int b = 0; b < bps; ++b) inside[at + b] = true;
                 const uint32_t got = SampleAt(output, at, bps);
                 if (p >= rendered) {

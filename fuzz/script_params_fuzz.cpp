@@ -10,9 +10,9 @@
 
 #include <vector>
 
-#include "host/filter_globals.h"
 #include "fake_handle_suite.h"
 #include "fuzz_input.h"
+#include "host/filter_globals.h"
 #include "params/script_params.h"
 #include "params/tone_params.h"
 #include "unused_read_routines.h"
@@ -50,8 +50,13 @@ Host* gHost = nullptr;
 
 void Fail() { abort(); }
 
-const FourCC kKeys[] = {keyCoarseness, keyScale, keyXOffset, keyYOffset, keyAntialias,
-                        MakeFourCC('S', 'c', 'l', 'x'), 0};
+const FourCC kKeys[] = {keyCoarseness,
+                        keyScale,
+                        keyXOffset,
+                        keyYOffset,
+                        keyAntialias,
+                        MakeFourCC('S', 'c', 'l', 'x'),
+                        0};
 const FourCC kTypes[] = {typeInteger, typeBoolean, MakeFourCC('d', 'o', 'u', 'b'), 0};
 
 PIReadDescriptor HOSTCALL OpenRead(PIDescriptorHandle, FourCC* keys) {
@@ -113,11 +118,16 @@ OSErr HOSTCALL PutBoolean(PIWriteDescriptor, FourCC key, Boolean value) {
 
 int16_t* FieldOf(ToneParams* p, FourCC key) {
     switch (key) {
-    case keyCoarseness: return &p->coarseness;
-    case keyScale: return &p->scale;
-    case keyXOffset: return &p->xOffset;
-    case keyYOffset: return &p->yOffset;
-    default: return nullptr;
+    case keyCoarseness:
+        return &p->coarseness;
+    case keyScale:
+        return &p->scale;
+    case keyXOffset:
+        return &p->xOffset;
+    case keyYOffset:
+        return &p->yOffset;
+    default:
+        return nullptr;
     }
 }
 
@@ -171,8 +181,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     parameters.descriptorParametersVersion = (missing & 32) ? 1 : 0;
     parameters.playInfo = playInfo;
     parameters.recordInfo = plugInDialogRequired;
-    parameters.descriptor =
-        (missing & 64) ? nullptr : reinterpret_cast<PIDescriptorHandle>(host.descriptorBlock);
+    parameters.descriptor = (missing & 64)
+                                ? nullptr
+                                : reinterpret_cast<PIDescriptorHandle>(host.descriptorBlock);
     parameters.readDescriptorProcs = &read;
     parameters.writeDescriptorProcs = &write;
 
@@ -227,12 +238,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!host.puts.empty()) Fail();
         return 0;
     }
-    const Put want[] = {{keyCoarseness, params.coarseness}, {keyScale, params.scale},
-                        {keyXOffset, params.xOffset}, {keyYOffset, params.yOffset},
+    const Put want[] = {{keyCoarseness, params.coarseness},
+                        {keyScale, params.scale},
+                        {keyXOffset, params.xOffset},
+                        {keyYOffset, params.yOffset},
                         {keyAntialias, int32_t(Boolean(params.antialias & 0xFF))}};
     if (host.puts.size() != 5 || host.writeCloses != 1) Fail();
     for (int i = 0; i < 5; ++i)
-        if (host.puts[size_t(i)].key != want[i].key || host.puts[size_t(i)].value != want[i].value)
+        if (host.puts[size_t(i)].key != want[i].key ||
+            host.puts[size_t(i)].value != want[i].value)
             Fail();
     if (parameters.descriptor != reinterpret_cast<PIDescriptorHandle>(host.writtenBlock)) Fail();
     if (parameters.recordInfo != plugInDialogOptional) Fail();

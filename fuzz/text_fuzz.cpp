@@ -44,7 +44,8 @@ void CheckReal(double x, uint16_t decimals, const PString& s) {
     if (fabs(x) >= 1e15 || decimals > 15) return;
     const double back = strtod(text.c_str(), nullptr);
     const double unit = pow(10.0, -double(decimals));
-    if (fabs(back - x) > 0.5 * unit * (1 + 1e-9) + fabs(x) * 1e-15 + 1e-300) FailReal(x, decimals, text);
+    if (fabs(back - x) > 0.5 * unit * (1 + 1e-9) + fabs(x) * 1e-15 + 1e-300)
+        FailReal(x, decimals, text);
 }
 
 }  // namespace

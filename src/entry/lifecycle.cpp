@@ -61,8 +61,8 @@ void SetUpParameters(FilterGlobals* globals) {
     globals->previewMask = nullptr;
     globals->transparencyCopy = nullptr;
     globals->previewImageResult = noErr;
-    globals->hasTransparencyPlane =
-        (record->planes == 1 || record->planes == 3) && record->inTransparencyMask != 0;
+    globals->hasTransparencyPlane = (record->planes == 1 || record->planes == 3) &&
+                                    record->inTransparencyMask != 0;
     if (record->parameters) return;
     record->parameters = NewOwnHandle(int32_t(sizeof(ToneParams)));
     if (record->parameters) {

@@ -2,16 +2,15 @@
 // makes them current for the call and hands the selector to its handler.
 #include "entry/plugin_main.h"
 
-#include "host/handles.h"
 #include "entry/lifecycle.h"
+#include "host/handles.h"
 #include "ui/about_box.h"
 
 namespace {
 
 // Every host but Fireworks: the slot holds the address of a block that stays locked
 // for the module's lifetime.
-FilterGlobals* FindOrCreateLockedGlobals(FilterRecord* record, intptr_t* slot,
-                                         int16_t* result) {
+FilterGlobals* FindOrCreateLockedGlobals(FilterRecord* record, intptr_t* slot, int16_t* result) {
     FilterGlobals* globals = reinterpret_cast<FilterGlobals*>(*slot);
     if (globals) {
         MakeGlobalsCurrent(globals, result, record);
@@ -38,12 +37,24 @@ FilterGlobals* FindGlobalsForCall(FilterRecord* record, intptr_t* slot, int16_t*
 
 void DispatchSelector(int16_t selector, FilterGlobals* globals) {
     switch (selector) {
-        case filterSelectorParameters: DoParameters(globals); break;
-        case filterSelectorPrepare: DoPrepare(globals); break;
-        case filterSelectorStart: DoStart(globals); break;
-        case filterSelectorContinue: DoContinue(globals); break;
-        case filterSelectorFinish: DoFinish(globals); break;
-        default: *globals->result = filterBadParameters; break;
+    case filterSelectorParameters:
+        DoParameters(globals);
+        break;
+    case filterSelectorPrepare:
+        DoPrepare(globals);
+        break;
+    case filterSelectorStart:
+        DoStart(globals);
+        break;
+    case filterSelectorContinue:
+        DoContinue(globals);
+        break;
+    case filterSelectorFinish:
+        DoFinish(globals);
+        break;
+    default:
+        *globals->result = filterBadParameters;
+        break;
     }
 }
 

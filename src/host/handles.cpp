@@ -53,8 +53,8 @@ void UnlockHandle(const HandleProcs* suite, Handle handle) {
 
 Handle NewOwnHandle(int32_t size) {
     if (size < 0) return nullptr;
-    OwnMasterBlock* master =
-        static_cast<OwnMasterBlock*>(GlobalBlockAllocLocked(sizeof(OwnMasterBlock)));
+    OwnMasterBlock* master = static_cast<OwnMasterBlock*>(
+        GlobalBlockAllocLocked(sizeof(OwnMasterBlock)));
     if (!master) return nullptr;
     master->data = GlobalBlockAllocLocked(uint32_t(size));
     if (!master->data) {
@@ -91,8 +91,8 @@ FilterGlobals* FindOrCreateGlobals(int16_t* result, FilterRecord* record,
                                    GlobalsInitialiser init) {
     if (*slot != 0) {
         Handle existing = reinterpret_cast<Handle>(*slot);
-        FilterGlobals* globals =
-            reinterpret_cast<FilterGlobals*>(LockHandle(suite, existing, true));
+        FilterGlobals* globals = reinterpret_cast<FilterGlobals*>(
+            LockHandle(suite, existing, true));
         if (globals) MakeGlobalsCurrent(globals, result, record);
         return globals;
     }

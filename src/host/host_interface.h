@@ -32,8 +32,8 @@ typedef OpaqueHandle* Handle;
 
 // Four-character code with the first character in the most significant byte.
 constexpr FourCC MakeFourCC(char a, char b, char c, char d) {
-    return (FourCC(uint8_t(a)) << 24) | (FourCC(uint8_t(b)) << 16) |
-           (FourCC(uint8_t(c)) << 8) | FourCC(uint8_t(d));
+    return (FourCC(uint8_t(a)) << 24) | (FourCC(uint8_t(b)) << 16) | (FourCC(uint8_t(c)) << 8) |
+           FourCC(uint8_t(d));
 }
 
 // Selectors.

@@ -23,11 +23,16 @@ bool ReadRoutinesPresent(const ReadDescriptorProcs* r) {
 // The integer field that a key stands for, or null for the Boolean and unknown keys.
 int16_t* IntegerFieldOf(ToneParams* params, FourCC key) {
     switch (key) {
-    case keyCoarseness: return &params->coarseness;
-    case keyScale: return &params->scale;
-    case keyXOffset: return &params->xOffset;
-    case keyYOffset: return &params->yOffset;
-    default: return nullptr;
+    case keyCoarseness:
+        return &params->coarseness;
+    case keyScale:
+        return &params->scale;
+    case keyXOffset:
+        return &params->xOffset;
+    case keyYOffset:
+        return &params->yOffset;
+    default:
+        return nullptr;
     }
 }
 

@@ -15,10 +15,18 @@ struct ToneParams {
 static_assert(sizeof(ToneParams) == 10, "ToneParams is a 10-byte block");
 
 enum : int16_t {
-    kCoarsenessMin = -100, kCoarsenessMax = 100, kCoarsenessDefault = 0,
-    kScaleMin = 1, kScaleMax = 10, kScaleDefault = 1,
-    kOffsetMin = -1000, kOffsetMax = 1000, kOffsetDefault = 0,
-    kAntialiasMin = 0, kAntialiasMax = 1, kAntialiasDefault = 0,
+    kCoarsenessMin = -100,
+    kCoarsenessMax = 100,
+    kCoarsenessDefault = 0,
+    kScaleMin = 1,
+    kScaleMax = 10,
+    kScaleDefault = 1,
+    kOffsetMin = -1000,
+    kOffsetMax = 1000,
+    kOffsetDefault = 0,
+    kAntialiasMin = 0,
+    kAntialiasMax = 1,
+    kAntialiasDefault = 0,
 };
 
 // The block behind a parameters handle, whoever made it: every handle format the

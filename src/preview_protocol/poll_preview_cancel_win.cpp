@@ -2,10 +2,10 @@
 // and the pane's procedures nested inside the pass.
 #include <windows.h>
 
-#include "preview_protocol/poll_preview_cancel.h"
-#include "preview_protocol/preview_busy.h"
 #include "preview_protocol/message_drain.h"
+#include "preview_protocol/poll_preview_cancel.h"
 #include "preview_protocol/post_retry.h"
+#include "preview_protocol/preview_busy.h"
 #include "preview_protocol/preview_messages.h"
 
 namespace {

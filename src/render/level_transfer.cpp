@@ -21,8 +21,8 @@ static inline float PlaneValue(const uint8_t* pixel, int p, const SampleScale& s
 }
 
 // Where image row i of renderRect starts in a buffer with these steps.
-static ptrdiff_t RowOffset(const FilterGlobals* globals, int32_t rowBytes,
-                           int32_t columnBytes, int32_t i) {
+static ptrdiff_t RowOffset(const FilterGlobals* globals, int32_t rowBytes, int32_t columnBytes,
+                           int32_t i) {
     const ptrdiff_t r = static_cast<ptrdiff_t>(globals->renderRect.top) + i;
     return r * rowBytes + static_cast<ptrdiff_t>(globals->renderRect.left) * columnBytes;
 }
@@ -39,9 +39,7 @@ HostRow InputRow(const FilterGlobals* globals, int bytesPerSample, int32_t i) {
 
 // One comparison: 0 when the threshold lies above the sample, else 1; a NaN
 // threshold therefore counts as 1.
-static inline int Covers(float threshold, float sample) {
-    return threshold > sample ? 0 : 1;
-}
+static inline int Covers(float threshold, float sample) { return threshold > sample ? 0 : 1; }
 
 // Empty and full samples keep their level whatever the thresholds.
 static inline uint8_t PlainLevel(float s, float threshold) {
@@ -53,12 +51,12 @@ static inline uint8_t PlainLevel(float s, float threshold) {
 static inline uint8_t AntialiasedLevel(float s, const float* upper, const float* lower) {
     if (s <= 0.0f) return 0;
     if (s >= 1.0f) return 4;
-    return static_cast<uint8_t>(Covers(upper[0], s) + Covers(upper[1], s) +
-                                Covers(lower[0], s) + Covers(lower[1], s));
+    return static_cast<uint8_t>(Covers(upper[0], s) + Covers(upper[1], s) + Covers(lower[0], s) +
+                                Covers(lower[1], s));
 }
 
-void ThresholdRow(const HostRow& row, const SampleScale& scale, int planes,
-                  const float* upper, const float* lower, int32_t width, uint8_t* levels) {
+void ThresholdRow(const HostRow& row, const SampleScale& scale, int planes, const float* upper,
+                  const float* lower, int32_t width, uint8_t* levels) {
     const uint8_t* pixel = row.firstPixel;
     if (lower) {
         for (int32_t c = 0; c < width; c++, pixel += row.pixelBytes, levels += planes)
@@ -103,8 +101,8 @@ static uint16_t Carried(const uint8_t* pixel, int p, const SampleScale& scale) {
 
 void WriteLevels(FilterGlobals* globals, const SampleScale& scale, int planeCount,
                  int thresholdedPlanes, const LevelBands& levels) {
-    const int32_t height =
-        static_cast<int32_t>(globals->renderRect.bottom) - globals->renderRect.top;
+    const int32_t height = static_cast<int32_t>(globals->renderRect.bottom) -
+                           globals->renderRect.top;
     WriteLevelRows(globals, scale, planeCount, thresholdedPlanes, levels, 0, height);
 }
 
@@ -112,8 +110,8 @@ void WriteLevelRows(FilterGlobals* globals, const SampleScale& scale, int planeC
                     int thresholdedPlanes, const LevelBands& levels, int32_t first,
                     int32_t count) {
     const FilterRecord* record = globals->filterRecord;
-    const int32_t width =
-        static_cast<int32_t>(globals->renderRect.right) - globals->renderRect.left;
+    const int32_t width = static_cast<int32_t>(globals->renderRect.right) -
+                          globals->renderRect.left;
     if (width <= 0 || count <= 0 || planeCount <= 0) return;
     const int bytesPerSample = scale.bytesPerSample;
     const LevelSamples samples = LevelSamplesOf(bytesPerSample);

@@ -27,8 +27,8 @@ HostRow InputRow(const FilterGlobals* globals, int bytesPerSample, int32_t i);
 // The levels of planes 0 to planes - 1 of every pixel of one row, side by side per
 // pixel. upper holds the row's thresholds; with antialiasing (lower not null) upper
 // and lower are the two map rows of the image row, two thresholds per pixel each.
-void ThresholdRow(const HostRow& row, const SampleScale& scale, int planes,
-                  const float* upper, const float* lower, int32_t width, uint8_t* levels);
+void ThresholdRow(const HostRow& row, const SampleScale& scale, int planes, const float* upper,
+                  const float* lower, int32_t width, uint8_t* levels);
 
 // Writes every pixel of renderRect: planes 0 to thresholdedPlanes - 1 from the levels,
 // the following planes up to planeCount - 1 as read from the input (converted there

@@ -13,8 +13,8 @@ enum : int32_t {
 };
 
 struct NoiseTables {
-    int32_t perm[kNoiseTableSize];     // 0-255 a permutation, then copies of 0-257
-    float grad2[kNoiseTableSize][2];   // 0-255 unit gradients (x, y), then copies
+    int32_t perm[kNoiseTableSize];    // 0-255 a permutation, then copies of 0-257
+    float grad2[kNoiseTableSize][2];  // 0-255 unit gradients (x, y), then copies
 };
 
 // Module-wide, zero at load, built on the first evaluation and then only read.

@@ -16,7 +16,7 @@ struct UpperQuad {
 
 // The upper terms of four cells, transposed to one term per vector.
 KESTRANE_AVX2 static inline UpperQuad LoadUpperQuad(const NoiseRowCells& cells,
-                                                   const int32_t* cell) {
+                                                    const int32_t* cell) {
     const __m256d r0 = _mm256_loadu_pd(cells.upper[cell[0]]);
     const __m256d r1 = _mm256_loadu_pd(cells.upper[cell[1]]);
     const __m256d r2 = _mm256_loadu_pd(cells.upper[cell[2]]);
@@ -41,8 +41,7 @@ KESTRANE_AVX2 static inline __m256d BlendFour(const UpperQuad& u, __m128 rx0, __
     const __m256d ad = _mm256_cvtps_pd(a);
     const __m256d upperU = _mm256_add_pd(_mm256_mul_pd(rx0d, u.gx01), u.qy01);
     const __m256d upperV = _mm256_add_pd(_mm256_mul_pd(rx1d, u.gx11), u.qy11);
-    const __m256d b =
-        _mm256_add_pd(upperU, _mm256_mul_pd(sxd, _mm256_sub_pd(upperV, upperU)));
+    const __m256d b = _mm256_add_pd(upperU, _mm256_mul_pd(sxd, _mm256_sub_pd(upperV, upperU)));
     return _mm256_add_pd(ad, _mm256_mul_pd(sy, _mm256_sub_pd(b, ad)));
 }
 
@@ -55,8 +54,7 @@ KESTRANE_AVX2 static inline __m256 LowerPair(const NoiseRowCells& cells, int32_t
 }
 
 KESTRANE_AVX2 void FillNoiseRowAvx2(const NoiseRowCells& cells, const NoiseColumns& columns,
-                                    int32_t first, int32_t count, float* out,
-                                    double* exact) {
+                                    int32_t first, int32_t count, float* out, double* exact) {
     const __m256d sy = _mm256_set1_pd(cells.sy);
     const __m256d half = _mm256_set1_pd(0.5);
     int32_t k = 0;
@@ -80,8 +78,7 @@ KESTRANE_AVX2 void FillNoiseRowAvx2(const NoiseRowCells& cells, const NoiseColum
         const __m256 sx = _mm256_loadu_ps(columns.sx + q);
         const __m256 lowerU = _mm256_add_ps(_mm256_mul_ps(rx0, gx00), py00);
         const __m256 lowerV = _mm256_add_ps(_mm256_mul_ps(rx1, gx10), py10);
-        const __m256 a =
-            _mm256_add_ps(lowerU, _mm256_mul_ps(sx, _mm256_sub_ps(lowerV, lowerU)));
+        const __m256 a = _mm256_add_ps(lowerU, _mm256_mul_ps(sx, _mm256_sub_ps(lowerV, lowerU)));
 
         const __m256d low = BlendFour(LoadUpperQuad(cells, cell), _mm256_castps256_ps128(rx0),
                                       _mm256_castps256_ps128(rx1), _mm256_castps256_ps128(sx),
@@ -105,8 +102,8 @@ KESTRANE_AVX2 void FillNoiseRowAvx2(const NoiseRowCells& cells, const NoiseColum
                          exact ? exact + k : nullptr);
 }
 #else
-void FillNoiseRowAvx2(const NoiseRowCells& cells, const NoiseColumns& columns,
-                      int32_t first, int32_t count, float* out, double* exact) {
+void FillNoiseRowAvx2(const NoiseRowCells& cells, const NoiseColumns& columns, int32_t first,
+                      int32_t count, float* out, double* exact) {
     FillNoiseRowScalar(cells, columns, first, count, out, exact);
 }
 #endif

@@ -61,8 +61,8 @@ void PrepareNoiseRowCells(const NoiseColumns& columns, float y, NoiseRowCells* c
 
 // Noise2DInRow with the row's and the column's terms looked up: the same operations
 // on the same operands in the same order.
-void FillNoiseRowScalar(const NoiseRowCells& cells, const NoiseColumns& columns,
-                        int32_t first, int32_t count, float* out, double* exact) {
+void FillNoiseRowScalar(const NoiseRowCells& cells, const NoiseColumns& columns, int32_t first,
+                        int32_t count, float* out, double* exact) {
     for (int32_t k = 0; k < count; k++) {
         const int32_t q = first + k;
         const float* lower = cells.lower[columns.cell[q]];
@@ -90,8 +90,9 @@ static int gBestNoiseKernel = -1;  // not yet asked
 NoiseKernel BestNoiseKernel(void) {
     if (gBestNoiseKernel < 0) {
         const CpuFeatures cpu = DetectCpuFeatures();
-        gBestNoiseKernel = cpu.avx2 ? kNoiseKernelAvx2 : cpu.sse2 ? kNoiseKernelSse2
-                                                                   : kNoiseKernelScalar;
+        gBestNoiseKernel = cpu.avx2   ? kNoiseKernelAvx2
+                           : cpu.sse2 ? kNoiseKernelSse2
+                                      : kNoiseKernelScalar;
     }
     return static_cast<NoiseKernel>(gBestNoiseKernel);
 }
@@ -121,12 +122,12 @@ static void RunKernel(NoiseKernel kernel, const NoiseRowCells& cells,
     FillNoiseRowScalar(cells, columns, first, count, out, exact);
 }
 
-void FillNoiseRow(NoiseKernel kernel, const NoiseRowCells& cells,
-                  const NoiseColumns& columns, int32_t first, int32_t count, float* out) {
+void FillNoiseRow(NoiseKernel kernel, const NoiseRowCells& cells, const NoiseColumns& columns,
+                  int32_t first, int32_t count, float* out) {
     RunKernel(kernel, cells, columns, first, count, out, nullptr);
 }
 
-void NoiseRowExact(NoiseKernel kernel, const NoiseRowCells& cells,
-                   const NoiseColumns& columns, int32_t first, int32_t count, double* out) {
+void NoiseRowExact(NoiseKernel kernel, const NoiseRowCells& cells, const NoiseColumns& columns,
+                   int32_t first, int32_t count, double* out) {
     RunKernel(kernel, cells, columns, first, count, nullptr, out);
 }

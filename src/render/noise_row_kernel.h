@@ -53,19 +53,19 @@ extern int gNoiseKernelCeiling;
 NoiseKernel SelectedNoiseKernel(void);
 
 // Map entries of columns first to first + count - 1 into out[0 .. count - 1].
-void FillNoiseRow(NoiseKernel kernel, const NoiseRowCells& cells,
-                  const NoiseColumns& columns, int32_t first, int32_t count, float* out);
+void FillNoiseRow(NoiseKernel kernel, const NoiseRowCells& cells, const NoiseColumns& columns,
+                  int32_t first, int32_t count, float* out);
 // The same evaluation, the noise itself (before + 0.5) in double: for the proof
 // that every kernel rounds as Noise2D does.
-void NoiseRowExact(NoiseKernel kernel, const NoiseRowCells& cells,
-                   const NoiseColumns& columns, int32_t first, int32_t count, double* out);
+void NoiseRowExact(NoiseKernel kernel, const NoiseRowCells& cells, const NoiseColumns& columns,
+                   int32_t first, int32_t count, double* out);
 
 // The kernels themselves, one file each; first and count as above.
-void FillNoiseRowScalar(const NoiseRowCells& cells, const NoiseColumns& columns,
-                        int32_t first, int32_t count, float* out, double* exact);
-void FillNoiseRowSse2(const NoiseRowCells& cells, const NoiseColumns& columns,
-                      int32_t first, int32_t count, float* out, double* exact);
-void FillNoiseRowAvx2(const NoiseRowCells& cells, const NoiseColumns& columns,
-                      int32_t first, int32_t count, float* out, double* exact);
+void FillNoiseRowScalar(const NoiseRowCells& cells, const NoiseColumns& columns, int32_t first,
+                        int32_t count, float* out, double* exact);
+void FillNoiseRowSse2(const NoiseRowCells& cells, const NoiseColumns& columns, int32_t first,
+                      int32_t count, float* out, double* exact);
+void FillNoiseRowAvx2(const NoiseRowCells& cells, const NoiseColumns& columns, int32_t first,
+                      int32_t count, float* out, double* exact);
 
 #endif

@@ -35,8 +35,8 @@ static inline __m128d BlendTwo(const UpperPair& u, __m128d rx0, __m128d rx1, __m
 
 static inline __m128d HighPair(__m128 v) { return _mm_cvtps_pd(_mm_movehl_ps(v, v)); }
 
-void FillNoiseRowSse2(const NoiseRowCells& cells, const NoiseColumns& columns,
-                      int32_t first, int32_t count, float* out, double* exact) {
+void FillNoiseRowSse2(const NoiseRowCells& cells, const NoiseColumns& columns, int32_t first,
+                      int32_t count, float* out, double* exact) {
     const __m128d sy = _mm_set1_pd(cells.sy);
     const __m128d half = _mm_set1_pd(0.5);
     int32_t k = 0;
@@ -56,9 +56,8 @@ void FillNoiseRowSse2(const NoiseRowCells& cells, const NoiseColumns& columns,
         const __m128 lowerV = _mm_add_ps(_mm_mul_ps(rx1, gx10), py10);
         const __m128 a = _mm_add_ps(lowerU, _mm_mul_ps(sx, _mm_sub_ps(lowerV, lowerU)));
 
-        const __m128d low = BlendTwo(LoadUpperPair(cells, cell[0], cell[1]),
-                                     _mm_cvtps_pd(rx0), _mm_cvtps_pd(rx1),
-                                     _mm_cvtps_pd(sx), _mm_cvtps_pd(a), sy);
+        const __m128d low = BlendTwo(LoadUpperPair(cells, cell[0], cell[1]), _mm_cvtps_pd(rx0),
+                                     _mm_cvtps_pd(rx1), _mm_cvtps_pd(sx), _mm_cvtps_pd(a), sy);
         const __m128d high = BlendTwo(LoadUpperPair(cells, cell[2], cell[3]), HighPair(rx0),
                                       HighPair(rx1), HighPair(sx), HighPair(a), sy);
         if (exact) {
@@ -75,8 +74,8 @@ void FillNoiseRowSse2(const NoiseRowCells& cells, const NoiseColumns& columns,
                            exact ? exact + k : nullptr);
 }
 #else
-void FillNoiseRowSse2(const NoiseRowCells& cells, const NoiseColumns& columns,
-                      int32_t first, int32_t count, float* out, double* exact) {
+void FillNoiseRowSse2(const NoiseRowCells& cells, const NoiseColumns& columns, int32_t first,
+                      int32_t count, float* out, double* exact) {
     FillNoiseRowScalar(cells, columns, first, count, out, exact);
 }
 #endif

@@ -9,7 +9,7 @@
 #include "render/band_plan.h"
 
 struct PassMemberSettings {
-    int32_t maxMembers;  // 0: one per logical processor
+    int32_t maxMembers;        // 0: one per logical processor
     int64_t entriesPerMember;  // map entries that pay for one more member; 0: no limit
 };
 // Plain data; only tests and benchmarks change it.

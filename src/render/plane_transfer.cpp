@@ -25,13 +25,9 @@ int BytesPerSample(int16_t imageMode) {
     return (imageMode == plugInModeGray16 || imageMode == plugInModeRGB48) ? 2 : 1;
 }
 
-float SampleToPlane8(uint8_t v) {
-    return static_cast<float>(v * kInverse255);
-}
+float SampleToPlane8(uint8_t v) { return static_cast<float>(v * kInverse255); }
 
-float SampleToPlane16(uint16_t v) {
-    return static_cast<float>(v) * (1.0f / 32768.0f);
-}
+float SampleToPlane16(uint16_t v) { return static_cast<float>(v) * (1.0f / 32768.0f); }
 
 // Rounds half away from zero and clamps to 0..maximum. The value is first bounded in
 // double so the conversion to an integer is always defined (a NaN becomes 0).

@@ -5,8 +5,8 @@
 // The cells first: their doubles keep the block's alignment, and the floats and
 // integers that follow need less.
 static size_t ScratchBytes(const BandPlan& plan, bool withColumns) {
-    const size_t columns =
-        withColumns ? NoiseColumnsBytes(static_cast<int32_t>(plan.mapColumns)) : 0;
+    const size_t columns = withColumns ? NoiseColumnsBytes(static_cast<int32_t>(plan.mapColumns))
+                                       : 0;
     return sizeof(NoiseRowCells) + plan.mapRowBytes + columns;
 }
 

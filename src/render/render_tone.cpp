@@ -6,9 +6,9 @@
 #endif
 
 #include "params/tone_params.h"
+#include "preview_protocol/poll_preview_cancel.h"
 #include "render/band_plan.h"
 #include "render/level_transfer.h"
-#include "preview_protocol/poll_preview_cancel.h"
 #include "render/noise.h"
 #include "render/pass_members.h"
 #include "render/plane_transfer.h"
@@ -67,9 +67,8 @@ static void SetUpColumns(const NoiseGrid& grid, NoiseColumns* columns) {
 
 // Map rows first to first + count - 1, one after the other in out: each entry is
 // Noise2D(x, y) + 0.5 in single precision, bit for bit.
-static void FillMapRows(const NoiseGrid& grid, const NoiseColumns& columns,
-                        NoiseKernel kernel, NoiseRowCells* cells, int32_t first,
-                        int32_t count, float* out) {
+static void FillMapRows(const NoiseGrid& grid, const NoiseColumns& columns, NoiseKernel kernel,
+                        NoiseRowCells* cells, int32_t first, int32_t count, float* out) {
     for (int32_t r = first; r < first + count; r++, out += grid.columns) {
         const float y = static_cast<float>((r + grid.yo) * grid.step);
         PrepareNoiseRowCells(columns, y, cells);
@@ -252,7 +251,8 @@ static bool RunThresholdStage(const PassLayout& pass) {
 
 static int RenderPlaneCount(int16_t planes) {
     if (planes < 0) return 0;
-    return planes < kMaxRenderPlanes ? static_cast<int>(planes) : static_cast<int>(kMaxRenderPlanes);
+    return planes < kMaxRenderPlanes ? static_cast<int>(planes)
+                                     : static_cast<int>(kMaxRenderPlanes);
 }
 
 void RenderTone(FilterGlobals* globals) {

@@ -39,7 +39,8 @@ static void* HelperMain(void* parameter) {
     uint32_t seen = 0;
     for (;;) {
         pthread_mutex_lock(&crew->lock);
-        while (crew->generation == seen && !crew->quit) pthread_cond_wait(&crew->wake, &crew->lock);
+        while (crew->generation == seen && !crew->quit)
+            pthread_cond_wait(&crew->wake, &crew->lock);
         if (crew->quit) {
             pthread_mutex_unlock(&crew->lock);
             return nullptr;

@@ -17,8 +17,7 @@ intptr_t ShowWarningAlert(void* module, void* owner, int16_t alertId, int16_t me
     if (alertId == 0) return 0;
     char message[kMessageBufferSize];
     message[0] = '\0';
-    if (messageId > 0 &&
-        LoadModuleString(module, messageId, message, kMessageBufferSize) <= 0) {
+    if (messageId > 0 && LoadModuleString(module, messageId, message, kMessageBufferSize) <= 0) {
         message[0] = '\0';
     }
     PString text;

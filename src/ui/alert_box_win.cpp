@@ -22,8 +22,8 @@ constexpr int kShownTextSize = 256;
 int WholeCharactersWithin(const char* text, int length, int limit) {
     int at = 0;
     while (at < length) {
-        const int width =
-            IsDBCSLeadByteEx(kJapaneseCodePage, static_cast<BYTE>(text[at])) ? 2 : 1;
+        const int width = IsDBCSLeadByteEx(kJapaneseCodePage, static_cast<BYTE>(text[at])) ? 2
+                                                                                           : 1;
         if (at + width > limit) break;
         at += width;
     }
@@ -36,8 +36,8 @@ int LoadModuleString(void* module, int16_t id, char* buffer, int size) {
     if (size <= 0) return 0;
     buffer[0] = '\0';
     WCHAR wide[kWideStringSize];
-    const int wideLength =
-        LoadStringW(static_cast<HINSTANCE>(module), UINT(id), wide, kWideStringSize);
+    const int wideLength = LoadStringW(static_cast<HINSTANCE>(module), UINT(id), wide,
+                                       kWideStringSize);
     if (wideLength <= 0) return 0;
     char shiftJis[kShiftJisSize];
     const int length = WideCharToMultiByte(kJapaneseCodePage, 0, wide, wideLength, shiftJis,

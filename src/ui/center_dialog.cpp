@@ -18,8 +18,7 @@ DialogPosition CenterDialogPlacement(const DialogPlacementInput& in) {
     // A box without a system menu moves by two thirds of a button, rounded up.
     if (!in.hasSystemMenu) shift -= shift / 3;
     const int32_t spareWidth = AtLeastZero((in.parentRight - in.parentLeft) - in.dialogWidth);
-    const int32_t spareHeight =
-        AtLeastZero((in.parentBottom - in.parentTop) - in.dialogHeight);
+    const int32_t spareHeight = AtLeastZero((in.parentBottom - in.parentTop) - in.dialogHeight);
     DialogPosition p;
     p.x = in.parentLeft + spareWidth / 2 - shift;
     p.y = in.parentTop + spareHeight / 3;

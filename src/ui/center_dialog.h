@@ -16,7 +16,7 @@ struct DialogPlacementInput {
     bool hasSystemMenu;          // the dialog's style holds WS_SYSMENU
     int32_t dialogWidth;
     int32_t dialogHeight;
-    int32_t screenWidth;         // primary screen
+    int32_t screenWidth;  // primary screen
     int32_t screenHeight;
 };
 

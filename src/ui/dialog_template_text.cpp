@@ -50,9 +50,7 @@ const uint16_t* ReadStringField(Reader* r, int* length) {
     return reinterpret_cast<const uint16_t*>(r->bytes + start);
 }
 
-void AlignToDword(Reader* r) {
-    r->at = (r->at + 3) & ~size_t(3);
-}
+void AlignToDword(Reader* r) { r->at = (r->at + 3) & ~size_t(3); }
 
 }  // namespace
 
@@ -66,7 +64,7 @@ int ForEachTemplateItemText(const void* bytes, size_t size, TemplateTextVisitor 
     }
     ReadDword(&r);  // extended style
     const int count = ReadWord(&r);
-    r.at += 8;      // x, y, cx, cy
+    r.at += 8;  // x, y, cx, cy
     int length;
     ReadStringField(&r, &length);  // menu
     ReadStringField(&r, &length);  // class

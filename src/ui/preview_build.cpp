@@ -38,11 +38,11 @@ inline int SampledPixel(int first, int index, int step, int zoomLevel) {
 }
 
 struct PixelSources {
-    const uint8_t* shown;   // S: output after a render, else input
-    const uint8_t* input;   // I
+    const uint8_t* shown;  // S: output after a render, else input
+    const uint8_t* input;  // I
     int32_t shownRowBytes;
     int32_t inputRowBytes;
-    const uint8_t* mask;    // null without a host mask
+    const uint8_t* mask;  // null without a host mask
     int32_t maskRowBytes;
 };
 
@@ -110,8 +110,8 @@ void BuildPreview(FilterGlobals* globals, Boolean render) {
     }
 
     const AxisPlacement vertical = PlaceAxis(visible.top, visible.bottom, rows, paneH, factor);
-    const AxisPlacement horizontal =
-        PlaceAxis(visible.left, visible.right, columns, paneW, factor);
+    const AxisPlacement horizontal = PlaceAxis(visible.left, visible.right, columns, paneW,
+                                               factor);
 
     PixelSources src;
     src.input = static_cast<const uint8_t*>(record->inData);
@@ -152,8 +152,8 @@ void BuildPreview(FilterGlobals* globals, Boolean render) {
                 if (bps == 1) {
                     pixelOut[k] = Blend8(input[k], shown[k], weight, blend8);
                 } else {
-                    pixelOut[k] = Blend16(Read16(input + 2 * k), Read16(shown + 2 * k),
-                                          weight, haveMask);
+                    pixelOut[k] = Blend16(Read16(input + 2 * k), Read16(shown + 2 * k), weight,
+                                          haveMask);
                 }
             }
             if (withTransparency) {

@@ -57,13 +57,9 @@ double ZoomFactorOfLevel(int zoomLevel) {
     return 1.0 / double(2 - zoomLevel);
 }
 
-double ZoomFactor(const FilterGlobals* globals) {
-    return ZoomFactorOfLevel(globals->zoomLevel);
-}
+double ZoomFactor(const FilterGlobals* globals) { return ZoomFactorOfLevel(globals->zoomLevel); }
 
-int ZoomPercentOfLevel(int zoomLevel) {
-    return int(100.0 / ZoomFactorOfLevel(zoomLevel) + 0.5);
-}
+int ZoomPercentOfLevel(int zoomLevel) { return int(100.0 / ZoomFactorOfLevel(zoomLevel) + 0.5); }
 
 int PaneWidth(const FilterGlobals* globals) {
     return globals->paneRect.right - globals->paneRect.left;
@@ -84,8 +80,8 @@ bool ZoomOutAllowed(const FilterGlobals* globals) {
 void VisibleSourceRect(const FilterGlobals* globals, Rect* visible) {
     const FilterRecord* record = globals->filterRecord;
     const double factor = ZoomFactor(globals);
-    VisibleAxis(PaneHeight(globals), factor, record->imageSize.v, globals->panRow,
-                &visible->top, &visible->bottom);
+    VisibleAxis(PaneHeight(globals), factor, record->imageSize.v, globals->panRow, &visible->top,
+                &visible->bottom);
     VisibleAxis(PaneWidth(globals), factor, record->imageSize.h, globals->panColumn,
                 &visible->left, &visible->right);
 }
@@ -177,8 +173,7 @@ void FetchTransparencyCopy(FilterGlobals* globals) {
     const int16_t status = AdvanceAndReport(globals);
     // Without a delivered plane the copy shows every pixel opaque rather than
     // leaving the buffer's uninitialised bytes on screen.
-    const size_t copyBytes =
-        PreviewBufferSize(1, record->imageSize.h, record->imageSize.v);
+    const size_t copyBytes = PreviewBufferSize(1, record->imageSize.h, record->imageSize.v);
     if (status == noErr && record->inData) {
         CopyTransparencyPlane(globals, colourPlanes);
     } else {

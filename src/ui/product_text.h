@@ -8,7 +8,7 @@
 #define KESTRANE_CREDIT_LINE "Copyright (C) 2004-2005 Zembro"
 
 // Seven lines, centred by the about box's static control.
-#define KESTRANE_ABOUT_TEXT                                                  \
+#define KESTRANE_ABOUT_TEXT                                                        \
     KESTRANE_PRODUCT_NAME "\n\n" KESTRANE_VERSION_TEXT "\n\n" KESTRANE_CREDIT_LINE \
                           "\n\n" KESTRANE_PRODUCT_NAME
 

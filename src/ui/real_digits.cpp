@@ -154,8 +154,9 @@ void WriteRealDigits(double x, uint16_t decimals, RealDigits* out) {
     } else {
         fractionBits = -d.exponent;
         const uint64_t whole = fractionBits >= 64 ? 0 : d.mantissa >> fractionBits;
-        fractionNumerator =
-            fractionBits >= 64 ? d.mantissa : d.mantissa & ((uint64_t(1) << fractionBits) - 1);
+        fractionNumerator = fractionBits >= 64
+                                ? d.mantissa
+                                : d.mantissa & ((uint64_t(1) << fractionBits) - 1);
         integerCount = IntegerDigits(whole, 0, integer + 1);
     }
 

@@ -14,16 +14,16 @@
 #include <string.h>
 
 #include "params/tone_params.h"
+#include "preview_protocol/message_drain.h"
+#include "preview_protocol/post_retry.h"
 #include "preview_protocol/preview_busy.h"
+#include "preview_protocol/preview_messages.h"
 #include "render/render_tone.h"
 #include "ui/center_dialog.h"
 #include "ui/dialog_confirm.h"
 #include "ui/dialog_template_text.h"
-#include "preview_protocol/message_drain.h"
-#include "preview_protocol/post_retry.h"
 #include "ui/preview_display.h"
 #include "ui/preview_geometry.h"
-#include "preview_protocol/preview_messages.h"
 #include "ui/preview_pane.h"
 #include "ui/product_text.h"
 #include "ui/pstring.h"
@@ -81,9 +81,7 @@ ToneParams* DialogParams(const FilterGlobals* globals) {
     return ParamsOfHandle(globals->filterRecord->parameters);
 }
 
-HWND PreviewPane(HWND dialog) {
-    return GetDlgItem(dialog, IDC_TONE_PREVIEW);
-}
+HWND PreviewPane(HWND dialog) { return GetDlgItem(dialog, IDC_TONE_PREVIEW); }
 
 // The module's texts are Shift_JIS; shown through the wide API they read right
 // whatever the system's ANSI code page is.
@@ -99,8 +97,7 @@ void SetShiftJisText(HWND window, const char* text) {
 
 void SetTemplateTextInUnicode(void* context, uint16_t id, const uint16_t* text, int length) {
     if (!HasNonAsciiText(text, length)) return;
-    SetWindowTextW(GetDlgItem(static_cast<HWND>(context), id),
-                   reinterpret_cast<LPCWSTR>(text));
+    SetWindowTextW(GetDlgItem(static_cast<HWND>(context), id), reinterpret_cast<LPCWSTR>(text));
 }
 
 // The template's Japanese texts came through the ANSI code page; show them again
@@ -116,9 +113,7 @@ void ShowTemplateTexts(HWND dialog) {
                             dialog);
 }
 
-void RequestRedraw(HWND dialog) {
-    PostPreviewRedraw(dialog, 1);
-}
+void RequestRedraw(HWND dialog) { PostPreviewRedraw(dialog, 1); }
 
 void GetControlRect(HWND dialog, int id, Rect* rect) {
     RECT r;
@@ -193,8 +188,7 @@ BOOL InitialiseDialog(HWND dialog, WPARAM wparam, LPARAM lparam) {
         HWND slider = GetDlgItem(dialog, b.slider);
         SendMessageA(slider, TBM_SETRANGEMAX, TRUE, b.maximum);
         SendMessageA(slider, TBM_SETRANGEMIN, TRUE, b.minimum);
-        SetSliderValue(dialog, globals, b.slider, b.edit, &(params->*b.field),
-                       params->*b.field);
+        SetSliderValue(dialog, globals, b.slider, b.edit, &(params->*b.field), params->*b.field);
     }
 
     SetShiftJisText(GetDlgItem(dialog, IDC_TONE_ANTIALIAS), kAntialiasText);

@@ -79,9 +79,9 @@ TEST(DialogTemplateText, VisitsEveryControlWithAStringInOrder) {
     t.Header(0x80C800C0, 5, u"\uff80\uff9e\uff72\uff71\uff9b\uff78\uff9e");
     t.Item(1, 0x80, &ok);
     t.Item(2, 0x80, &cancel);
-    t.Item(1007, 0x82, &empty);       // no text
+    t.Item(1007, 0x82, &empty);  // no text
     t.Item(1009, 0x80, &options);
-    t.Item(1030, 0x82, nullptr, 7);   // an ordinal, e.g. an icon
+    t.Item(1030, 0x82, nullptr, 7);  // an ordinal, e.g. an icon
     Seen seen;
     EXPECT_EQ(5, ForEachTemplateItemText(t.bytes.data(), t.bytes.size(), Collect, &seen));
     ASSERT_EQ(3u, seen.ids.size());

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "entry/plugin_main.h"
+#include "fake_host.h"
 #include "host/block_heap.h"
 #include "host/global_heap.h"
 #include "host/handles.h"
-#include "entry/plugin_main.h"
-#include "fake_host.h"
 #include "params/tone_params.h"
 #include "render/render_tone.h"
 #include "tone_dialog_stand_in.h"
@@ -78,7 +78,7 @@ Boolean PreviewAndConfirm(FilterGlobals* globals) {
 struct Outcome {
     std::vector<uint8_t> output;
     std::vector<uint8_t> beforeFailedCall;  // the output as the failing call found it
-    std::string failedStep;  // empty when every call succeeded
+    std::string failedStep;                 // empty when every call succeeded
     int16_t failure = noErr;
 };
 
@@ -193,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, AllocationFailure,
 // A preview built without a dialog, over an image with a transparency plane.
 struct PreviewHostState {
     FilterRecord record;
-    std::vector<uint8_t> colours;       // 3 planes
-    std::vector<uint8_t> withAlpha;     // 4 planes
+    std::vector<uint8_t> colours;    // 3 planes
+    std::vector<uint8_t> withAlpha;  // 4 planes
     std::vector<uint8_t> output;
 };
 PreviewHostState* gPreviewHost = nullptr;
@@ -258,8 +258,8 @@ TEST(AllocationFailure, APreviewBuildWithoutTheDialogLeavesNothingBehind) {
 
     ASSERT_EQ(noErr, build());
     const int count = gHeap.allocations;
-    ASSERT_EQ(6, count)
-        << "three preview buffers and the render's map rows, band table and one band";
+    ASSERT_EQ(6, count) << "three preview buffers and the render's map rows, band table and one "
+                           "band";
     const std::vector<uint8_t> rendered = state.output;
     for (int k = 1; k <= count; ++k) {
         SCOPED_TRACE("allocation " + std::to_string(k));

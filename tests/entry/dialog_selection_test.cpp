@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "host/handles.h"
 #include "entry/plugin_main.h"
 #include "fake_host.h"
+#include "host/handles.h"
 #include "params/tone_params.h"
+#include "tone_dialog_stand_in.h"
 #include "ui/dialog_confirm.h"
 #include "ui/preview_build.h"
 #include "ui/preview_geometry.h"
-#include "tone_dialog_stand_in.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "host/handles.h"
 #include "entry/plugin_main.h"
 #include "fake_host.h"
+#include "host/handles.h"
 #include "tone_dialog_stand_in.h"
 #include "ui/dialog_confirm.h"
 #include "ui/preview_build.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <set>
 
+#include "fake_handle_suite.h"
 #include "host/block_heap.h"
 #include "host/handles.h"
-#include "fake_handle_suite.h"
 
 namespace {
 
@@ -126,7 +126,8 @@ TEST_F(Handles, UnusableSuiteFallsBackToOwnHandles) {
     EXPECT_NE(h, reinterpret_cast<Handle>(gFakeHandle));
     EXPECT_EQ(LockHandle(&suite, h, true), *reinterpret_cast<Ptr*>(h));
     DisposeHandle(&suite, h);
-    EXPECT_EQ(gFakeHandleLog.newCalls + gFakeHandleLog.lockCalls + gFakeHandleLog.disposeCalls, 0);
+    EXPECT_EQ(gFakeHandleLog.newCalls + gFakeHandleLog.lockCalls + gFakeHandleLog.disposeCalls,
+              0);
 }
 
 // Records what the initialiser saw when it ran.

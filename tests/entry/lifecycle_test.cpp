@@ -7,9 +7,9 @@
 
 // The descriptor host of the scripting tests, for Finish.
 #include "../params/fake_descriptor_host.h"
-#include "host/handles.h"
 #include "entry/lifecycle.h"
 #include "fake_host.h"
+#include "host/handles.h"
 #include "params/script_params.h"
 #include "params/tone_params.h"
 #include "tone_dialog_stand_in.h"
@@ -34,7 +34,9 @@ protected:
     int16_t result = 0;
 };
 
-bool IsEmpty(const Rect& r) { return r.top == 0 && r.left == 0 && r.bottom == 0 && r.right == 0; }
+bool IsEmpty(const Rect& r) {
+    return r.top == 0 && r.left == 0 && r.bottom == 0 && r.right == 0;
+}
 bool Same(const Rect& a, const Rect& b) {
     return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
 }
@@ -181,7 +183,7 @@ TEST(LifecycleFinish, WritesTheParametersBackAndReportsNoWriteError) {
     DoFinish(&host.globals);
     fake::gFakeHost = nullptr;
     const std::vector<fake::Put> wanted = {
-        {keyCoarseness, 12, false}, {keyScale, 3, false}, {keyXOffset, -4, false},
+        {keyCoarseness, 12, false}, {keyScale, 3, false},    {keyXOffset, -4, false},
         {keyYOffset, 5, false},     {keyAntialias, 1, true},
     };
     EXPECT_EQ(host.puts, wanted);
@@ -206,8 +208,9 @@ Boolean ConfirmAtOnce(FilterGlobals*) {
     return true;
 }
 
-class LifecycleWithoutParameterBlock : public Lifecycle,
-                                       public ::testing::WithParamInterface<NoParameterBlockCase> {
+class LifecycleWithoutParameterBlock
+    : public Lifecycle,
+      public ::testing::WithParamInterface<NoParameterBlockCase> {
 protected:
     void SetUp() override {
         Lifecycle::SetUp();

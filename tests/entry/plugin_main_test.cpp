@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "host/handles.h"
 #include "entry/host_kind.h"
 #include "entry/plugin_main.h"
 #include "fake_handle_suite.h"
 #include "fake_host.h"
+#include "host/handles.h"
 #include "params/tone_params.h"
 
 namespace {
@@ -223,13 +223,13 @@ TEST_P(PluginMainCreation, ReportsTheParameterBlockAsTheHostKindDoes) {
     EXPECT_EQ(gFakeHandleLog.unlockCalls, fireworks ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hosts, PluginMainCreation,
-    ::testing::Values(CreationCase{"OrdinaryHost", hostOther, 1, noErr},
-                      CreationCase{"Fireworks", hostFireworks, 0, memFullErr}),
-    [](const ::testing::TestParamInfo<CreationCase>& param) {
-        return std::string(param.param.what);
-    });
+INSTANTIATE_TEST_SUITE_P(Hosts, PluginMainCreation,
+                         ::testing::Values(CreationCase{"OrdinaryHost", hostOther, 1, noErr},
+                                           CreationCase{"Fireworks", hostFireworks, 0,
+                                                        memFullErr}),
+                         [](const ::testing::TestParamInfo<CreationCase>& param) {
+                             return std::string(param.param.what);
+                         });
 
 TEST(HostKindFromPath, MatchesWholeFileNamesCaseSensitively) {
     struct Case {

@@ -12,7 +12,7 @@ namespace {
 struct SetCase {
     const char* name;
     const char* text;
-    const char* key;     // null: refused
+    const char* key;  // null: refused
     uint32_t type;
     int32_t value;
     const char* reason;  // part of the message when refused
@@ -46,10 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"BooleanFromZero", "antialias=0", "Anti", typeBoolean, 0, ""},
         SetCase{"BooleanFromTwo", "antialias=2", nullptr, 0, 0,
                 "antialias takes true or false (or 1 or 0), got \"2\""},
-        SetCase{"BooleanFromText", "antialias=yes", nullptr, 0, 0, "antialias takes true or false"},
-        SetCase{"IntegerFromTrue", "scale=true", nullptr, 0, 0, "scale takes an integer, got \"true\""},
-        SetCase{"IntegerFromText", "coarseness=fine", nullptr, 0, 0, "coarseness takes an integer"},
-        SetCase{"IntegerTooLarge", "xOffset=4294967296", nullptr, 0, 0, "xOffset takes an integer"},
+        SetCase{"BooleanFromText", "antialias=yes", nullptr, 0, 0,
+                "antialias takes true or false"},
+        SetCase{"IntegerFromTrue", "scale=true", nullptr, 0, 0,
+                "scale takes an integer, got \"true\""},
+        SetCase{"IntegerFromText", "coarseness=fine", nullptr, 0, 0,
+                "coarseness takes an integer"},
+        SetCase{"IntegerTooLarge", "xOffset=4294967296", nullptr, 0, 0,
+                "xOffset takes an integer"},
         SetCase{"IntegerEmpty", "xOffset=", nullptr, 0, 0, "xOffset takes an integer, got \"\""},
         // the module's range is the module's to enforce
         SetCase{"OutOfTheModulesRange", "coarseness=5000", "Coar", typeInteger, 5000, ""},
@@ -76,23 +80,26 @@ TEST(DescriptorText, WrittenTextReadsBackTheSameEntries) {
     EXPECT_EQ(text, "Coar long 12\nAnti bool true\nScl  long -3\nRuns long 1\n");
     std::vector<DescriptorEntry> back;
     ASSERT_TRUE(ParseDescriptorText("# comment\r\n\r\n" + text, &back, &error)) << error;
-    EXPECT_EQ(FormatDescriptorInline(back), "Coar long 12; Anti bool true; Scl  long -3; Runs long 1");
+    EXPECT_EQ(FormatDescriptorInline(back),
+              "Coar long 12; Anti bool true; Scl  long -3; Runs long 1");
 }
 
 TEST(DescriptorText, ALaterEntryReplacesOneWithTheSameKey) {
     std::vector<DescriptorEntry> entries;
     std::string error;
-    ASSERT_TRUE(ParseDescriptorText("Coar long 1\nScl  long 2\nCoar long 3\n", &entries, &error));
+    ASSERT_TRUE(
+        ParseDescriptorText("Coar long 1\nScl  long 2\nCoar long 3\n", &entries, &error));
     EXPECT_EQ(FormatDescriptorInline(entries), "Coar long 3; Scl  long 2");
 }
 
 TEST(DescriptorText, ABadLineIsNamedByItsNumber) {
-    const char* bad[] = {"Coar long", "Coar int 3", "Coar bool yes", "Coar long 3x",
-                         "Coarlong 3", "Coar long 99999999999"};
+    const char* bad[] = {"Coar long",    "Coar int 3", "Coar bool yes",
+                         "Coar long 3x", "Coarlong 3", "Coar long 99999999999"};
     for (const char* line : bad) {
         std::vector<DescriptorEntry> entries;
         std::string error;
-        EXPECT_FALSE(ParseDescriptorText(std::string("Scl  long 2\n") + line + "\n", &entries, &error))
+        EXPECT_FALSE(
+            ParseDescriptorText(std::string("Scl  long 2\n") + line + "\n", &entries, &error))
             << line;
         EXPECT_EQ(error.find("descriptor line 2 is not"), 0u) << error;
     }

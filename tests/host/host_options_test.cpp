@@ -26,7 +26,7 @@ struct CountCase {
     std::vector<const char*> arguments;  // after the three file names
     Reader read;                         // null: refused
     int value;
-    const char* error;                   // the whole message when refused
+    const char* error;  // the whole message when refused
 };
 
 bool Parse(const std::vector<const char*>& arguments, HostOptions* options, std::string* error) {
@@ -64,42 +64,76 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CountOptions,
     ::testing::Values(
         CountCase{"AbortAfterOne", {"--abort-after", "1"}, AbortAfter, 1, ""},
-        CountCase{"AbortAfterZero", {"--abort-after", "0"}, nullptr, 0,
+        CountCase{"AbortAfterZero",
+                  {"--abort-after", "0"},
+                  nullptr,
+                  0,
                   "bad value \"0\" for --abort-after"},
         CountCase{"PlayInfoZero", {"--play-info", "0"}, PlayInfo, 0, ""},
-        CountCase{"PlayInfoNegative", {"--play-info", "-1"}, nullptr, 0,
+        CountCase{"PlayInfoNegative",
+                  {"--play-info", "-1"},
+                  nullptr,
+                  0,
                   "bad value \"-1\" for --play-info"},
         CountCase{"RecordInfoTwo", {"--record-info", "2"}, RecordInfo, 2, ""},
         CountCase{"ConfirmDialogMs", {"--confirm-dialog", "1500"}, ConfirmDialogMs, 1500, ""},
-        CountCase{"ConfirmDialogWord", {"--confirm-dialog", "soon"}, nullptr, 0,
+        CountCase{"ConfirmDialogWord",
+                  {"--confirm-dialog", "soon"},
+                  nullptr,
+                  0,
                   "bad value \"soon\" for --confirm-dialog"},
         CountCase{"RunsLargest", {"--runs", "1000000"}, Runs, 1000000, ""},
-        CountCase{"RunsBeyondLargest", {"--runs", "1000001"}, nullptr, 0,
+        CountCase{"RunsBeyondLargest",
+                  {"--runs", "1000001"},
+                  nullptr,
+                  0,
                   "bad value \"1000001\" for --runs"},
-        CountCase{"RunsBeyondLong", {"--runs", "99999999999999999999"}, nullptr, 0,
+        CountCase{"RunsBeyondLong",
+                  {"--runs", "99999999999999999999"},
+                  nullptr,
+                  0,
                   "bad value \"99999999999999999999\" for --runs"},
         CountCase{"RunsZero", {"--runs", "0"}, nullptr, 0, "bad value \"0\" for --runs"},
         CountCase{"RunsEmpty", {"--runs", ""}, nullptr, 0, "bad value \"\" for --runs"},
         CountCase{"RunsWithoutValue", {"--runs"}, nullptr, 0, "--runs needs a value"},
         CountCase{"RunsLastOneCounts", {"--runs", "2", "--runs", "3"}, Runs, 3, ""},
-        CountCase{"HandleSuiteVersionZero", {"--handle-suite-version", "0"}, HandleSuiteVersion,
-                  0, ""},
-        CountCase{"HandleSuiteVersionTrailingText", {"--handle-suite-version", "2x"}, nullptr, 0,
+        CountCase{"HandleSuiteVersionZero",
+                  {"--handle-suite-version", "0"},
+                  HandleSuiteVersion,
+                  0,
+                  ""},
+        CountCase{"HandleSuiteVersionTrailingText",
+                  {"--handle-suite-version", "2x"},
+                  nullptr,
+                  0,
                   "bad value \"2x\" for --handle-suite-version"},
         CountCase{"ScaleDownOne", {"--scale-down", "1"}, FirstRunScale, 1, ""},
         CountCase{"ScaleDownTwo", {"--scale-down", "2"}, FirstRunScale, 2, ""},
         CountCase{"ScaleDownFour", {"--scale-down", "4"}, FirstRunScale, 4, ""},
-        CountCase{"ScaleDownThree", {"--scale-down", "3"}, nullptr, 0,
+        CountCase{"ScaleDownThree",
+                  {"--scale-down", "3"},
+                  nullptr,
+                  0,
                   "bad value \"3\" for --scale-down"},
-        CountCase{"ScaleDownZero", {"--scale-down", "0"}, nullptr, 0,
+        CountCase{"ScaleDownZero",
+                  {"--scale-down", "0"},
+                  nullptr,
+                  0,
                   "bad value \"0\" for --scale-down"},
-        CountCase{"ScaleDownEight", {"--scale-down", "8"}, nullptr, 0,
+        CountCase{"ScaleDownEight",
+                  {"--scale-down", "8"},
+                  nullptr,
+                  0,
                   "bad value \"8\" for --scale-down"},
-        CountCase{"ScaleDownWithoutValue", {"--scale-down"}, nullptr, 0,
-                  "--scale-down needs a value"},
+        CountCase{
+            "ScaleDownWithoutValue", {"--scale-down"}, nullptr, 0, "--scale-down needs a value"},
         // names match whole and with their case
-        CountCase{"PartOfAName", {"--run", "3"}, nullptr, 0, "unknown option --run (see --help)"},
-        CountCase{"NameInCapitals", {"--RUNS", "3"}, nullptr, 0,
+        CountCase{
+            "PartOfAName", {"--run", "3"}, nullptr, 0, "unknown option --run (see --help)"},
+        CountCase{"NameInCapitals",
+                  {"--RUNS", "3"},
+                  nullptr,
+                  0,
                   "unknown option --RUNS (see --help)"}),
     [](const ::testing::TestParamInfo<CountCase>& param_info) {
         return std::string(param_info.param.name);
@@ -107,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct BatchCase {
     const char* name;
-    std::vector<const char*> words;  // after the program's name
-    std::vector<std::string> inputs; // empty: refused
+    std::vector<const char*> words;   // after the program's name
+    std::vector<std::string> inputs;  // empty: refused
     const char* error;
 };
 
@@ -147,19 +181,30 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"OneInput", {"p.8bf", "a.png", "--out-dir", "dir"}, {"a.png"}, ""},
         BatchCase{"ThreeInputsDirFirst",
                   {"--out-dir", "dir", "p.8bf", "a.png", "b.png", "c.png"},
-                  {"a.png", "b.png", "c.png"}, ""},
+                  {"a.png", "b.png", "c.png"},
+                  ""},
         BatchCase{"WithSetsAndForce",
                   {"--set", "scale=3", "p.8bf", "a.png", "--force", "b.png", "--out-dir", "dir"},
-                  {"a.png", "b.png"}, ""},
-        BatchCase{"NoInput", {"p.8bf", "--out-dir", "dir"}, {},
-                  "expected PLUGIN.8bf and at least one INPUT.png before --out-dir (see --help)"},
-        BatchCase{"DirWithoutValue", {"p.8bf", "a.png", "--out-dir"}, {},
-                  "--out-dir needs a value"},
-        BatchCase{"WithRecord", {"--record", "r.txt", "p.8bf", "a.png", "--out-dir", "dir"}, {},
+                  {"a.png", "b.png"},
+                  ""},
+        BatchCase{"NoInput",
+                  {"p.8bf", "--out-dir", "dir"},
+                  {},
+                  "expected PLUGIN.8bf and at least one INPUT.png before --out-dir (see "
+                  "--help)"},
+        BatchCase{
+            "DirWithoutValue", {"p.8bf", "a.png", "--out-dir"}, {}, "--out-dir needs a value"},
+        BatchCase{"WithRecord",
+                  {"--record", "r.txt", "p.8bf", "a.png", "--out-dir", "dir"},
+                  {},
                   "--record serves a single image and does not go with --out-dir"},
-        BatchCase{"WithReport", {"--report", "r.txt", "p.8bf", "a.png", "--out-dir", "dir"}, {},
+        BatchCase{"WithReport",
+                  {"--report", "r.txt", "p.8bf", "a.png", "--out-dir", "dir"},
+                  {},
                   "--report serves a single image and does not go with --out-dir"},
-        BatchCase{"WithRuns", {"--runs", "2", "p.8bf", "a.png", "--out-dir", "dir"}, {},
+        BatchCase{"WithRuns",
+                  {"--runs", "2", "p.8bf", "a.png", "--out-dir", "dir"},
+                  {},
                   "--runs serves a single image and does not go with --out-dir"}),
     [](const ::testing::TestParamInfo<BatchCase>& param_info) {
         return std::string(param_info.param.name);
@@ -168,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SingleImageForm, KeepsItsThreeFilesAndNoBatch) {
     HostOptions options;
     std::string error;
-    ASSERT_TRUE(ParseWords({"--force", "p.8bf", "in.png", "out.png"}, &options, &error)) << error;
+    ASSERT_TRUE(ParseWords({"--force", "p.8bf", "in.png", "out.png"}, &options, &error))
+        << error;
     EXPECT_EQ(options.inputPath, "in.png");
     EXPECT_EQ(options.outputPath, "out.png");
     EXPECT_TRUE(options.inputPaths.empty());

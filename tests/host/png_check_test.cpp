@@ -68,7 +68,8 @@ Bytes MakePng(int width, int height, const Bytes& compressed, int idatParts = 1)
     const size_t part = (compressed.size() + idatParts - 1) / idatParts;
     for (size_t at = 0; at < compressed.size(); at += part) {
         const size_t end = at + part < compressed.size() ? at + part : compressed.size();
-        PutChunk(&png, "IDAT", Bytes(compressed.begin() + long(at), compressed.begin() + long(end)));
+        PutChunk(&png, "IDAT",
+                 Bytes(compressed.begin() + long(at), compressed.begin() + long(end)));
     }
     PutChunk(&png, "IEND", Bytes());
     return png;
@@ -90,7 +91,8 @@ constexpr size_t kImageDataOffset = 8 + 25 + 8;
 
 // Recomputes the CRC of the chunk whose length field is at offset, after an edit.
 void FixCrc(Bytes* png, size_t offset) {
-    const uint32_t length = (uint32_t((*png)[offset]) << 24) | (uint32_t((*png)[offset + 1]) << 16) |
+    const uint32_t length = (uint32_t((*png)[offset]) << 24) |
+                            (uint32_t((*png)[offset + 1]) << 16) |
                             (uint32_t((*png)[offset + 2]) << 8) | (*png)[offset + 3];
     const uint32_t crc = uint32_t(crc32(0, png->data() + offset + 4, length + 4));
     for (int i = 0; i < 4; ++i) (*png)[offset + 8 + length + i] = uint8_t(crc >> (24 - 8 * i));
@@ -180,7 +182,8 @@ TEST_P(DamagedPng, IsRefusedWithItsReason) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedPng,
     ::testing::Values(
-        DamageCase{"ImageByteWithStaleCrc", FlipImageByteKeepCrc, "wrong checksum in chunk IDAT"},
+        DamageCase{"ImageByteWithStaleCrc", FlipImageByteKeepCrc,
+                   "wrong checksum in chunk IDAT"},
         DamageCase{"ImageByteWithFreshCrc", FlipImageByteFixCrc, "damaged image data"},
         DamageCase{"StreamChecksum", FlipAdlerFixCrc, "incorrect data check"},
         DamageCase{"HeaderCrc", FlipHeaderCrc, "wrong checksum in chunk IHDR"},
@@ -188,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"CutInsideImageData", CutInsideImageData, "truncated: the file ends at byte"},
         DamageCase{"NoEndChunk", DropEndChunk, "before its end chunk"},
         DamageCase{"StreamWithoutEnd", CutTheStreamFixCrc, "the compressed stream does not end"},
-        DamageCase{"TooFewScanLines", TooFewScanLines, "holds 88 bytes of scan lines, the header needs 110"},
+        DamageCase{"TooFewScanLines", TooFewScanLines,
+                   "holds 88 bytes of scan lines, the header needs 110"},
         DamageCase{"TooManyScanLines", TooManyScanLines, "the header needs 110"},
         DamageCase{"NoImageData", NoImageData, "no image data before the end chunk"},
         DamageCase{"NotAStream", NotAStream, "damaged image data"},
@@ -196,7 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"NoSuchLayout", NoLayout, "colour type 3 with 16 bits"},
         DamageCase{"HalfAHeader", HeaderOnlyHalf, "inside its header"},
         DamageCase{"NoSignature", NoSignature, "not a PNG image"}),
-    [](const ::testing::TestParamInfo<DamageCase>& param_info) { return std::string(param_info.param.name); });
+    [](const ::testing::TestParamInfo<DamageCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 struct SizeCase {
     const char* name;
@@ -232,17 +238,21 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DeclaredSize,
     ::testing::Values(
         SizeCase{"LargeDeclaredRgb", 18918, 18918, 8, 2, 2 * kGigabyte,
-                 "image too large: 18918x18918 RGB, 8 bits needs about 5120 MB, 2048 MB available"},
+                 "image too large: 18918x18918 RGB, 8 bits needs about 5120 MB, 2048 MB "
+                 "available"},
         SizeCase{"ThirtyThousandSquareTooMuchMemory", 30000, 30000, 8, 2, 2 * kGigabyte,
                  "image too large: 30000x30000 RGB"},
         SizeCase{"FortyThousandSquare", 40000, 40000, 8, 2, 64 * kGigabyte,
                  "at most 30000 pixels a side"},
-        SizeCase{"LargestDeclarable", 65535, 65535, 16, 6, 64 * kGigabyte, "image too large: 65535x65535 RGBA, 16 bits"},
+        SizeCase{"LargestDeclarable", 65535, 65535, 16, 6, 64 * kGigabyte,
+                 "image too large: 65535x65535 RGBA, 16 bits"},
         SizeCase{"TallAndThin", 1, 30001, 8, 0, 64 * kGigabyte, "at most 30000 pixels a side"},
         SizeCase{"FitsTheBudget", 4000, 3000, 8, 2, 2 * kGigabyte, ""},
         SizeCase{"SixteenBitsCountTwice", 4000, 3000, 16, 2, 300 * (uint64_t(1) << 20),
                  "needs about 344 MB, 300 MB available"}),
-    [](const ::testing::TestParamInfo<SizeCase>& param_info) { return std::string(param_info.param.name); });
+    [](const ::testing::TestParamInfo<SizeCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 Bytes ReadSample(const char* name) {
     const char* root = getenv("KESTRANE_ROOT");
@@ -252,7 +262,8 @@ Bytes ReadSample(const char* name) {
     Bytes bytes;
     uint8_t block[65536];
     size_t got;
-    while ((got = fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + got);
+    while ((got = fread(block, 1, sizeof block, file)) > 0)
+        bytes.insert(bytes.end(), block, block + got);
     fclose(file);
     return bytes;
 }

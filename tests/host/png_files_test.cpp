@@ -58,7 +58,8 @@ TEST_P(PngRoundTrip, WhatIsWrittenReadsBackTheSame) {
     for (int r = 0; r < image.height; ++r)
         for (int c = 0; c < image.width; ++c)
             for (int p = 0; p < image.TotalPlanes(); ++p)
-                SetSample(&image, r, c, p, (uint32_t(r * 131 + c * 17 + p * 71) * 977u) % (full + 1));
+                SetSample(&image, r, c, p,
+                          (uint32_t(r * 131 + c * 17 + p * 71) * 977u) % (full + 1));
     const std::string path = TempPath(layout.name);
     std::string error;
     ASSERT_TRUE(WritePng(path, image, &error)) << error;
@@ -73,16 +74,14 @@ TEST_P(PngRoundTrip, WhatIsWrittenReadsBackTheSame) {
     remove(path.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, PngRoundTrip,
-                         ::testing::Values(Layout{"Grey8", 1, false, 1},
-                                           Layout{"GreyAlpha8", 1, true, 1},
-                                           Layout{"Rgb8", 3, false, 1},
-                                           Layout{"Rgba8", 3, true, 1},
-                                           Layout{"Grey16", 1, false, 2},
-                                           Layout{"Rgba16", 3, true, 2}),
-                         [](const ::testing::TestParamInfo<Layout>& param_info) {
-                             return std::string(param_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PngRoundTrip,
+    ::testing::Values(Layout{"Grey8", 1, false, 1}, Layout{"GreyAlpha8", 1, true, 1},
+                      Layout{"Rgb8", 3, false, 1}, Layout{"Rgba8", 3, true, 1},
+                      Layout{"Grey16", 1, false, 2}, Layout{"Rgba16", 3, true, 2}),
+    [](const ::testing::TestParamInfo<Layout>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 // Noise does not compress: its data spans several IDAT chunks, each checked on reading.
 TEST(PngFiles, APictureOfManyChunksReadsBackTheSame) {
@@ -101,7 +100,8 @@ TEST(PngFiles, APictureOfManyChunksReadsBackTheSame) {
     ASSERT_TRUE(WritePng(path, image, &error)) << error;
     const std::string bytes = ReadBytes(path);
     size_t chunks = 0;
-    for (size_t at = bytes.find("IDAT"); at != std::string::npos; at = bytes.find("IDAT", at + 4))
+    for (size_t at = bytes.find("IDAT"); at != std::string::npos;
+         at = bytes.find("IDAT", at + 4))
         ++chunks;
     EXPECT_GE(chunks, 3u);
     HostImage back;

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "host/filter_globals.h"
 #include "fake_handle_suite.h"
+#include "host/filter_globals.h"
 #include "params/tone_params.h"
 #include "unused_read_routines.h"
 
@@ -56,8 +56,8 @@ struct Host {
 
     int readToken = 0;
     int writeToken = 0;
-    int hostDescriptor = 0;    // the descriptor the host passes in
-    int writtenDescriptor = 0; // the one its write close makes
+    int hostDescriptor = 0;     // the descriptor the host passes in
+    int writtenDescriptor = 0;  // the one its write close makes
 
     ReadDescriptorProcs readProcs;
     WriteDescriptorProcs writeProcs;
@@ -95,7 +95,7 @@ inline Boolean HOSTCALL GetKey(PIReadDescriptor, FourCC* key, FourCC* type, int3
     if (h->next >= h->entries.size()) return false;
     *key = h->entries[h->next].key;
     *type = h->entries[h->next].key == MakeFourCC('A', 'n', 't', 'i') ? typeBoolean
-                                                                        : typeInteger;
+                                                                      : typeInteger;
     *flags = 0;
     ++h->next;
     return true;

@@ -16,8 +16,8 @@ inline bool operator==(const ToneParams& a, const ToneParams& b) {
 }
 
 inline std::ostream& operator<<(std::ostream& os, const ToneParams& p) {
-    return os << "{" << p.coarseness << ", " << p.scale << ", " << p.xOffset << ", "
-              << p.yOffset << ", " << p.antialias << "}";
+    return os << "{" << p.coarseness << ", " << p.scale << ", " << p.xOffset << ", " << p.yOffset
+              << ", " << p.antialias << "}";
 }
 
 namespace {
@@ -42,7 +42,7 @@ struct ReadCase {
     int16_t playInfo;
     ToneParams before;
     ToneParams after;
-    int16_t result;      // the host's result afterwards
+    int16_t result;  // the host's result afterwards
     OSErr returned;
     int16_t showDialog;  // starts at 1
 };
@@ -52,32 +52,97 @@ const FourCC kJunk = MakeFourCC('J', 'u', 'n', 'k');
 std::vector<ReadCase> ReadCases() {
     const ToneParams start{10, 2, -30, 40, 0};
     return {
-        {"OnlyAntialiasTrue", {Flag(keyAntialias, 1)}, errMissingParameter,
-         plugInDialogDontDisplay, start, {10, 2, -30, 40, 1}, 0, errMissingParameter, 0},
+        {"OnlyAntialiasTrue",
+         {Flag(keyAntialias, 1)},
+         errMissingParameter,
+         plugInDialogDontDisplay,
+         start,
+         {10, 2, -30, 40, 1},
+         0,
+         errMissingParameter,
+         0},
         {"UnknownKeyBeforeCoarsenessIsSkipped",
-         {Integer(kJunk, 99), Integer(keyCoarseness, 42)}, errMissingParameter,
-         plugInDialogDontDisplay, start, {42, 2, -30, 40, 0}, 0, errMissingParameter, 0},
+         {Integer(kJunk, 99), Integer(keyCoarseness, 42)},
+         errMissingParameter,
+         plugInDialogDontDisplay,
+         start,
+         {42, 2, -30, 40, 0},
+         0,
+         errMissingParameter,
+         0},
         {"AllFiveKeys",
          {Integer(keyScale, 7), Integer(keyCoarseness, -55), Integer(keyXOffset, 999),
           Integer(keyYOffset, -1000), Flag(keyAntialias, 1)},
-         0, plugInDialogDontDisplay, start, {-55, 7, 999, -1000, 1}, 0, 0, 0},
+         0,
+         plugInDialogDontDisplay,
+         start,
+         {-55, 7, 999, -1000, 1},
+         0,
+         0,
+         0},
         {"ValuesAreStoredWithoutRangeChecks",
-         {Integer(keyCoarseness, 300), Integer(keyScale, -3)}, 0, plugInDialogDontDisplay,
-         start, {300, -3, -30, 40, 0}, 0, 0, 0},
+         {Integer(keyCoarseness, 300), Integer(keyScale, -3)},
+         0,
+         plugInDialogDontDisplay,
+         start,
+         {300, -3, -30, 40, 0},
+         0,
+         0,
+         0},
         {"LowSixteenBitsAsSignedNumber",
          {Integer(keyScale, 70000), Integer(keyXOffset, 40000), Integer(keyYOffset, -70000)},
-         0, plugInDialogDontDisplay, start, {10, 4464, -25536, -4464, 0}, 0, 0, 0},
-        {"FalseAntialiasClearsIt", {Flag(keyAntialias, 0)}, 0, plugInDialogDontDisplay,
-         {10, 2, -30, 40, 1}, {10, 2, -30, 40, 0}, 0, 0, 0},
+         0,
+         plugInDialogDontDisplay,
+         start,
+         {10, 4464, -25536, -4464, 0},
+         0,
+         0,
+         0},
+        {"FalseAntialiasClearsIt",
+         {Flag(keyAntialias, 0)},
+         0,
+         plugInDialogDontDisplay,
+         {10, 2, -30, 40, 1},
+         {10, 2, -30, 40, 0},
+         0,
+         0,
+         0},
         {"FailedGetKeepsTheField",
-         {fake::Failing(keyCoarseness), fake::Failing(keyAntialias), Integer(keyScale, 5)}, 0,
-         plugInDialogDontDisplay, {10, 2, -30, 40, 1}, {10, 5, -30, 40, 1}, 0, 0, 0},
-        {"OtherCloseErrorBecomesTheResult", {Integer(keyScale, 4)}, -50,
-         plugInDialogDontDisplay, start, {10, 4, -30, 40, 0}, -50, -50, 0},
-        {"PlayModeDisplayAsksForTheDialog", {}, errMissingParameter, plugInDialogDisplay,
-         start, start, 0, errMissingParameter, 1},
-        {"PlayModeSilentRunsWithoutTheDialog", {}, errMissingParameter, plugInDialogSilent,
-         start, start, 0, errMissingParameter, 0},
+         {fake::Failing(keyCoarseness), fake::Failing(keyAntialias), Integer(keyScale, 5)},
+         0,
+         plugInDialogDontDisplay,
+         {10, 2, -30, 40, 1},
+         {10, 5, -30, 40, 1},
+         0,
+         0,
+         0},
+        {"OtherCloseErrorBecomesTheResult",
+         {Integer(keyScale, 4)},
+         -50,
+         plugInDialogDontDisplay,
+         start,
+         {10, 4, -30, 40, 0},
+         -50,
+         -50,
+         0},
+        {"PlayModeDisplayAsksForTheDialog",
+         {},
+         errMissingParameter,
+         plugInDialogDisplay,
+         start,
+         start,
+         0,
+         errMissingParameter,
+         1},
+        {"PlayModeSilentRunsWithoutTheDialog",
+         {},
+         errMissingParameter,
+         plugInDialogSilent,
+         start,
+         start,
+         0,
+         errMissingParameter,
+         0},
     };
 }
 
@@ -107,8 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadScript, ::testing::ValuesIn(ReadCases()),
 TEST_F(ScriptParamsTest, ReadAsksForTheFiveKeysInItsOrder) {
     ReadScriptParameters(&host.globals);
     EXPECT_EQ(host.openedDescriptor, host.HostDescriptor());
-    const std::vector<FourCC> wanted = {keyScale, keyCoarseness, keyXOffset, keyYOffset,
-                                        keyAntialias, 0};
+    const std::vector<FourCC> wanted = {keyScale,   keyCoarseness, keyXOffset,
+                                        keyYOffset, keyAntialias,  0};
     EXPECT_EQ(host.keyArray, wanted);
 }
 
@@ -156,15 +221,18 @@ struct UnusableCase {
 
 std::vector<UnusableCase> UnusableCases() {
     return {
-        {"NoDescriptorParameters", [](fake::Host* h) { h->record.descriptorParameters = nullptr; }},
+        {"NoDescriptorParameters",
+         [](fake::Host* h) { h->record.descriptorParameters = nullptr; }},
         {"ParametersVersionOne",
          [](fake::Host* h) { h->descriptorParameters.descriptorParametersVersion = 1; }},
         {"NoReadSuite",
          [](fake::Host* h) { h->descriptorParameters.readDescriptorProcs = nullptr; }},
         {"NoWriteSuite",
          [](fake::Host* h) { h->descriptorParameters.writeDescriptorProcs = nullptr; }},
-        {"ReadSuiteVersionOne", [](fake::Host* h) { h->readProcs.readDescriptorProcsVersion = 1; }},
-        {"SeventeenReadRoutines", [](fake::Host* h) { h->readProcs.numReadDescriptorProcs = 17; }},
+        {"ReadSuiteVersionOne",
+         [](fake::Host* h) { h->readProcs.readDescriptorProcsVersion = 1; }},
+        {"SeventeenReadRoutines",
+         [](fake::Host* h) { h->readProcs.numReadDescriptorProcs = 17; }},
         {"WriteSuiteVersionOne",
          [](fake::Host* h) { h->writeProcs.writeDescriptorProcsVersion = 1; }},
         {"FifteenWriteRoutines",
@@ -219,7 +287,7 @@ TEST_F(ScriptParamsTest, WritePutsTheFiveValuesInOrder) {
     host.params = ToneParams{300, -3, -1000, 1000, 1};
     WriteScriptParameters(&host.globals);
     const std::vector<fake::Put> wanted = {
-        {keyCoarseness, 300, false}, {keyScale, -3, false}, {keyXOffset, -1000, false},
+        {keyCoarseness, 300, false}, {keyScale, -3, false},   {keyXOffset, -1000, false},
         {keyYOffset, 1000, false},   {keyAntialias, 1, true},
     };
     EXPECT_EQ(host.puts, wanted);

@@ -91,8 +91,12 @@ TEST_F(PreviewBuild, ZoomTwoOnAnImageJustShorterThanTheSpanStartsAtRowZero) {
 }
 
 TEST_F(PreviewBuild, ZoomInRepeatsEachImagePixelInBlocks) {
-    const struct { int level; int block; int top; int left; } cases[] = {
-        {0, 2, 226, 126}, {-1, 3, 234, 134}, {-10, 12, 246, 146}};
+    const struct {
+        int level;
+        int block;
+        int top;
+        int left;
+    } cases[] = {{0, 2, 226, 126}, {-1, 3, 234, 134}, {-10, 12, 246, 146}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         SetUpRgb(500, 300);
@@ -166,8 +170,10 @@ protected:
 };
 
 TEST_F(PreviewBlend, EightBitBlendTruncatesWithHaveMaskAndAutoMask) {
-    const BlendCase cases[] = {
-        {0, 100, 200, 100}, {255, 100, 200, 200}, {128, 100, 200, 150}, {254, 255, 0, 0}};
+    const BlendCase cases[] = {{0, 100, 200, 100},
+                               {255, 100, 200, 200},
+                               {128, 100, 200, 150},
+                               {254, 255, 0, 0}};
     Run(cases, 4, 1, true);
 }
 
@@ -178,10 +184,10 @@ TEST_F(PreviewBlend, EightBitWithoutAutoMaskShowsTheFilteredSample) {
 
 TEST_F(PreviewBlend, SixteenBitBlendRoundsAndClampsWithHaveMaskAlone) {
     const BlendCase cases[] = {
-        {255, 0, 32768, 255},       // v = 256 is clamped
-        {0, 1280, 32768, 10},       // the input alone: 1280 >> 7
-        {128, 0, 2560, 10},         // 20 × 0.50196 = 10.04
-        {128, 1280, 2560, 15},      // 10 × 0.498 + 20 × 0.502 = 15.02
+        {255, 0, 32768, 255},   // v = 256 is clamped
+        {0, 1280, 32768, 10},   // the input alone: 1280 >> 7
+        {128, 0, 2560, 10},     // 20 × 0.50196 = 10.04
+        {128, 1280, 2560, 15},  // 10 × 0.498 + 20 × 0.502 = 15.02
     };
     Run(cases, 4, 2, false);
 }

@@ -31,8 +31,8 @@ void ExpectRect(const Rect& expected, const Rect& actual) {
 
 TEST_F(PreviewGeometry, VisibleRectangleAtEachZoomLevel) {
     const VisibleCase cases[] = {
-        {1, {202, 102, 298, 198}}, {2, {154, 54, 346, 246}},  {3, {106, 6, 394, 294}},
-        {4, {58, -42, 442, 342}},  {0, {226, 126, 274, 174}}, {-1, {234, 134, 266, 166}},
+        {1, {202, 102, 298, 198}},   {2, {154, 54, 346, 246}},  {3, {106, 6, 394, 294}},
+        {4, {58, -42, 442, 342}},    {0, {226, 126, 274, 174}}, {-1, {234, 134, 266, 166}},
         {-10, {246, 146, 254, 154}},
     };
     for (const VisibleCase& c : cases) {
@@ -43,12 +43,31 @@ TEST_F(PreviewGeometry, VisibleRectangleAtEachZoomLevel) {
 }
 
 TEST_F(PreviewGeometry, ZoomFactorsAndLabels) {
-    const struct { int level; double factor; int percent; } cases[] = {
-        {-10, 1.0 / 12, 1200}, {-9, 1.0 / 11, 1100}, {-8, 0.1, 1000}, {-7, 1.0 / 9, 900},
-        {-6, 0.125, 800},      {-5, 1.0 / 7, 700},   {-4, 1.0 / 6, 600}, {-3, 0.2, 500},
-        {-2, 0.25, 400},       {-1, 1.0 / 3, 300},   {0, 0.5, 200},    {1, 1, 100},
-        {2, 2, 50},            {3, 3, 33},           {4, 4, 25},       {5, 5, 20},
-        {6, 6, 17},            {7, 7, 14},           {8, 8, 13},       {9, 9, 11},
+    const struct {
+        int level;
+        double factor;
+        int percent;
+    } cases[] = {
+        {-10, 1.0 / 12, 1200},
+        {-9, 1.0 / 11, 1100},
+        {-8, 0.1, 1000},
+        {-7, 1.0 / 9, 900},
+        {-6, 0.125, 800},
+        {-5, 1.0 / 7, 700},
+        {-4, 1.0 / 6, 600},
+        {-3, 0.2, 500},
+        {-2, 0.25, 400},
+        {-1, 1.0 / 3, 300},
+        {0, 0.5, 200},
+        {1, 1, 100},
+        {2, 2, 50},
+        {3, 3, 33},
+        {4, 4, 25},
+        {5, 5, 20},
+        {6, 6, 17},
+        {7, 7, 14},
+        {8, 8, 13},
+        {9, 9, 11},
         {10, 10, 10},
     };
     for (const auto& c : cases) {
@@ -69,10 +88,14 @@ TEST_F(PreviewGeometry, PanStaysWithinTheImageAtZoomOne) {
 }
 
 TEST_F(PreviewGeometry, PanMovesByTheZoomFactorPerPanePixel) {
-    const struct { int level; int dx, dy; double column, row; } cases[] = {
+    const struct {
+        int level;
+        int dx, dy;
+        double column, row;
+    } cases[] = {
         {2, 10, 0, 130.0, 250.0},  // zoom 2: 10 pane pixels are 20 image columns
         {1, 5, 3, 145.0, 247.0},
-        {0, 5, 3, 147.5, 248.5},   // zoom 0: half an image pixel per pane pixel
+        {0, 5, 3, 147.5, 248.5},  // zoom 0: half an image pixel per pane pixel
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);

@@ -37,7 +37,11 @@ TEST_F(PreviewPixelMap, GreyWithoutMaskDescribesOneBytePixels) {
 }
 
 TEST_F(PreviewPixelMap, SixteenBitModesAreDescribedAsTheirEightBitModes) {
-    const struct { int planes; int16_t mode; int32_t shown; } cases[] = {
+    const struct {
+        int planes;
+        int16_t mode;
+        int32_t shown;
+    } cases[] = {
         {1, plugInModeGray16, plugInModeGrayScale},
         {3, plugInModeRGB48, plugInModeRGBColor},
         {3, plugInModeRGBColor, plugInModeRGBColor},

@@ -91,9 +91,9 @@ TEST_F(PreviewSetUp, SixteenBitTransparencyMapsToEightBits) {
     SetUpGrey16WithTransparency(alpha, 6);
     EXPECT_EQ(noErr, SetUpPreview(&host.globals));
     ASSERT_EQ(2, gLog.calls);
-    EXPECT_EQ(2, gLog.planesSeen[0]);   // the first request includes the extra plane
+    EXPECT_EQ(2, gLog.planesSeen[0]);  // the first request includes the extra plane
     EXPECT_EQ(1, gLog.hiPlaneSeen[0]);
-    EXPECT_EQ(1, gLog.planesSeen[1]);   // the second does not
+    EXPECT_EQ(1, gLog.planesSeen[1]);  // the second does not
     EXPECT_EQ(0, gLog.hiPlaneSeen[1]);
     EXPECT_EQ(1, host.record.planes);
     for (int r = 0; r < 2; ++r) {

@@ -9,10 +9,15 @@
 namespace {
 
 TEST(BandPlan, LevelsCostOneBytePerThresholdedSampleInBandsOfBoundedSize) {
-    struct Case { int32_t width, height; int planes; bool aa; };
-    const Case cases[] = {{8000, 6000, 3, true},  {8000, 6000, 3, false}, {4000, 3000, 3, true},
-                          {65535, 65535, 8, false}, {1, 1, 1, true},      {13, 1, 4, false},
-                          {1, 450, 2, true},        {600, 1000, 8, false}};
+    struct Case {
+        int32_t width, height;
+        int planes;
+        bool aa;
+    };
+    const Case cases[] = {{8000, 6000, 3, true}, {8000, 6000, 3, false},
+                          {4000, 3000, 3, true}, {65535, 65535, 8, false},
+                          {1, 1, 1, true},       {13, 1, 4, false},
+                          {1, 450, 2, true},     {600, 1000, 8, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.width) + " x " + std::to_string(k.height));
         BandPlan plan;

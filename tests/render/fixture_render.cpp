@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
         host.globals.renderRect = k.rect;
         RenderTone(&host.globals);
         if (host.result != noErr || !HasBothEnds(host)) {
-            fprintf(stderr, "case %d: result %d or a level missing\n",
-                    int(&k - kCases), host.result);
+            fprintf(stderr, "case %d: result %d or a level missing\n", int(&k - kCases),
+                    host.result);
             failures++;
         }
         if (host.output == previous) {

@@ -30,10 +30,25 @@ void AddBandValues(std::mt19937& random, int perBand, std::vector<float>* out) {
 }
 
 void AddEdgeValues(std::mt19937& random, std::vector<float>* out) {
-    const float specials[] = {0.0f, -0.0f, 1e-40f, -1e-40f, -4096.0f, 4096.0f,
-                              16777216.0f - 4096.0f, 16777216.0f, -16777216.0f - 4096.0f,
-                              2147483648.0f, -2147483648.0f, 2147483520.0f, -2147483520.0f,
-                              4294967296.0f, 1e30f, -1e30f, INFINITY, -INFINITY, NAN};
+    const float specials[] = {0.0f,
+                              -0.0f,
+                              1e-40f,
+                              -1e-40f,
+                              -4096.0f,
+                              4096.0f,
+                              16777216.0f - 4096.0f,
+                              16777216.0f,
+                              -16777216.0f - 4096.0f,
+                              2147483648.0f,
+                              -2147483648.0f,
+                              2147483520.0f,
+                              -2147483520.0f,
+                              4294967296.0f,
+                              1e30f,
+                              -1e30f,
+                              INFINITY,
+                              -INFINITY,
+                              NAN};
     for (float s : specials) out->push_back(s);
     std::uniform_int_distribution<int32_t> lattice(-20000, 20000);
     for (int n = 0; n < 400; n++) {

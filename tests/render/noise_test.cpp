@@ -154,8 +154,8 @@ TEST(Noise2D, MatchesModelBitForBitOverManyPoints) {
 }
 
 TEST(Noise2D, LatticePointsGiveZero) {
-    const float lattice[][2] = {{0, 0}, {1, 2}, {-3, 7}, {255, 256}, {-4096, -4097},
-                                {-5000, 123}, {4095, -1}};
+    const float lattice[][2] = {{0, 0},         {1, 2},       {-3, 7},   {255, 256},
+                                {-4096, -4097}, {-5000, 123}, {4095, -1}};
     for (const auto& p : lattice) EXPECT_EQ(Noise2D(p[0], p[1]), 0.0) << p[0] << "," << p[1];
 }
 

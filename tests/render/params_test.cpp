@@ -17,7 +17,9 @@ TEST(ToneParams, DefaultsAreScaleOneAndZeroElsewhere) {
 }
 
 TEST(ToneParams, ClampedKeepsValidValuesAndPinsTheRest) {
-    struct Case { ToneParams in, out; };
+    struct Case {
+        ToneParams in, out;
+    };
     const Case cases[] = {
         {{0, 1, 0, 0, 0}, {0, 1, 0, 0, 0}},
         {{-100, 10, -1000, 1000, 1}, {-100, 10, -1000, 1000, 1}},
@@ -29,8 +31,8 @@ TEST(ToneParams, ClampedKeepsValidValuesAndPinsTheRest) {
     for (const Case& c : cases) {
         const ToneParams got = ClampedParams(c.in);
         EXPECT_EQ(memcmp(&got, &c.out, sizeof got), 0)
-            << got.coarseness << " " << got.scale << " " << got.xOffset << " "
-            << got.yOffset << " " << got.antialias;
+            << got.coarseness << " " << got.scale << " " << got.xOffset << " " << got.yOffset
+            << " " << got.antialias;
     }
 }
 

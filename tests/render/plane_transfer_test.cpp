@@ -28,10 +28,14 @@ TEST(PlaneTransfer, EightBitReadIsTheCorrectlyRoundedQuotient) {
 }
 
 TEST(PlaneTransfer, LevelsMapToHostValues) {
-    struct Case { float x; uint8_t eight; uint16_t sixteen; };
-    const Case cases[] = {{0.0f, 0, 0},         {0.25f, 64, 8192},     {0.5f, 128, 16384},
-                          {0.75f, 191, 24576},  {1.0f, 255, 32768},    {1.5f, 255, 32768},
-                          {-0.3f, 0, 0},        {NAN, 0, 0},           {1e30f, 255, 32768},
+    struct Case {
+        float x;
+        uint8_t eight;
+        uint16_t sixteen;
+    };
+    const Case cases[] = {{0.0f, 0, 0},        {0.25f, 64, 8192},  {0.5f, 128, 16384},
+                          {0.75f, 191, 24576}, {1.0f, 255, 32768}, {1.5f, 255, 32768},
+                          {-0.3f, 0, 0},       {NAN, 0, 0},        {1e30f, 255, 32768},
                           {-1e30f, 0, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(PlaneToSample8(c.x), c.eight) << c.x;
@@ -80,7 +84,8 @@ TEST(PlaneTransfer, FewerPlanesKeepTheFullPixelStrideAndTouchNoOthers) {
     for (int r = 0; r < 4; r++)
         for (int c = 0; c < 5; c++)
             for (int p = 0; p < 2; p++)
-                EXPECT_EQ(planes.storage[p][r * 5 + c], SampleToPlane8(uint8_t(host.In(r, c, p))));
+                EXPECT_EQ(planes.storage[p][r * 5 + c],
+                          SampleToPlane8(uint8_t(host.In(r, c, p))));
     WritePlanes(&host.globals, 1, 2, planes.pointers.data());
     for (int r = 0; r < 4; r++)
         for (int c = 0; c < 5; c++) {

@@ -103,16 +103,17 @@ bool FillThresholdMap(const FilterRecord* record, const NoiseGrid& grid, int32_t
     return true;
 }
 
-inline int Covers(float threshold, float sample) {
-    return threshold > sample ? 0 : 1;
-}
+inline int Covers(float threshold, float sample) { return threshold > sample ? 0 : 1; }
 
 void ThresholdRow(float* samples, const float* thresholds, int32_t width) {
     for (int32_t c = 0; c < width; c++) {
         const float s = samples[c];
-        if (s <= 0.0f) samples[c] = 0.0f;
-        else if (s >= 1.0f) samples[c] = 1.0f;
-        else samples[c] = static_cast<float>(Covers(thresholds[c], s));
+        if (s <= 0.0f)
+            samples[c] = 0.0f;
+        else if (s >= 1.0f)
+            samples[c] = 1.0f;
+        else
+            samples[c] = static_cast<float>(Covers(thresholds[c], s));
     }
 }
 
@@ -120,8 +121,14 @@ void ThresholdRowAntialiased(float* samples, const float* upper, const float* lo
                              int32_t width) {
     for (int32_t c = 0; c < width; c++) {
         const float s = samples[c];
-        if (s <= 0.0f) { samples[c] = 0.0f; continue; }
-        if (s >= 1.0f) { samples[c] = 1.0f; continue; }
+        if (s <= 0.0f) {
+            samples[c] = 0.0f;
+            continue;
+        }
+        if (s >= 1.0f) {
+            samples[c] = 1.0f;
+            continue;
+        }
         const int covered = Covers(upper[2 * c], s) + Covers(upper[2 * c + 1], s) +
                             Covers(lower[2 * c], s) + Covers(lower[2 * c + 1], s);
         samples[c] = static_cast<float>(covered) * 0.25f;
@@ -132,15 +139,13 @@ bool IsTransparencyPlane(int32_t planes, int p) {
     return (planes == 2 && p == 1) || (planes == 4 && p == 3);
 }
 
-bool ThresholdPlanes(const FilterRecord* record, const ReferenceStorage& storage,
-                     int planeCount, int32_t width, int32_t height, bool antialias,
-                     int32_t total) {
+bool ThresholdPlanes(const FilterRecord* record, const ReferenceStorage& storage, int planeCount,
+                     int32_t width, int32_t height, bool antialias, int32_t total) {
     const size_t mapColumns = static_cast<size_t>(width) * (antialias ? 2u : 1u);
     for (int p = 0; p < planeCount; p++) {
         if (IsTransparencyPlane(record->planes, p)) break;
         for (int32_t i = 0; i < height; i++) {
-            if (i % kCheckInterval == 0 &&
-                !PassCheckPoint(record, (p + 1) * height + i, total))
+            if (i % kCheckInterval == 0 && !PassCheckPoint(record, (p + 1) * height + i, total))
                 return false;
             float* row = storage.planes[p] + static_cast<size_t>(i) * width;
             if (antialias) {
@@ -202,9 +207,9 @@ void ReferenceRenderTone(FilterGlobals* globals) {
     }
     grid.step = k / (params.coarseness + 101);
 
-    const bool finished =
-        FillThresholdMap(record, grid, total) &&
-        ThresholdPlanes(record, storage, planeCount, width, height, antialias, total);
+    const bool finished = FillThresholdMap(record, grid, total) &&
+                          ThresholdPlanes(record, storage, planeCount, width, height, antialias,
+                                          total);
     if (finished) {
         WritePlanes(globals, bytesPerSample, planeCount, storage.planes);
         if (record->progressProc) record->progressProc(total + 1, total);

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "host/block_heap.h"
 #include "fake_image_host.h"
-#include "reference_render_tone.h"
+#include "host/block_heap.h"
 #include "preview_protocol/preview_poll_stand_in.h"
+#include "reference_render_tone.h"
 #include "render/noise_row_kernel.h"
 #include "render/pass_members.h"
 #include "render/render_tone.h"
@@ -146,8 +146,8 @@ void ExpectSamePass(const PassCase& k, Stop stop) {
     const PassOutcome reference = RunPass(ReferenceRenderTone, k, stop);
     const PassOutcome banded = RunPass(RenderTone, k, stop);
     EXPECT_EQ(banded.result, reference.result);
-    ASSERT_EQ(banded.calls, reference.calls)
-        << "banded:    " << Describe(banded.calls) << "\nreference: " << Describe(reference.calls);
+    ASSERT_EQ(banded.calls, reference.calls) << "banded:    " << Describe(banded.calls)
+                                             << "\nreference: " << Describe(reference.calls);
     EXPECT_TRUE(banded.out == reference.out) << "output bytes differ";
     EXPECT_EQ(banded.fullWidthAfter, reference.fullWidthAfter);
     EXPECT_EQ(banded.offHostCalls, 0) << "the host was called from a helper thread";
@@ -313,8 +313,8 @@ TEST_F(RenderOracle, RandomCases) {
         const bool inRange = random() % 4 != 0;
         if (inRange) {
             k.params = {int16_t(int(random() % 201) - 100), int16_t(1 + random() % 10),
-                        int16_t(int(random() % 2001) - 1000), int16_t(int(random() % 2001) - 1000),
-                        int16_t(random() % 2)};
+                        int16_t(int(random() % 2001) - 1000),
+                        int16_t(int(random() % 2001) - 1000), int16_t(random() % 2)};
         } else {
             k.params = {int16_t(random()), int16_t(random()), int16_t(random()),
                         int16_t(random()), int16_t(random() % 3)};

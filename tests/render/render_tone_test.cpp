@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/block_heap.h"
 #include "fake_image_host.h"
+#include "host/block_heap.h"
 #include "render/noise.h"
 #include "render/pass_members.h"
 #include "render/render_tone.h"
@@ -33,9 +33,8 @@ uint32_t FullScale(const FakeHost& host) { return host.bytesPerSample == 2 ? 327
 // A ramp through every level of the depth, different per plane.
 void FillRamp(FakeHost& host) {
     const uint32_t full = FullScale(host);
-    host.FillIn([&](int r, int c, int p) {
-        return uint32_t((r * 37 + c * 11 + p * 53) % (full + 1));
-    });
+    host.FillIn(
+        [&](int r, int c, int p) { return uint32_t((r * 37 + c * 11 + p * 53) % (full + 1)); });
 }
 
 std::set<uint32_t> OutputValues(const FakeHost& host, int plane) {
@@ -46,7 +45,11 @@ std::set<uint32_t> OutputValues(const FakeHost& host, int plane) {
 }
 
 TEST(RenderTone, OutputHoldsOnlyTheLevelsOfTheMode) {
-    struct Case { int16_t mode; int16_t antialias; std::set<uint32_t> levels; };
+    struct Case {
+        int16_t mode;
+        int16_t antialias;
+        std::set<uint32_t> levels;
+    };
     const Case cases[] = {
         {plugInModeRGBColor, 1, {0, 64, 128, 191, 255}},
         {plugInModeRGBColor, 0, {0, 255}},
@@ -60,7 +63,8 @@ TEST(RenderTone, OutputHoldsOnlyTheLevelsOfTheMode) {
         RenderTone(&host.globals);
         EXPECT_EQ(host.result, noErr);
         for (int p = 0; p < 3; p++)
-            EXPECT_EQ(OutputValues(host, p), c.levels) << "mode " << c.mode << " aa " << c.antialias;
+            EXPECT_EQ(OutputValues(host, p), c.levels)
+                << "mode " << c.mode << " aa " << c.antialias;
     }
 }
 
@@ -108,9 +112,13 @@ TEST(RenderTone, ThresholdThatIsNotANumberCountsAsCovered) {
 }
 
 TEST(RenderTone, ThresholdsColourPlanesAndCarriesTransparencyAndPlanesBeyondEight) {
-    struct Case { int16_t planes; int16_t mode; int thresholded; };
-    const Case cases[] = {{1, plugInModeGrayScale, 1}, {2, plugInModeGrayScale, 1},
-                          {3, plugInModeRGBColor, 3},  {4, plugInModeRGBColor, 3},
+    struct Case {
+        int16_t planes;
+        int16_t mode;
+        int thresholded;
+    };
+    const Case cases[] = {{1, plugInModeGrayScale, 1},    {2, plugInModeGrayScale, 1},
+                          {3, plugInModeRGBColor, 3},     {4, plugInModeRGBColor, 3},
                           {5, plugInModeMultichannel, 5}, {10, plugInModeMultichannel, 8},
                           {4, plugInModeRGB48, 3}};
     for (const Case& k : cases) {
@@ -146,8 +154,8 @@ std::vector<int32_t> ProgressDone(int32_t expectedTotal) {
 }
 
 TEST(RenderTone, ReportsProgressEvery200RowsOfBothStages) {
-    const std::vector<int32_t> plain = {0, 200, 400, 450, 650, 850, 900, 1100, 1300,
-                                        1350, 1550, 1750, 1801};
+    const std::vector<int32_t> plain = {0,    200,  400,  450,  650,  850, 900,
+                                        1100, 1300, 1350, 1550, 1750, 1801};
     std::vector<int32_t> antialiased = {0, 200, 400, 600, 800};
     antialiased.insert(antialiased.end(), plain.begin() + 3, plain.end());
     for (int16_t aa : {0, 1}) {
@@ -160,8 +168,14 @@ TEST(RenderTone, ReportsProgressEvery200RowsOfBothStages) {
 }
 
 TEST(RenderTone, CancelStopsWithoutWritingOrFinalReport) {
-    struct Case { int16_t aa; int abortAt; std::vector<int32_t> reports; };
-    const Case cases[] = {{0, 1, {0}}, {0, 2, {0, 200}}, {1, 5, {0, 200, 400, 600, 800}},
+    struct Case {
+        int16_t aa;
+        int abortAt;
+        std::vector<int32_t> reports;
+    };
+    const Case cases[] = {{0, 1, {0}},
+                          {0, 2, {0, 200}},
+                          {1, 5, {0, 200, 400, 600, 800}},
                           {0, 5, {0, 200, 400, 450, 650}}};
     for (const Case& k : cases) {
         FakeHost host(FakeImage{450, 5, 3, plugInModeRGBColor});
@@ -197,10 +211,14 @@ TEST(HostResolutionFactor, FollowsFullHalfAndQuarterWidths) {
     ModuleStateGuard guard;
     gFullWholeWidth = 0;
     FakeHost host(FakeImage{1, 1, 1, plugInModeGrayScale});
-    struct Step { int16_t width; double factor; int32_t fullAfter; };
-    const Step steps[] = {{1000, 1, 1000}, {250, 0.25, 1000}, {500, 0.5, 1000},
-                          {334, 1, 334},   {1000, 1, 1000},   {1001, 1, 1001},
-                          {251, 0.25, 1001}, {501, 0.5, 1001}, {2, 1, 2}, {1, 0.25, 2}};
+    struct Step {
+        int16_t width;
+        double factor;
+        int32_t fullAfter;
+    };
+    const Step steps[] = {
+        {1000, 1, 1000}, {250, 0.25, 1000}, {500, 0.5, 1000}, {334, 1, 334}, {1000, 1, 1000},
+        {1001, 1, 1001}, {251, 0.25, 1001}, {501, 0.5, 1001}, {2, 1, 2},     {1, 0.25, 2}};
     for (const Step& s : steps) {
         host.record.wholeSize.h = s.width;
         EXPECT_EQ(HostResolutionFactor(&host.globals), s.factor) << s.width;
@@ -234,10 +252,10 @@ TEST(RenderTone, AfterEffectsHalfResolutionSamplesEveryOtherFullPixel) {
     gHostKind = hostAfterEffects;
     gFullWholeWidth = 0;
     const ToneParams params = {-95, 1, 3, -2, 0};
-    const std::vector<uint32_t> full =
-        RenderConstant({32, 32, 1, plugInModeGrayScale}, params, {0, 0, 32, 32}, 1000);
-    const std::vector<uint32_t> half =
-        RenderConstant({16, 16, 1, plugInModeGrayScale}, params, {0, 0, 16, 16}, 500);
+    const std::vector<uint32_t> full = RenderConstant({32, 32, 1, plugInModeGrayScale}, params,
+                                                      {0, 0, 32, 32}, 1000);
+    const std::vector<uint32_t> half = RenderConstant({16, 16, 1, plugInModeGrayScale}, params,
+                                                      {0, 0, 16, 16}, 500);
     ASSERT_EQ(gFullWholeWidth, 1000);
     for (int r = 0; r < 16; r++)
         for (int q = 0; q < 16; q++) ASSERT_EQ(half[r * 16 + q], full[2 * r * 32 + 2 * q]);
@@ -256,12 +274,13 @@ TEST(RenderTone, PatternIsAnchoredAtTheRectangleAndShiftedByTheOffsets) {
     shifted.yOffset = 2;
     const std::vector<uint32_t> moved = RenderConstant(image, shifted, {0, 0, 20, 20});
     for (int r = 0; r < 18; r++)
-        for (int c = 0; c < 17; c++) ASSERT_EQ(moved[r * 20 + c], atOrigin[(r + 2) * 20 + c + 3]);
+        for (int c = 0; c < 17; c++)
+            ASSERT_EQ(moved[r * 20 + c], atOrigin[(r + 2) * 20 + c + 3]);
     EXPECT_NE(moved, atOrigin);
 }
 
 TEST(RenderTone, OutOfRangeParametersRenderAsTheirClampedValues) {
-    const ToneParams delivered[] = {{0, 0, 0, 0, 0},          {-101, 1, 0, 0, 0},
+    const ToneParams delivered[] = {{0, 0, 0, 0, 0},           {-101, 1, 0, 0, 0},
                                     {-32768, -32768, 0, 0, 1}, {32767, 32767, 32767, 32767, 2},
                                     {5, 3, -32768, 32767, -1}, {-100, 1, 1000, -1000, 1}};
     const FakeImage image{30, 30, 3, plugInModeRGBColor};
@@ -307,7 +326,12 @@ TEST(RenderTone, EachWorkingBlockThatCannotBeHadReportsMemFullAndLeavesNothing) 
     // 600 x 1000 x 8 level bytes need two bands: with the map rows and the band
     // table that is four blocks.
     // With helper threads, each helper's scratch and the crew's block follow.
-    struct Case { FakeImage image; int16_t aa; int blocks; int32_t members; };
+    struct Case {
+        FakeImage image;
+        int16_t aa;
+        int blocks;
+        int32_t members;
+    };
     const Case cases[] = {{{1000, 600, 8, plugInModeMultichannel}, 0, 4, 1},
                           {{1000, 600, 10, plugInModeMultichannel}, 1, 4, 1},
                           {{12, 9, 1, plugInModeGray16}, 1, 3, 1},

@@ -157,8 +157,7 @@ inline Bytes PropertyList(int moduleBits) {
     return b;
 }
 
-inline void TerminologyParameter(Bytes* b, const char* name, const char* key,
-                                 const char* type) {
+inline void TerminologyParameter(Bytes* b, const char* name, const char* key, const char* type) {
     Counted(b, name);
     Code(b, key);
     Code(b, type);

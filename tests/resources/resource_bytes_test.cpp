@@ -28,8 +28,8 @@ std::string ReadWholeFile(const std::string& path) {
     for (size_t i = 0; i < n; ++i) {
         if (actual[i] != wanted[i]) {
             return ::testing::AssertionFailure()
-                   << "first difference at offset " << i << ": 0x" << std::hex
-                   << int(actual[i]) << " instead of 0x" << int(wanted[i]);
+                   << "first difference at offset " << i << ": 0x" << std::hex << int(actual[i])
+                   << " instead of 0x" << int(wanted[i]);
         }
     }
     if (actual.size() != wanted.size()) {
@@ -109,8 +109,8 @@ TEST_P(ResourceGenerator, ProgramWritesTheSameBytes) {
     const std::string aeteText = ReadWholeFile(aete);
     EXPECT_TRUE(SameBytes(expected::Bytes(piplText.begin(), piplText.end()),
                           expected::PropertyList(GetParam().bits)));
-    EXPECT_TRUE(SameBytes(expected::Bytes(aeteText.begin(), aeteText.end()),
-                          expected::Terminology()));
+    EXPECT_TRUE(
+        SameBytes(expected::Bytes(aeteText.begin(), aeteText.end()), expected::Terminology()));
     std::remove(pipl.c_str());
     std::remove(aete.c_str());
 }

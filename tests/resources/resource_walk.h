@@ -22,7 +22,7 @@ inline size_t SkipCounted(const Bytes& b, size_t at) { return at + 1 + b[at]; }
 // The keys and types of the event's parameters, in resource order.
 inline void TerminologyParameters(const Bytes& aete, std::vector<uint32_t>* keys,
                                   std::vector<uint32_t>* types) {
-    size_t at = 2 + 1 + 1 + 2 + 2 + 2;               // header up to the first suite
+    size_t at = 2 + 1 + 1 + 2 + 2 + 2;              // header up to the first suite
     at = SkipCounted(aete, SkipCounted(aete, at));  // vendor, description
     at += 4 + 2 + 2 + 2;                            // suite id, level, version, events
     at = SkipCounted(aete, SkipCounted(aete, at));  // event name, description

@@ -7,8 +7,8 @@
 #include "ui/pstring.h"
 
 struct AlertRecord {
-    int32_t shownCount;     // boxes that would have been shown
-    void* lastModule;       // module whose string table was read last
+    int32_t shownCount;  // boxes that would have been shown
+    void* lastModule;    // module whose string table was read last
     void* lastOwner;
     int16_t lastMessageId;  // string last read
     PString lastText;       // the text the last box would have shown

@@ -16,8 +16,8 @@ struct FakeHandleLog {
     int disposeCalls = 0;
     int lockCalls = 0;
     int unlockCalls = 0;
-    bool failNew = false;         // true: new answers null
-    bool failLock = false;        // true: lock answers null
+    bool failNew = false;          // true: new answers null
+    bool failLock = false;         // true: lock answers null
     std::vector<Handle> disposed;  // in the order of the calls
 };
 
@@ -39,7 +39,8 @@ inline int32_t HOSTCALL FakeGetHandleSize(Handle) { return int32_t(sizeof gFakeH
 inline OSErr HOSTCALL FakeSetHandleSize(Handle, int32_t) { return noErr; }
 inline Ptr HOSTCALL FakeLockHandle(Handle handle, Boolean) {
     ++gFakeHandleLog.lockCalls;
-    return gFakeHandleLog.failLock ? nullptr : static_cast<Ptr>(*reinterpret_cast<void**>(handle));
+    return gFakeHandleLog.failLock ? nullptr
+                                   : static_cast<Ptr>(*reinterpret_cast<void**>(handle));
 }
 inline void HOSTCALL FakeUnlockHandle(Handle) { ++gFakeHandleLog.unlockCalls; }
 

@@ -41,8 +41,8 @@ struct FakeImage {
     int32_t rows;
     int32_t columns;
     int16_t planes;
-    int16_t imageMode;  // 1 grey, 3 RGB, 10 grey 16, 11 RGB 48 (others count as 8-bit)
-    int32_t rowPadding = 3;   // odd bytes after each row, so row and pixel steps differ
+    int16_t imageMode;         // 1 grey, 3 RGB, 10 grey 16, 11 RGB 48 (others count as 8-bit)
+    int32_t rowPadding = 3;    // odd bytes after each row, so row and pixel steps differ
     uint8_t untouched = 0xA5;  // what the output holds before anything writes it
     bool delivered = true;     // false: no buffers and no parameter handle in the record
 };

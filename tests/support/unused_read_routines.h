@@ -10,13 +10,12 @@ inline void HOSTCALL UnusedReadRoutine() {}
 // Every routine but open, close, key, integer and Boolean.
 inline void FillUnusedReadRoutines(ReadDescriptorProcs* read) {
     HostProcPtr unused = reinterpret_cast<HostProcPtr>(&UnusedReadRoutine);
-    HostProcPtr* others[] = {&read->getFloatProc, &read->getUnitFloatProc,
-                             &read->getTextProc, &read->getAliasProc,
-                             &read->getEnumeratedProc, &read->getClassProc,
-                             &read->getSimpleReferenceProc, &read->getObjectProc,
-                             &read->getCountProc, &read->getStringProc,
-                             &read->getPinnedIntegerProc, &read->getPinnedFloatProc,
-                             &read->getPinnedUnitFloatProc};
+    HostProcPtr* others[] = {
+        &read->getFloatProc,           &read->getUnitFloatProc,     &read->getTextProc,
+        &read->getAliasProc,           &read->getEnumeratedProc,    &read->getClassProc,
+        &read->getSimpleReferenceProc, &read->getObjectProc,        &read->getCountProc,
+        &read->getStringProc,          &read->getPinnedIntegerProc, &read->getPinnedFloatProc,
+        &read->getPinnedUnitFloatProc};
     for (HostProcPtr* p : others) *p = unused;
 }
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "ui/alert.h"
 #include "alert_record.h"
+#include "ui/alert.h"
 #include "ui/alert_strings.h"
 
 namespace {

@@ -130,46 +130,47 @@ TEST_P(RealText, RoundsAndDropsTrailingZeros) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RealText,
-    ::testing::Values(RealCase{"WholeOneDecimal", 3.0, 1, "3.0"},
-                      RealCase{"WholeTwoDecimals", 7.0, 2, "7.0"},
-                      RealCase{"HalfTwoDecimals", 1.5, 2, "1.5"},
-                      RealCase{"QuarterTwoDecimals", 1.25, 2, "1.25"},
-                      // rounding at the first dropped digit
-                      RealCase{"RoundsUpTheLastDigit", 2.346, 2, "2.35"},
-                      RealCase{"RoundsUpToTheNextWhole", 0.999, 2, "1.0"},
-                      RealCase{"TwoWholeDigits", 12.5, 1, "12.5"},
-                      RealCase{"Zero", 0.0, 1, "0.0"},
-                      // only one zero is dropped before the digits are written
-                      RealCase{"ThreeDecimalsDropOneZero", 4.5, 3, "4.5"},
-                      RealCase{"ThreeWholeDigits", 250.0, 1, "250.0"},
-                      // negative numbers carry their sign before the digits
-                      RealCase{"NegativeQuarter", -1.25, 2, "-1.25"},
-                      RealCase{"NegativeHalf", -0.5, 1, "-0.5"},
-                      RealCase{"NegativeRoundsUpToTheNextWhole", -9.996, 2, "-10.0"},
-                      RealCase{"NegativeRoundingToZeroHasNoSign", -0.04, 1, "0.0"},
-                      RealCase{"NegativeZeroHasNoSign", -0.0, 3, "0.0"},
-                      // the exact binary value decides: 76.925 is 76.92499999999999715…
-                      RealCase{"ExactBinaryValueAtSixDecimals", 76.925, 6, "76.925"},
-                      RealCase{"ExactBinaryValueBelowTheHalf", 76.925, 2, "76.92"},
-                      RealCase{"ExactBinaryValueJustBelowAHalf", 1.005, 2, "1.0"},
-                      RealCase{"TwentyDecimalsShowTheBinaryValue", 0.1, 20, "0.10000000000000000555"},
-                      // exact halves round away from zero
-                      RealCase{"ExactHalfRoundsUp", 0.125, 2, "0.13"},
-                      RealCase{"NegativeExactHalfRoundsAway", -0.125, 2, "-0.13"},
-                      RealCase{"NoDecimalsHalfRoundsUp", 9.5, 0, "10.0"},
-                      RealCase{"NoDecimalsNegativeHalfRoundsAway", -2.5, 0, "-3.0"},
-                      RealCase{"NoDecimalsRoundsDown", 0.4, 0, "0.0"},
-                      // beyond the 32-bit integers
-                      RealCase{"BeyondSigned32Bits", 2147483648.0, 1, "2147483648.0"},
-                      RealCase{"BeyondUnsigned32Bits", 4294967296.5, 1, "4294967296.5"},
-                      RealCase{"TwentyThreeDigits", 1e22, 1, "10000000000000000000000.0"},
-                      RealCase{"FifteenNinesRoundUp", 999999999999999.9, 0, "1000000000000000.0"},
-                      RealCase{"SmallestSubnormal", 5e-324, 3, "0.0"},
-                      RealCase{"ThirdToTenDecimals", 1.0 / 3.0, 10, "0.3333333333"},
-                      RealCase{"PositiveInfinity", HUGE_VAL, 1, "inf"},
-                      RealCase{"NegativeInfinity", -HUGE_VAL, 1, "-inf"},
-                      RealCase{"NotANumber", NAN, 2, "nan"}),
-    [](const ::testing::TestParamInfo<RealCase>& param_info) { return std::string(param_info.param.name); });
+    ::testing::Values(
+        RealCase{"WholeOneDecimal", 3.0, 1, "3.0"}, RealCase{"WholeTwoDecimals", 7.0, 2, "7.0"},
+        RealCase{"HalfTwoDecimals", 1.5, 2, "1.5"},
+        RealCase{"QuarterTwoDecimals", 1.25, 2, "1.25"},
+        // rounding at the first dropped digit
+        RealCase{"RoundsUpTheLastDigit", 2.346, 2, "2.35"},
+        RealCase{"RoundsUpToTheNextWhole", 0.999, 2, "1.0"},
+        RealCase{"TwoWholeDigits", 12.5, 1, "12.5"}, RealCase{"Zero", 0.0, 1, "0.0"},
+        // only one zero is dropped before the digits are written
+        RealCase{"ThreeDecimalsDropOneZero", 4.5, 3, "4.5"},
+        RealCase{"ThreeWholeDigits", 250.0, 1, "250.0"},
+        // negative numbers carry their sign before the digits
+        RealCase{"NegativeQuarter", -1.25, 2, "-1.25"},
+        RealCase{"NegativeHalf", -0.5, 1, "-0.5"},
+        RealCase{"NegativeRoundsUpToTheNextWhole", -9.996, 2, "-10.0"},
+        RealCase{"NegativeRoundingToZeroHasNoSign", -0.04, 1, "0.0"},
+        RealCase{"NegativeZeroHasNoSign", -0.0, 3, "0.0"},
+        // the exact binary value decides: 76.925 is 76.92499999999999715…
+        RealCase{"ExactBinaryValueAtSixDecimals", 76.925, 6, "76.925"},
+        RealCase{"ExactBinaryValueBelowTheHalf", 76.925, 2, "76.92"},
+        RealCase{"ExactBinaryValueJustBelowAHalf", 1.005, 2, "1.0"},
+        RealCase{"TwentyDecimalsShowTheBinaryValue", 0.1, 20, "0.10000000000000000555"},
+        // exact halves round away from zero
+        RealCase{"ExactHalfRoundsUp", 0.125, 2, "0.13"},
+        RealCase{"NegativeExactHalfRoundsAway", -0.125, 2, "-0.13"},
+        RealCase{"NoDecimalsHalfRoundsUp", 9.5, 0, "10.0"},
+        RealCase{"NoDecimalsNegativeHalfRoundsAway", -2.5, 0, "-3.0"},
+        RealCase{"NoDecimalsRoundsDown", 0.4, 0, "0.0"},
+        // beyond the 32-bit integers
+        RealCase{"BeyondSigned32Bits", 2147483648.0, 1, "2147483648.0"},
+        RealCase{"BeyondUnsigned32Bits", 4294967296.5, 1, "4294967296.5"},
+        RealCase{"TwentyThreeDigits", 1e22, 1, "10000000000000000000000.0"},
+        RealCase{"FifteenNinesRoundUp", 999999999999999.9, 0, "1000000000000000.0"},
+        RealCase{"SmallestSubnormal", 5e-324, 3, "0.0"},
+        RealCase{"ThirdToTenDecimals", 1.0 / 3.0, 10, "0.3333333333"},
+        RealCase{"PositiveInfinity", HUGE_VAL, 1, "inf"},
+        RealCase{"NegativeInfinity", -HUGE_VAL, 1, "-inf"},
+        RealCase{"NotANumber", NAN, 2, "nan"}),
+    [](const ::testing::TestParamInfo<RealCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 // The exact expansion as the C library prints it (glibc's %f is exact), rounded half
 // away from zero by hand: an independent way to the same text.
@@ -214,21 +215,21 @@ TEST(RealTextSweep, MatchesTheExactExpansionForManyNumbersAndDecimals) {
         const uint64_t r = next();
         double x;
         switch (n % 4) {
-            case 0: {  // any finite bit pattern
-                uint64_t bits = r;
-                if (((bits >> 52) & 0x7FF) == 0x7FF) bits ^= uint64_t(1) << 62;
-                memcpy(&x, &bits, sizeof x);
-                break;
-            }
-            case 1:  // numbers a user would see, with three decimals and halves
-                x = double(int64_t(r % 2000001) - 1000000) / 1000.0;
-                break;
-            case 2:
-                x = double(int64_t(r % 200001) - 100000) / 8.0;
-                break;
-            default:
-                x = ldexp(double(r >> 11), int(next() % 140) - 100);
-                break;
+        case 0: {  // any finite bit pattern
+            uint64_t bits = r;
+            if (((bits >> 52) & 0x7FF) == 0x7FF) bits ^= uint64_t(1) << 62;
+            memcpy(&x, &bits, sizeof x);
+            break;
+        }
+        case 1:  // numbers a user would see, with three decimals and halves
+            x = double(int64_t(r % 2000001) - 1000000) / 1000.0;
+            break;
+        case 2:
+            x = double(int64_t(r % 200001) - 100000) / 8.0;
+            break;
+        default:
+            x = ldexp(double(r >> 11), int(next() % 140) - 100);
+            break;
         }
         const int decimals = int(next() % 25) + (n % 97 == 0 ? 300 : 0);
         PString s = Make("left over");

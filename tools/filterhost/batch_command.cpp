@@ -117,7 +117,8 @@ int BatchCommand(const HostOptions& options) {
     LoadedPlugin plugin;
     std::string error;
     if (!LoadDescriptor(options, &state.descriptor, &error) ||
-        !MakeFolder(options.outDir, &error) || !LoadPlugin(options.pluginPath, &plugin, &error)) {
+        !MakeFolder(options.outDir, &error) ||
+        !LoadPlugin(options.pluginPath, &plugin, &error)) {
         fprintf(stderr, "filterhost: %s\n", error.c_str());
         return exitHostError;
     }

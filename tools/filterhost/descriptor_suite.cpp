@@ -128,7 +128,9 @@ OSErr HOSTCALL PutBoolean(PIWriteDescriptor t, FourCC key, Boolean value) {
     return Put(t, key, typeBoolean, value ? 1 : 0);
 }
 
-HostProcPtr AsHostProc(OSErr(HOSTCALL* routine)()) { return reinterpret_cast<HostProcPtr>(routine); }
+HostProcPtr AsHostProc(OSErr(HOSTCALL* routine)()) {
+    return reinterpret_cast<HostProcPtr>(routine);
+}
 
 }  // namespace
 
@@ -174,12 +176,11 @@ ReadDescriptorProcs* HostReadDescriptorProcs() {
     procs.getFloatProc = AsHostProc(Unsupported);
     procs.getUnitFloatProc = AsHostProc(Unsupported);
     procs.getBooleanProc = GetBoolean;
-    HostProcPtr* rest[] = {&procs.getTextProc,        &procs.getAliasProc,
-                           &procs.getEnumeratedProc,  &procs.getClassProc,
-                           &procs.getSimpleReferenceProc, &procs.getObjectProc,
-                           &procs.getCountProc,       &procs.getStringProc,
-                           &procs.getPinnedIntegerProc, &procs.getPinnedFloatProc,
-                           &procs.getPinnedUnitFloatProc};
+    HostProcPtr* rest[] = {
+        &procs.getTextProc,        &procs.getAliasProc,           &procs.getEnumeratedProc,
+        &procs.getClassProc,       &procs.getSimpleReferenceProc, &procs.getObjectProc,
+        &procs.getCountProc,       &procs.getStringProc,          &procs.getPinnedIntegerProc,
+        &procs.getPinnedFloatProc, &procs.getPinnedUnitFloatProc};
     for (HostProcPtr* p : rest) *p = AsHostProc(Unsupported);
     return &procs;
 }
@@ -192,12 +193,11 @@ WriteDescriptorProcs* HostWriteDescriptorProcs() {
     procs.closeWriteDescriptorProc = CloseWrite;
     procs.putIntegerProc = PutInteger;
     procs.putBooleanProc = PutBoolean;
-    HostProcPtr* rest[] = {&procs.putFloatProc,    &procs.putUnitFloatProc,
-                           &procs.putTextProc,     &procs.putAliasProc,
-                           &procs.putEnumeratedProc, &procs.putClassProc,
-                           &procs.putSimpleReferenceProc, &procs.putObjectProc,
-                           &procs.putCountProc,    &procs.putStringProc,
-                           &procs.putScopedClassProc, &procs.putScopedObjectProc};
+    HostProcPtr* rest[] = {
+        &procs.putFloatProc,           &procs.putUnitFloatProc,   &procs.putTextProc,
+        &procs.putAliasProc,           &procs.putEnumeratedProc,  &procs.putClassProc,
+        &procs.putSimpleReferenceProc, &procs.putObjectProc,      &procs.putCountProc,
+        &procs.putStringProc,          &procs.putScopedClassProc, &procs.putScopedObjectProc};
     for (HostProcPtr* p : rest) *p = AsHostProc(Unsupported);
     return &procs;
 }

@@ -68,8 +68,8 @@ static bool ParseNamedValue(const NamedParameter& parameter, const std::string& 
             return true;
         }
         if (ParseValue(text, entry) && entry->type == typeBoolean) return true;
-        *error = std::string("--set: ") + parameter.name + " takes true or false (or 1 or 0), got \"" +
-                 text + "\"";
+        *error = std::string("--set: ") + parameter.name +
+                 " takes true or false (or 1 or 0), got \"" + text + "\"";
         return false;
     }
     if (ParseValue(text, entry) && entry->type == typeInteger) return true;
@@ -92,7 +92,8 @@ bool ParseSetting(const std::string& text, DescriptorEntry* entry, std::string* 
     }
     if (!TextToFourCC(name, &entry->key)) {
         *error = "--set: unknown key \"" + name +
-                 "\" (use coarseness, scale, xOffset, yOffset, antialias or a four-character key)";
+                 "\" (use coarseness, scale, xOffset, yOffset, antialias or a four-character "
+                 "key)";
         return false;
     }
     if (!ParseValue(value, entry)) {

@@ -16,8 +16,9 @@ bool ComposePixelMap(const PSPixelMap* source, const VRect& srcRect,
                      std::vector<uint32_t>* pixels, int* width, int* height) {
     if (!source || (source->version != 1 && source->version != 2) || !source->baseAddr)
         return false;
-    const int planes = source->imageMode == plugInModeRGBColor ? 3
-                       : source->imageMode == plugInModeGrayScale ? 1 : 0;
+    const int planes = source->imageMode == plugInModeRGBColor    ? 3
+                       : source->imageMode == plugInModeGrayScale ? 1
+                                                                  : 0;
     *width = srcRect.right - srcRect.left;
     *height = srcRect.bottom - srcRect.top;
     if (planes == 0 || *width <= 0 || *height <= 0) return false;
@@ -38,8 +39,10 @@ bool ComposePixelMap(const PSPixelMap* source, const VRect& srcRect,
                 const uint8_t* m = static_cast<const uint8_t*>(mask->maskData) +
                                    ptrdiff_t(row) * mask->rowBytes +
                                    ptrdiff_t(column) * mask->colBytes;
-                const uint32_t back = Checker(r + source->maskPhaseRow, c + source->maskPhaseCol);
-                for (int k = 0; k < 3; ++k) rgb[k] = (rgb[k] * *m + back * (255u - *m) + 127u) / 255u;
+                const uint32_t back = Checker(r + source->maskPhaseRow,
+                                              c + source->maskPhaseCol);
+                for (int k = 0; k < 3; ++k)
+                    rgb[k] = (rgb[k] * *m + back * (255u - *m) + 127u) / 255u;
             }
             (*pixels)[size_t(r) * *width + c] = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
         }
@@ -47,8 +50,8 @@ bool ComposePixelMap(const PSPixelMap* source, const VRect& srcRect,
     return true;
 }
 
-OSErr HOSTCALL HostDisplayPixels(const PSPixelMap* source, const VRect* srcRect,
-                                 int32_t dstRow, int32_t dstCol, void* platformContext) {
+OSErr HOSTCALL HostDisplayPixels(const PSPixelMap* source, const VRect* srcRect, int32_t dstRow,
+                                 int32_t dstCol, void* platformContext) {
     if (gSession) ++gSession->displayPixelsCalls;
     NotePreviewShown();
     if (!srcRect || !platformContext) return filterBadParameters;

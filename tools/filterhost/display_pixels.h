@@ -7,8 +7,8 @@
 
 #include "host_interface.h"
 
-OSErr HOSTCALL HostDisplayPixels(const PSPixelMap* source, const VRect* srcRect,
-                                 int32_t dstRow, int32_t dstCol, void* platformContext);
+OSErr HOSTCALL HostDisplayPixels(const PSPixelMap* source, const VRect* srcRect, int32_t dstRow,
+                                 int32_t dstCol, void* platformContext);
 
 // The picture displayPixels draws for srcRect: 32-bit BGRX pixels, top row first; a
 // masked map is composited over a grey checkerboard. Returns false for a map it cannot

@@ -49,7 +49,8 @@ static void FillTiles(const HostImage& image, FilterRecord* record) {
     const int16_t h = int16_t(image.height), w = int16_t(image.width);
     record->inTileHeight = record->absTileHeight = record->outTileHeight =
         record->maskTileHeight = h;
-    record->inTileWidth = record->absTileWidth = record->outTileWidth = record->maskTileWidth = w;
+    record->inTileWidth = record->absTileWidth = record->outTileWidth = record->maskTileWidth =
+        w;
 }
 
 static int16_t FilterCaseOf(const HostSession& session) {

@@ -6,7 +6,7 @@
 
 struct HostSuites {
     PlatformData* platformData = nullptr;
-    HandleProcs* handleProcs = nullptr;            // null: no suite offered
+    HandleProcs* handleProcs = nullptr;  // null: no suite offered
     PIDescriptorParameters* descriptorParameters = nullptr;
     bool advanceState = true;
 };

@@ -79,7 +79,8 @@ Handle NewHostHandle(int32_t size) {
     handle->size = size;
     handle->lockCount = 0;
     handle->data = data;
-    const bool listed = CatchingMemoryFull(false, [&] { return LiveSet().insert(handle).second; });
+    const bool listed = CatchingMemoryFull(false,
+                                           [&] { return LiveSet().insert(handle).second; });
     if (!listed) {
         free(data);
         free(handle);

@@ -19,7 +19,8 @@ void PrintHostUsage() {
         "  --dialog              send Parameters and let the plug-in show its dialog\n"
         "                        (play mode 1); without it the run is a silent replay\n"
         "  --set KEY=VALUE       a descriptor value for the replay (repeatable): coarseness,\n"
-        "                        scale, xOffset, yOffset (integers), antialias (true/false or 1/0),\n"
+        "                        scale, xOffset, yOffset (integers), antialias (true/false or "
+        "1/0),\n"
         "                        or any four-character key, e.g. --set Coar=12\n"
         "  --replay FILE         read the descriptor from FILE (lines \"Coar long 12\",\n"
         "                        \"Anti bool true\"); --set values override it\n"
@@ -227,8 +228,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
             if (!needValue()) return false;
             const char* text = value();
             int f = 0;
-            if (!ParseCount(text, 1, 4, &f) || !ValidScale(f))
-                return BadValue(arg, text, error);
+            if (!ParseCount(text, 1, 4, &f) || !ValidScale(f)) return BadValue(arg, text, error);
             options->runScales.assign(1, f);
         } else if (arg == "--run-scales") {
             if (!needValue()) return false;
@@ -236,7 +236,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
             bool good = ParseIntegerList(text, &options->runScales);
             for (int f : options->runScales) good = good && ValidScale(f);
             if (!good) {
-                *error = "bad value \"" + std::string(text) + "\" for --run-scales (1, 2 or 4 each)";
+                *error = "bad value \"" + std::string(text) +
+                         "\" for --run-scales (1, 2 or 4 each)";
                 return false;
             }
         } else if (arg.size() > 1 && arg[0] == '-') {

@@ -17,8 +17,8 @@ struct HostOptions {
     std::string outputPath;
     // The batch form: every input filtered into outDir under its own name.
     std::vector<std::string> inputPaths;
-    std::string outDir;                 // empty: the single-image form
-    bool force = false;                 // a batch may replace existing outputs
+    std::string outDir;  // empty: the single-image form
+    bool force = false;  // a batch may replace existing outputs
     std::string maskPath;
     std::string replayPath;
     std::string recordPath;
@@ -27,20 +27,20 @@ struct HostOptions {
     bool quiet = false;
     std::vector<DescriptorEntry> sets;  // from --set, applied over --replay
     bool haveRect = false;
-    int rect[4] = {0, 0, 0, 0};         // top, left, bottom, right
-    int abortAfter = 0;                 // 0: never stop
+    int rect[4] = {0, 0, 0, 0};  // top, left, bottom, right
+    int abortAfter = 0;          // 0: never stop
     // Testing aids.
-    int playInfo = -1;                  // -1: from --dialog
-    int recordInfo = 0;                 // as the host sets it before each run
+    int playInfo = -1;   // -1: from --dialog
+    int recordInfo = 0;  // as the host sets it before each run
     bool noAdvanceState = false;
-    bool failAdvanceState = false;      // every advanceState call answers -108
+    bool failAdvanceState = false;  // every advanceState call answers -108
     bool noDescriptors = false;
-    int handleSuiteVersion = 1;         // 0: no suite
+    int handleSuiteVersion = 1;  // 0: no suite
     int runs = 1;
-    std::vector<int> runScales;         // per-run reduction factor, 1 = full resolution
+    std::vector<int> runScales;  // per-run reduction factor, 1 = full resolution
     bool closeAlerts = false;
-    int confirmDialogMs = -1;           // -1: dialogs wait for the user
-    bool alphaInPlanes = true;         // planes 2 or 4 for images with alpha
+    int confirmDialogMs = -1;   // -1: dialogs wait for the user
+    bool alphaInPlanes = true;  // planes 2 or 4 for images with alpha
 };
 
 // Parses argv; on failure returns false and a one-line message in error.

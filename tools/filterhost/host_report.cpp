@@ -32,8 +32,8 @@ std::string HostReportText(int exitCode, const std::string& message, const RunOu
         Line(&text, "descriptor",
              outcome->haveRecorded ? FormatDescriptorInline(outcome->recorded) : "none");
         // Milliseconds inside the plug-in's calls of each selector, summed over the runs.
-        const char* timed[] = {nullptr, "parameters_ms", "prepare_ms", "start_ms",
-                               "continue_ms", "finish_ms"};
+        const char* timed[] = {nullptr,    "parameters_ms", "prepare_ms",
+                               "start_ms", "continue_ms",   "finish_ms"};
         for (int s = 1; s <= 5; ++s) {
             char ms[32];
             snprintf(ms, sizeof ms, "%.3f", outcome->selectorMs[s]);
@@ -43,7 +43,8 @@ std::string HostReportText(int exitCode, const std::string& message, const RunOu
     Line(&text, "open_descriptor_tokens", OpenDescriptorTokens());
     if (session) {
         std::string selectors;
-        for (int s : session->selectors) selectors += (selectors.empty() ? "" : ",") + std::to_string(s);
+        for (int s : session->selectors)
+            selectors += (selectors.empty() ? "" : ",") + std::to_string(s);
         Line(&text, "selectors", selectors);
         Line(&text, "progress_calls", session->progressCalls);
         Line(&text, "progress_last",

@@ -30,10 +30,10 @@ struct DeliveredBuffer {
 struct HostSession {
     const HostOptions* options = nullptr;
     const HostImage* source = nullptr;  // the input document, never changed
-    HostImage reduced;    // the source of a reduced run (--scale-down)
-    HostImage result;     // what the filter has written so far
-    const HostImage* mask = nullptr;  // width 0 when there is none
-    HostImage reducedMask;  // the mask of a reduced run
+    HostImage reduced;                  // the source of a reduced run (--scale-down)
+    HostImage result;                   // what the filter has written so far
+    const HostImage* mask = nullptr;    // width 0 when there is none
+    HostImage reducedMask;              // the mask of a reduced run
     FilterRecord* record = nullptr;
     Rect filterRect = {0, 0, 0, 0};  // as the host set it, whatever the plug-in does
 

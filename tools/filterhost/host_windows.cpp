@@ -122,8 +122,8 @@ void* CreateOwnerWindow(bool visible) {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszClassName = kOwnerClass;
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, kOwnerClass, "filterhost", WS_OVERLAPPEDWINDOW, 40, 40,
-                                  320, 120, nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowExA(0, kOwnerClass, "filterhost", WS_OVERLAPPEDWINDOW, 40, 40, 320,
+                                  120, nullptr, nullptr, instance, nullptr);
     if (window && visible) {
         ShowWindow(window, SW_SHOWNORMAL);
         UpdateWindow(window);
@@ -135,9 +135,7 @@ void DestroyOwnerWindow(void* window) {
     if (window) DestroyWindow(static_cast<HWND>(window));
 }
 
-void NotePreviewShown() {
-    InterlockedIncrement(&gPreviewsShown);
-}
+void NotePreviewShown() { InterlockedIncrement(&gPreviewsShown); }
 
 void StartAlertWatcher(int confirmAfterMs) {
     if (gWatcher) return;

@@ -73,7 +73,7 @@ static void DeliverInPlace(const HostImage& image, const Rect& rect, int lo,
 // Fills buffer from image for rect and planes lo..hi, unless the plane range does not
 // exist in the image or the buffer cannot be allocated.
 static Delivery Deliver(const HostImage& image, const Rect& rect, int lo, int hi, int padding,
-                    Fixed rate, DeliveredBuffer* buffer) {
+                        Fixed rate, DeliveredBuffer* buffer) {
     *buffer = DeliveredBuffer();
     buffer->rect = rect;
     buffer->loPlane = lo;
@@ -105,8 +105,9 @@ static Delivery Deliver(const HostImage& image, const Rect& rect, int lo, int hi
             uint8_t* pixel = buffer->bytes.data() + size_t(r) * rowBytes +
                              size_t(c) * planes * bps;
             for (int p = 0; p < planes; ++p) {
-                const uint32_t v = inside || padding == -1 ? GetSample(image, row, column, lo + p)
-                                                           : fill;
+                const uint32_t v = inside || padding == -1
+                                       ? GetSample(image, row, column, lo + p)
+                                       : fill;
                 WriteBufferSample(pixel + p * bps, bps, v);
             }
         }

@@ -57,7 +57,8 @@ void PrintInfo(const std::string& path, const PiplInfo& pipl) {
     printf("entry point: %s\n", pipl.entryPoint.c_str());
     printf("mode flags:  %02X %02X %02X %02X\n", pipl.modeFlags[0], pipl.modeFlags[1],
            pipl.modeFlags[2], pipl.modeFlags[3]);
-    printf("enabled if:  %s\n", pipl.enableExpression.empty() ? "(none)" : pipl.enableExpression.c_str());
+    printf("enabled if:  %s\n",
+           pipl.enableExpression.empty() ? "(none)" : pipl.enableExpression.c_str());
     printf("modes:       %s\n", ModeListText(pipl).c_str());
     if (pipl.haveTerminology)
         printf("terminology: class %s, event %s, resource %d, \"%s\"\n",
@@ -66,7 +67,8 @@ void PrintInfo(const std::string& path, const PiplInfo& pipl) {
     else
         printf("terminology: (none)\n");
     std::string keys;
-    for (const std::string& key : pipl.keys) keys += (keys.empty() ? "" : " ") + ("'" + key + "'");
+    for (const std::string& key : pipl.keys)
+        keys += (keys.empty() ? "" : " ") + ("'" + key + "'");
     printf("properties:  %d: %s\n", pipl.propertyCount, keys.c_str());
 }
 
@@ -86,7 +88,8 @@ int RunCommand(const HostOptions& options) {
     const RunOutcome outcome = RunPlugin(plugin, options, inputs, &session, &keep);
     finisher.outcome = &outcome;
     finisher.session = &session;
-    if (outcome.result != noErr) return Finish(finisher, exitPluginError, PluginFailure(outcome));
+    if (outcome.result != noErr)
+        return Finish(finisher, exitPluginError, PluginFailure(outcome));
     if (!StageRunOutputs(options, outcome, session, &finisher.files, &error))
         return Finish(finisher, exitHostError, error);
     // The plug-in stays loaded until the process ends: its data slot may point into it.
@@ -98,7 +101,8 @@ int InfoCommand(const HostOptions& options, bool about) {
     finisher.options = &options;
     LoadedPlugin plugin;
     std::string error;
-    if (!LoadPlugin(options.pluginPath, &plugin, &error)) return Finish(finisher, exitHostError, error);
+    if (!LoadPlugin(options.pluginPath, &plugin, &error))
+        return Finish(finisher, exitHostError, error);
     if (!about) {
         PrintInfo(options.pluginPath, plugin.pipl);
         return Finish(finisher, exitOk, "");
@@ -126,10 +130,15 @@ int main(int argc, char** argv) {
     // here as an error rather than a crash.
     try {
         switch (options.action) {
-            case actionHelp: PrintHostUsage(); return exitOk;
-            case actionInfo: return InfoCommand(options, false);
-            case actionAbout: return InfoCommand(options, true);
-            default: return options.outDir.empty() ? RunCommand(options) : BatchCommand(options);
+        case actionHelp:
+            PrintHostUsage();
+            return exitOk;
+        case actionInfo:
+            return InfoCommand(options, false);
+        case actionAbout:
+            return InfoCommand(options, true);
+        default:
+            return options.outDir.empty() ? RunCommand(options) : BatchCommand(options);
         }
     } catch (const std::bad_alloc&) {
         fprintf(stderr, "filterhost: out of memory; no output written\n");

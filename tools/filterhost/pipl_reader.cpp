@@ -7,8 +7,8 @@
 #include <ctype.h>
 #include <string.h>
 
-#include "host_interface.h"
 #include "descriptor_text.h"
+#include "host_interface.h"
 
 static uint32_t ReadLE32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
@@ -104,11 +104,16 @@ bool PiplSupportsMode(const PiplInfo& info, int imageMode) {
     const bool grey = FlagSet(info, 1) || EnableNames(info, "GrayScaleMode");
     const bool rgb = FlagSet(info, 3) || EnableNames(info, "RGBMode");
     switch (imageMode) {
-        case plugInModeGrayScale: return grey;
-        case plugInModeRGBColor: return rgb;
-        case plugInModeGray16: return EnableNames(info, "Gray16Mode") || FlagSet(info, 1);
-        case plugInModeRGB48: return EnableNames(info, "RGB48Mode") || FlagSet(info, 3);
-        default: return false;
+    case plugInModeGrayScale:
+        return grey;
+    case plugInModeRGBColor:
+        return rgb;
+    case plugInModeGray16:
+        return EnableNames(info, "Gray16Mode") || FlagSet(info, 1);
+    case plugInModeRGB48:
+        return EnableNames(info, "RGB48Mode") || FlagSet(info, 3);
+    default:
+        return false;
     }
 }
 

@@ -42,9 +42,7 @@ bool FindPropertyList(HMODULE module, const uint8_t** data, size_t* size) {
     return *data != nullptr;
 }
 
-std::string LastErrorText() {
-    return "Windows error " + std::to_string(GetLastError());
-}
+std::string LastErrorText() { return "Windows error " + std::to_string(GetLastError()); }
 
 }  // namespace
 
@@ -81,7 +79,8 @@ bool LoadPlugin(const std::string& path, LoadedPlugin* plugin, std::string* erro
     const uint32_t filterKind = MakeFourCC('8', 'B', 'F', 'M');
     if (!plugin->pipl.haveKind || plugin->pipl.kind != filterKind) {
         *error = path + " is not a filter plug-in (kind " +
-                 (plugin->pipl.haveKind ? "'" + FourCCText(plugin->pipl.kind) + "'" : "missing") +
+                 (plugin->pipl.haveKind ? "'" + FourCCText(plugin->pipl.kind) + "'"
+                                        : "missing") +
                  ", expected '8BFM')";
         UnloadPlugin(plugin);
         return false;

@@ -33,12 +33,16 @@ bool Fail(std::string* error, const std::string& reason) {
 
 bool ValidDepth(int colourType, int depth) {
     switch (colourType) {
-        case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-        case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
-        case 2:
-        case 4:
-        case 6: return depth == 8 || depth == 16;
-        default: return false;
+    case 0:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2:
+    case 4:
+    case 6:
+        return depth == 8 || depth == 16;
+    default:
+        return false;
     }
 }
 
@@ -69,7 +73,8 @@ bool CrcMatches(const Chunk& chunk) {
 uint64_t ScanLineBytes(uint64_t width, uint64_t height, const PngHeader& header) {
     if (width == 0 || height == 0) return 0;
     static const int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
-    const uint64_t bits = width * uint64_t(kChannels[header.colourType]) * uint64_t(header.bitDepth);
+    const uint64_t bits = width * uint64_t(kChannels[header.colourType]) *
+                          uint64_t(header.bitDepth);
     return height * (1 + (bits + 7) / 8);
 }
 
@@ -82,7 +87,8 @@ uint64_t FilteredImageBytes(const PngHeader& header) {
     for (int pass = 0; pass < 7; ++pass) {
         const uint64_t rows = (uint64_t(header.height) + kStep[pass][0] - 1 - kStart[pass][0]) /
                               kStep[pass][0];
-        const uint64_t columns = (uint64_t(header.width) + kStep[pass][1] - 1 - kStart[pass][1]) /
+        const uint64_t columns = (uint64_t(header.width) + kStep[pass][1] - 1 -
+                                  kStart[pass][1]) /
                                  kStep[pass][1];
         total += ScanLineBytes(columns, rows, header);
     }
@@ -104,7 +110,8 @@ bool CheckImageData(const uint8_t* data, const std::vector<Chunk>& chunks,
                     const PngHeader& header, std::string* error) {
     z_stream stream;
     memset(&stream, 0, sizeof stream);
-    if (inflateInit(&stream) != Z_OK) return Fail(error, "out of memory checking the image data");
+    if (inflateInit(&stream) != Z_OK)
+        return Fail(error, "out of memory checking the image data");
     std::vector<uint8_t> scratch(64 * 1024);
     const uint64_t expected = FilteredImageBytes(header);
     uint64_t produced = 0;
@@ -127,8 +134,7 @@ bool CheckImageData(const uint8_t* data, const std::vector<Chunk>& chunks,
     inflateEnd(&stream);
     if (status == Z_MEM_ERROR) return Fail(error, "out of memory checking the image data");
     if (status != Z_STREAM_END && produced <= expected) {
-        if (status == Z_DATA_ERROR)
-            return Fail(error, "damaged image data (" + message + ")");
+        if (status == Z_DATA_ERROR) return Fail(error, "damaged image data (" + message + ")");
         return Fail(error, "truncated image data: the compressed stream does not end");
     }
     if (produced != expected)
@@ -187,11 +193,19 @@ bool ReadPngHeader(const uint8_t* data, size_t size, size_t fileSize, PngHeader*
 int DecodedChannels(const PngHeader& header, bool transparencyChunk) {
     int channels = 0;
     switch (header.colourType) {
-        case 0: channels = 1; break;
-        case 2:
-        case 3: channels = 3; break;
-        case 4: channels = 2; break;
-        default: channels = 4; break;
+    case 0:
+        channels = 1;
+        break;
+    case 2:
+    case 3:
+        channels = 3;
+        break;
+    case 4:
+        channels = 2;
+        break;
+    default:
+        channels = 4;
+        break;
     }
     const bool gainsAlpha = header.colourType == 0 || header.colourType == 2 ||
                             header.colourType == 3;
@@ -199,17 +213,16 @@ int DecodedChannels(const PngHeader& header, bool transparencyChunk) {
 }
 
 uint64_t PngHostBytes(const PngHeader& header, uint64_t fileSize) {
-    const uint64_t samples =
-        uint64_t(header.width) * header.height * uint64_t(DecodedChannels(header, false));
+    const uint64_t samples = uint64_t(header.width) * header.height *
+                             uint64_t(DecodedChannels(header, false));
     const uint64_t picture = samples * (header.bitDepth == 16 ? 2 : 1);
     return fileSize + 5 * picture;
 }
 
 bool CheckPngSize(const PngHeader& header, uint64_t fileSize, uint64_t budget,
                   std::string* error) {
-    const std::string what = std::to_string(header.width) + "x" +
-                             std::to_string(header.height) + " " +
-                             LayoutName(DecodedChannels(header, false)) + ", " +
+    const std::string what = std::to_string(header.width) + "x" + std::to_string(header.height) +
+                             " " + LayoutName(DecodedChannels(header, false)) + ", " +
                              std::to_string(header.bitDepth == 16 ? 16 : 8) + " bits";
     if (header.width > uint32_t(kMaxImageSide) || header.height > uint32_t(kMaxImageSide))
         return Fail(error, "image too large: " + what + "; at most " +
@@ -231,8 +244,8 @@ bool CheckPngChunks(const uint8_t* data, size_t size, const PngHeader& header,
         Chunk chunk;
         if (!ReadChunk(data, size, offset, &chunk, error)) return false;
         if (!CrcMatches(chunk))
-            return Fail(error, "wrong checksum in chunk " + TypeText(chunk.type) +
-                                   " at byte " + std::to_string(offset));
+            return Fail(error, "wrong checksum in chunk " + TypeText(chunk.type) + " at byte " +
+                                   std::to_string(offset));
         offset += kChunkFrame + chunk.length;
         if (IsType(chunk, "IDAT")) imageData.push_back(chunk);
         if (IsType(chunk, "tRNS") && imageData.empty()) *transparencyChunk = true;
@@ -241,6 +254,7 @@ bool CheckPngChunks(const uint8_t* data, size_t size, const PngHeader& header,
             return CheckImageData(data, imageData, header, error);
         }
     }
-    return Fail(error, "truncated: the file ends at byte " + std::to_string(size) +
-                           (imageData.empty() ? ", before any image data" : ", before its end chunk"));
+    return Fail(error,
+                "truncated: the file ends at byte " + std::to_string(size) +
+                    (imageData.empty() ? ", before any image data" : ", before its end chunk"));
 }

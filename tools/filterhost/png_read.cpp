@@ -17,9 +17,7 @@
 #define STBI_NO_STDIO
 #include <stb_image.h>
 
-uint16_t FileToHost16(uint16_t v) {
-    return uint16_t((uint32_t(v) * 32768u + 32767u) / 65535u);
-}
+uint16_t FileToHost16(uint16_t v) { return uint16_t((uint32_t(v) * 32768u + 32767u) / 65535u); }
 
 uint16_t HostToFile16(uint16_t v) {
     if (v >= 32768) return 65535;
@@ -131,7 +129,8 @@ bool DecodePngBytes(const uint8_t* data, size_t size, const std::string& path, b
                     uint64_t memoryBudget, HostImage* image, std::string* error) {
     PngHeader header;
     const size_t headerBytes = size < kPngHeaderBytes ? size : kPngHeaderBytes;
-    if (!CheckedHeader(data, headerBytes, size, path, memoryBudget, &header, error)) return false;
+    if (!CheckedHeader(data, headerBytes, size, path, memoryBudget, &header, error))
+        return false;
     const std::string corrupt = path + " is a corrupt PNG image (";
     std::string reason;
     bool transparency = false;
@@ -146,11 +145,10 @@ bool DecodePngBytes(const uint8_t* data, size_t size, const std::string& path, b
     const int channels = grey ? 1 : DecodedChannels(header, transparency);
     const bool sixteen = !grey && header.bitDepth == 16;
     int width = 0, height = 0, fileChannels = 0;
-    void* picture =
-        sixteen ? static_cast<void*>(stbi_load_16_from_memory(data, int(size), &width, &height,
-                                                              &fileChannels, channels))
-                : static_cast<void*>(stbi_load_from_memory(data, int(size), &width, &height,
-                                                           &fileChannels, channels));
+    void* picture = sixteen ? static_cast<void*>(stbi_load_16_from_memory(
+                                  data, int(size), &width, &height, &fileChannels, channels))
+                            : static_cast<void*>(stbi_load_from_memory(
+                                  data, int(size), &width, &height, &fileChannels, channels));
     if (!picture) {
         const std::string why = stbi_failure_reason() ? stbi_failure_reason() : "";
         *error = why == "outofmem" ? path + ": out of memory decoding the image"

@@ -13,7 +13,8 @@
 namespace {
 
 const char* SelectorName(int16_t selector) {
-    static const char* kNames[] = {"About", "Parameters", "Prepare", "Start", "Continue", "Finish"};
+    static const char* kNames[] = {"About", "Parameters", "Prepare",
+                                   "Start", "Continue",   "Finish"};
     return selector >= 0 && selector <= 5 ? kNames[selector] : "?";
 }
 
@@ -24,8 +25,8 @@ int16_t CallPlugin(const LoadedPlugin& plugin, int16_t selector, void* record, i
     if (session) session->selectors.push_back(selector);
     const auto start = std::chrono::steady_clock::now();
     plugin.entry(selector, record, data, &result);
-    const std::chrono::duration<double, std::milli> spent =
-        std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() -
+                                                            start;
     if (selectorMs && selector >= 0 && selector <= 5) selectorMs[selector] += spent.count();
     return result;
 }
@@ -46,7 +47,8 @@ bool DeliveredMatches(const HostSession& session, const FilterRecord& record) {
     return session.delivered && SameRect(session.in.rect, record.inRect) &&
            session.in.loPlane == record.inLoPlane && session.in.hiPlane == record.inHiPlane &&
            SameRect(session.out.rect, record.outRect) &&
-           session.out.loPlane == record.outLoPlane && session.out.hiPlane == record.outHiPlane &&
+           session.out.loPlane == record.outLoPlane &&
+           session.out.hiPlane == record.outHiPlane &&
            (!maskWanted || SameRect(session.maskBuffer.rect, record.maskRect));
 }
 
@@ -125,11 +127,16 @@ int16_t RunOnce(const LoadedPlugin& plugin, FilterRecord* record, intptr_t* data
 
 std::string ResultName(int16_t result) {
     switch (result) {
-        case memFullErr: return "-108 out of memory";
-        case userCanceledErr: return "-128 cancelled";
-        case filterBadParameters: return "-30100 bad parameters";
-        case errMissingParameter: return "-1715 missing parameter";
-        default: return std::to_string(result);
+    case memFullErr:
+        return "-108 out of memory";
+    case userCanceledErr:
+        return "-128 cancelled";
+    case filterBadParameters:
+        return "-30100 bad parameters";
+    case errMissingParameter:
+        return "-1715 missing parameter";
+    default:
+        return std::to_string(result);
     }
 }
 
@@ -179,8 +186,9 @@ RunOutcome RunFilter(const LoadedPlugin& plugin, const HostOptions& options,
         descriptorParameters.playInfo = PlayInfoFor(options);
         descriptorParameters.recordInfo = int16_t(options.recordInfo);
         // Later runs repeat the last filter: the plug-in works from what it kept.
-        descriptorParameters.descriptor =
-            haveDescriptor && run == 0 ? NewDescriptorHandle(descriptor) : nullptr;
+        descriptorParameters.descriptor = haveDescriptor && run == 0
+                                              ? NewDescriptorHandle(descriptor)
+                                              : nullptr;
         descriptorParameters.readDescriptorProcs = HostReadDescriptorProcs();
         descriptorParameters.writeDescriptorProcs = HostWriteDescriptorProcs();
 

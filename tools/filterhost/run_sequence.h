@@ -15,11 +15,11 @@ struct RunOutcome {
     std::string failedSelector;  // empty when every call succeeded
     std::vector<DescriptorEntry> recorded;
     bool haveRecorded = false;
-    int liveHandles = 0;         // host handles left after the run, the parameter handle aside
+    int liveHandles = 0;  // host handles left after the run, the parameter handle aside
     bool parametersIsHostHandle = false;
     int runsDone = 0;
-    int recordInfo = 0;          // as the plug-in left it after the last run
-    double selectorMs[6] = {};   // time inside the plug-in per selector, over all runs
+    int recordInfo = 0;         // as the plug-in left it after the last run
+    double selectorMs[6] = {};  // time inside the plug-in per selector, over all runs
 };
 
 // What stays with the loaded plug-in from one filter run to the next, as a host keeps

@@ -9,10 +9,14 @@ namespace {
 
 const char* ModeName(int mode) {
     switch (mode) {
-        case plugInModeGrayScale: return "Grayscale";
-        case plugInModeRGBColor: return "RGB";
-        case plugInModeGray16: return "16-bit Grayscale";
-        default: return "48-bit RGB";
+    case plugInModeGrayScale:
+        return "Grayscale";
+    case plugInModeRGBColor:
+        return "RGB";
+    case plugInModeGray16:
+        return "16-bit Grayscale";
+    default:
+        return "48-bit RGB";
     }
 }
 
@@ -114,8 +118,8 @@ bool PluginTakesImage(const HostOptions& options, const LoadedPlugin& plugin,
     return false;
 }
 
-bool LoadPluginForImage(const HostOptions& options, const HostImage& image,
-                        LoadedPlugin* plugin, std::string* error) {
+bool LoadPluginForImage(const HostOptions& options, const HostImage& image, LoadedPlugin* plugin,
+                        std::string* error) {
     if (!LoadPlugin(options.pluginPath, plugin, error)) return false;
     if (PluginTakesImage(options, *plugin, image, error)) return true;
     UnloadPlugin(plugin);
@@ -137,7 +141,8 @@ RunOutcome RunPlugin(const LoadedPlugin& plugin, const HostOptions& options,
 }
 
 std::string PluginFailure(const RunOutcome& outcome) {
-    const std::string where = outcome.failedSelector.empty() ? "" : " in " + outcome.failedSelector;
+    const std::string where = outcome.failedSelector.empty() ? ""
+                                                             : " in " + outcome.failedSelector;
     return "the plug-in failed" + where + ": " + ResultName(outcome.result) +
            "; no output written";
 }

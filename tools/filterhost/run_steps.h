@@ -45,8 +45,8 @@ bool PluginTakesImage(const HostOptions& options, const LoadedPlugin& plugin,
                       const HostImage& image, std::string* error);
 
 // Loads the plug-in and makes sure it takes the image's mode.
-bool LoadPluginForImage(const HostOptions& options, const HostImage& image,
-                        LoadedPlugin* plugin, std::string* error);
+bool LoadPluginForImage(const HostOptions& options, const HostImage& image, LoadedPlugin* plugin,
+                        std::string* error);
 
 void StartAlertWatcherIfAsked(const HostOptions& options);
 

@@ -25,11 +25,11 @@ struct Picture {
 };
 
 bool LoadPicture(const char* path, Picture* picture) {
-    unsigned char* data = stbi_load(path, &picture->width, &picture->height,
-                                    &picture->channels, 0);
+    unsigned char* data = stbi_load(path, &picture->width, &picture->height, &picture->channels,
+                                    0);
     if (!data) return false;
-    picture->pixels.assign(data, data + size_t(picture->width) * picture->height *
-                                            picture->channels);
+    picture->pixels.assign(data,
+                           data + size_t(picture->width) * picture->height * picture->channels);
     stbi_image_free(data);
     return true;
 }
@@ -70,8 +70,9 @@ std::vector<uint8_t> RenderNatively(const Picture& input, ToneParams params) {
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 8) {
-        fprintf(stderr, "usage: render_check INPUT.png FILTERED.png "
-                        "[coarseness scale xOffset yOffset antialias]\n");
+        fprintf(stderr,
+                "usage: render_check INPUT.png FILTERED.png "
+                "[coarseness scale xOffset yOffset antialias]\n");
         return 2;
     }
     Picture input, filtered;
@@ -97,8 +98,9 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < expected.size(); ++i) {
         if (expected[i] != filtered.pixels[i]) {
             const size_t pixel = i / size_t(input.channels);
-            fprintf(stderr, "render_check: first difference at row %zu column %zu plane %zu: "
-                            "native %d, module %d\n",
+            fprintf(stderr,
+                    "render_check: first difference at row %zu column %zu plane %zu: "
+                    "native %d, module %d\n",
                     pixel / size_t(input.width), pixel % size_t(input.width),
                     i % size_t(input.channels), expected[i], filtered.pixels[i]);
             return 1;

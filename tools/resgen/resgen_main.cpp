@@ -16,9 +16,12 @@ bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
 }
 
 bool ParseWidth(const std::string& text, ModuleWidth* width) {
-    if (text == "32") *width = ModuleWidth::bits32;
-    else if (text == "64") *width = ModuleWidth::bits64;
-    else return false;
+    if (text == "32")
+        *width = ModuleWidth::bits32;
+    else if (text == "64")
+        *width = ModuleWidth::bits64;
+    else
+        return false;
     return true;
 }
 

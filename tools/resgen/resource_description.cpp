@@ -224,7 +224,8 @@ bool PutItem(const std::vector<Word>& words, const Names& names, std::vector<uin
     }
     if (item == "zeros") {
         int64_t size = 0;
-        if (n != 1 || !ParseInteger(words[1], 1, 4096, &size)) return fail("zeros takes a count");
+        if (n != 1 || !ParseInteger(words[1], 1, 4096, &size))
+            return fail("zeros takes a count");
         out->insert(out->end(), size_t(size), 0);
         return true;
     }
@@ -304,7 +305,8 @@ bool WritePropertyList(const Reader& r, std::vector<uint8_t>* out, std::string* 
     Put32(out, uint32_t(r.properties.size()));
     for (const Property& p : r.properties) {
         if (int64_t(p.data.size()) > p.length) {
-            *error = "line " + std::to_string(p.line) + ": data longer than the property's length";
+            *error = "line " + std::to_string(p.line) +
+                     ": data longer than the property's length";
             return false;
         }
         out->insert(out->end(), p.header.begin(), p.header.end());

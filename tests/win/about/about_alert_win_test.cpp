@@ -110,10 +110,16 @@ void WatchAboutBox(AboutWatch* w) {
     // Without an owner the box sits over the desktop; it has no system menu.
     RECT desktop;
     GetClientRect(GetDesktopWindow(), &desktop);
-    DialogPlacementInput in = {desktop.left, desktop.top, desktop.right, desktop.bottom,
-                               GetSystemMetrics(SM_CXSIZE), false,
-                               w->frame.right - w->frame.left, w->frame.bottom - w->frame.top,
-                               GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    DialogPlacementInput in = {desktop.left,
+                               desktop.top,
+                               desktop.right,
+                               desktop.bottom,
+                               GetSystemMetrics(SM_CXSIZE),
+                               false,
+                               w->frame.right - w->frame.left,
+                               w->frame.bottom - w->frame.top,
+                               GetSystemMetrics(SM_CXSCREEN),
+                               GetSystemMetrics(SM_CYSCREEN)};
     w->wanted = CenterDialogPlacement(in);
 
     // Enter and Escape reach the box as IDOK and IDCANCEL; neither closes it.
@@ -136,9 +142,8 @@ void WatchAboutBox(AboutWatch* w) {
 }
 
 TEST_F(ModuleOnScreen, AboutBoxShowsTheTextAndClosesOnAClickOnly) {
-    PluginMainProc pluginMain =
-        reinterpret_cast<PluginMainProc>(
-            reinterpret_cast<void*>(GetProcAddress(module, "PluginMain")));
+    PluginMainProc pluginMain = reinterpret_cast<PluginMainProc>(
+        reinterpret_cast<void*>(GetProcAddress(module, "PluginMain")));
     ASSERT_NE(pluginMain, nullptr);
     PlatformData platform = {nullptr};
     AboutRecord about = {};
@@ -153,8 +158,7 @@ TEST_F(ModuleOnScreen, AboutBoxShowsTheTextAndClosesOnAClickOnly) {
     watcher.join();
 
     ASSERT_TRUE(watch.found) << "no about box appeared";
-    EXPECT_EQ(watch.text,
-              L"Kestrane\n\n1.1.0\n\nCopyright (C) 2004-2005 Zembro\n\nKestrane");
+    EXPECT_EQ(watch.text, L"Kestrane\n\n1.1.0\n\nCopyright (C) 2004-2005 Zembro\n\nKestrane");
     EXPECT_TRUE(watch.openAfterKeys);
     EXPECT_TRUE(watch.closedByClick);
     EXPECT_EQ(watch.frame.left, watch.wanted.x);

@@ -90,9 +90,7 @@ HWND WaitForDialog(DWORD thread, volatile LONG* ended) {
 
 }  // namespace
 
-static bool DialogGone(const Driver& d) {
-    return d.ended || !IsWindow(d.dialog);
-}
+static bool DialogGone(const Driver& d) { return d.ended || !IsWindow(d.dialog); }
 
 bool WaitIdle(Driver& d) {
     const DWORD start = GetTickCount();
@@ -126,16 +124,16 @@ bool WaitFor(Driver& d, const std::function<bool()>& condition, const char* what
 }
 
 bool WaitForRenderStarts(Driver& d, LONG count) {
-    return WaitFor(d, [&] { return d.host->renderStarts >= count; }, "a render to start");
+    return WaitFor(
+        d, [&] { return d.host->renderStarts >= count; }, "a render to start");
 }
 
 bool WaitUntilEnded(Driver& d) {
-    return WaitFor(d, [&] { return d.ended != 0; }, "the dialog to end");
+    return WaitFor(
+        d, [&] { return d.ended != 0; }, "the dialog to end");
 }
 
-HWND Item(Driver& d, int id) {
-    return GetDlgItem(d.dialog, id);
-}
+HWND Item(Driver& d, int id) { return GetDlgItem(d.dialog, id); }
 
 std::string ItemText(Driver& d, int id) {
     char text[256] = {};
@@ -212,8 +210,9 @@ void PlacePointer(Driver& d, int id, int x, int y) {
     GetCursorPos(&now);
     if (now.x != at.x || now.y != at.y) {
         SetCursorPos(at.x, at.y);
-        WaitFor(d, [&] { return gLastMoveX == at.x && gLastMoveY == at.y; },
-                "the dialog taking the pointer's move");
+        WaitFor(
+            d, [&] { return gLastMoveX == at.x && gLastMoveY == at.y; },
+            "the dialog taking the pointer's move");
     }
     WaitIdle(d);
 }
@@ -227,10 +226,11 @@ void DragTo(HWND pane, int x, int y) {
 
 bool WaitForPan(Driver& d, double row, double column) {
     const FilterGlobals& g = d.host->globals;
-    if (WaitFor(d, [&] { return g.panRow == row && g.panColumn == column; }, "the pan"))
+    if (WaitFor(
+            d, [&] { return g.panRow == row && g.panColumn == column; }, "the pan"))
         return true;
-    ADD_FAILURE() << "pan (" << g.panRow << ", " << g.panColumn << "), expected (" << row
-                  << ", " << column << ")";
+    ADD_FAILURE() << "pan (" << g.panRow << ", " << g.panColumn << "), expected (" << row << ", "
+                  << column << ")";
     return false;
 }
 

@@ -14,14 +14,14 @@ struct Driver {
     DialogHost* host;
     DWORD dialogThread;
     HWND dialog;
-    volatile LONG ended;   // RunToneDialog has returned
+    volatile LONG ended;  // RunToneDialog has returned
 };
 
 struct DialogOutcome {
-    Boolean answer;        // what RunToneDialog returned
-    bool found;            // the driver found the dialog window
-    bool timedOut;         // the watchdog had to end the dialog
-    bool leftOpen;         // the script returned with the dialog still open
+    Boolean answer;  // what RunToneDialog returned
+    bool found;      // the driver found the dialog window
+    bool timedOut;   // the watchdog had to end the dialog
+    bool leftOpen;   // the script returned with the dialog still open
 };
 
 // Runs RunToneDialog on this thread and script on a driver thread. A watchdog ends
@@ -50,12 +50,12 @@ std::string ItemText(Driver& d, int id);
 std::wstring ItemTextW(Driver& d, int id);
 HWND FocusedWindow(Driver& d);
 
-void Focus(Driver& d, int id);                   // as Tab or a click would
-void Click(Driver& d, int id);                   // BM_CLICK, then idle
+void Focus(Driver& d, int id);                       // as Tab or a click would
+void Click(Driver& d, int id);                       // BM_CLICK, then idle
 void TypeText(Driver& d, int id, const char* text);  // focus, WM_CHAR each, idle
-void ClearBox(Driver& d, int id);                // select all and delete, idle
-void PressKey(Driver& d, HWND target, UINT vk);  // WM_KEYDOWN and WM_KEYUP, posted
-void MoveSlider(Driver& d, int id, int position);  // as a thumb drag reports it
+void ClearBox(Driver& d, int id);                    // select all and delete, idle
+void PressKey(Driver& d, HWND target, UINT vk);      // WM_KEYDOWN and WM_KEYUP, posted
+void MoveSlider(Driver& d, int id, int position);    // as a thumb drag reports it
 
 // Puts the real mouse pointer over point (x, y) of the item, waits until the dialog
 // has taken the move that causes, then waits for idle. Taking the capture makes the

@@ -6,9 +6,7 @@ DialogHost* gDialogHost = nullptr;
 
 namespace {
 
-Boolean HOSTCALL HostAbort() {
-    return 0;
-}
+Boolean HOSTCALL HostAbort() { return 0; }
 
 void HOSTCALL HostProgress(int32_t done, int32_t total) {
     DialogHost* host = gDialogHost;

@@ -55,7 +55,7 @@ TEST_F(ToneDialogBusy, BurstOfSliderInputDuringOneRenderRendersOnceMore) {
         HWND slider = Item(d, IDC_TONE_XPOS_SLIDER);
         for (int i = 0; i < 5; ++i) PressKey(d, slider, VK_RIGHT);
         ASSERT_TRUE(WaitIdle(d));
-        EXPECT_EQ(started + 2, host.renderStarts);        // the interrupted one and one more
+        EXPECT_EQ(started + 2, host.renderStarts);         // the interrupted one and one more
         EXPECT_EQ(completed + 1, host.renderCompletions);  // only the last one finished
         EXPECT_EQ(6, host.params.xOffset);
         EXPECT_EQ("6", ItemText(d, IDC_TONE_XPOS_EDIT));
@@ -71,9 +71,7 @@ struct BusyEnding {
     bool confirmed;
 };
 
-void PrintTo(const BusyEnding& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const BusyEnding& c, std::ostream* os) { *os << c.name; }
 
 class ToneDialogBusyEnding : public ToneDialogBusy,
                              public ::testing::WithParamInterface<BusyEnding> {};
@@ -103,8 +101,7 @@ const BusyEnding kBusyEndings[] = {
     {"Ok", [](Driver& d) { PostMessageA(Item(d, IDOK), BM_CLICK, 0, 0); }, true},
     {"Cancel", [](Driver& d) { PostMessageA(Item(d, IDCANCEL), BM_CLICK, 0, 0); }, false},
     {"CloseMessage", [](Driver& d) { PostMessageA(d.dialog, WM_CLOSE, 0, 0); }, false},
-    {"CloseBox", [](Driver& d) { PostMessageA(d.dialog, WM_SYSCOMMAND, SC_CLOSE, 0); },
-     false},
+    {"CloseBox", [](Driver& d) { PostMessageA(d.dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, ToneDialogBusyEnding, ::testing::ValuesIn(kBusyEndings),
@@ -122,9 +119,7 @@ struct BusyKey {
     bool confirmed;
 };
 
-void PrintTo(const BusyKey& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const BusyKey& c, std::ostream* os) { *os << c.name; }
 
 class ToneDialogBusyKey : public ToneDialogBusy,
                           public ::testing::WithParamInterface<BusyKey> {};
@@ -168,8 +163,9 @@ TEST_F(ToneDialogBusy, TabDuringARenderMovesTheFocusOnce) {
         const LONG completed = host.renderCompletions;
         ASSERT_TRUE(StartRender(d));
         PressKey(d, FocusedWindow(d), VK_TAB);
-        EXPECT_TRUE(WaitFor(d, [&] { return FocusedWindow(d) == Item(d, IDC_TONE_XPOS_EDIT); },
-                            "the focus on the X box"));
+        EXPECT_TRUE(WaitFor(
+            d, [&] { return FocusedWindow(d) == Item(d, IDC_TONE_XPOS_EDIT); },
+            "the focus on the X box"));
         ASSERT_TRUE(WaitIdle(d));
         // Leaving the scale box redraws; the render under way was stopped for it.
         EXPECT_EQ(completed + 1, host.renderCompletions);
@@ -183,7 +179,8 @@ TEST_F(ToneDialogBusy, TabDuringARenderMovesTheFocusOnce) {
 TEST_F(ToneDialogBusy, TheUnfilteredPictureIsPaintedBeforeTheFirstRenderEnds) {
     host.checkPointDelayMs = kCheckPointDelayMs;  // from the first render on
     const DialogOutcome outcome = Run([&](Driver& d) {
-        ASSERT_TRUE(WaitFor(d, [&] { return host.displayCalls > 0; }, "a paint of the pane"));
+        ASSERT_TRUE(WaitFor(
+            d, [&] { return host.displayCalls > 0; }, "a paint of the pane"));
         host.checkPointDelayMs = 0;
         ASSERT_TRUE(WaitIdle(d));
         Click(d, IDCANCEL);

@@ -52,9 +52,7 @@ bool Checked(Driver& d, int id) {
     return SendMessageA(Item(d, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-DWORD Selection(Driver& d, int id) {
-    return DWORD(SendMessageA(Item(d, id), EM_GETSEL, 0, 0));
-}
+DWORD Selection(Driver& d, int id) { return DWORD(SendMessageA(Item(d, id), EM_GETSEL, 0, 0)); }
 
 }  // namespace
 
@@ -211,13 +209,12 @@ TEST_F(ToneDialog, CheckBoxTogglesAntialiasFromAStoredTwo) {
 }
 
 TEST_F(ToneDialog, ZoomButtonsStepTheLabelAndStopAtTwelveHundredPercent) {
-    const char* const zoomInLabels[] = {"200%", "300%", "400%", "500%", "600%", "700%",
+    const char* const zoomInLabels[] = {"200%", "300%", "400%",  "500%",  "600%", "700%",
                                         "800%", "900%", "1000%", "1100%", "1200%"};
     // From 1200 % back out past 100 % to level 10.
-    const char* const zoomOutLabels[] = {"1100%", "1000%", "900%", "800%", "700%", "600%",
-                                         "500%", "400%", "300%", "200%", "100%", "50%",
-                                         "33%", "25%", "20%", "17%", "14%", "13%",
-                                         "11%", "10%"};
+    const char* const zoomOutLabels[] = {
+        "1100%", "1000%", "900%", "800%", "700%", "600%", "500%", "400%", "300%", "200%",
+        "100%",  "50%",   "33%",  "25%",  "20%",  "17%",  "14%",  "13%",  "11%",  "10%"};
     const DialogOutcome outcome = Run([&](Driver& d) {
         LONG renders = host.renderCompletions;
         for (const char* label : zoomInLabels) {
@@ -283,7 +280,8 @@ TEST_F(ToneDialog, PreviewShowsTheFilteredOutputOverTheVisibleRectangle) {
         HWND pane = Item(d, IDC_TONE_PREVIEW);
         const LONG shown = host.displayCalls;
         InvalidateRect(pane, nullptr, FALSE);
-        ASSERT_TRUE(WaitFor(d, [&] { return host.displayCalls > shown; }, "a repaint"));
+        ASSERT_TRUE(WaitFor(
+            d, [&] { return host.displayCalls > shown; }, "a repaint"));
         ASSERT_TRUE(WaitIdle(d));
 
         const int paneW = PaneWidth(&host.globals);
@@ -332,12 +330,9 @@ struct EndingCase {
     bool confirmed;
 };
 
-void PrintTo(const EndingCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
 
-class ToneDialogEnding : public ToneDialog,
-                         public ::testing::WithParamInterface<EndingCase> {};
+class ToneDialogEnding : public ToneDialog, public ::testing::WithParamInterface<EndingCase> {};
 
 TEST_P(ToneDialogEnding, ResultBlockAndAnswerFollowTheWayOut) {
     const EndingCase& c = GetParam();
@@ -375,8 +370,8 @@ const EndingCase kEndings[] = {
          PressKey(d, FocusedWindow(d), VK_ESCAPE);
      },
      userCanceledErr, false},
-    {"CloseMessage", [](Driver& d) { PostMessageA(d.dialog, WM_CLOSE, 0, 0); },
-     userCanceledErr, false},
+    {"CloseMessage", [](Driver& d) { PostMessageA(d.dialog, WM_CLOSE, 0, 0); }, userCanceledErr,
+     false},
     {"CloseBox", [](Driver& d) { PostMessageA(d.dialog, WM_SYSCOMMAND, SC_CLOSE, 0); },
      userCanceledErr, false},
 };
@@ -415,13 +410,20 @@ int TextWidth(HWND control, const std::string& text) {
 }  // namespace
 
 TEST_F(ToneDialog, EveryValueOfEachRangeShowsInFullInItsBox) {
-    const struct { int box; int minimum; int maximum; } ranges[] = {
+    const struct {
+        int box;
+        int minimum;
+        int maximum;
+    } ranges[] = {
         {IDC_TONE_COARSENESS_EDIT, -100, 100},
         {IDC_TONE_SCALE_EDIT, 1, 10},
         {IDC_TONE_XPOS_EDIT, -1000, 1000},
         {IDC_TONE_YPOS_EDIT, -1000, 1000},
     };
-    const struct { int label; const char* text; } labels[] = {
+    const struct {
+        int label;
+        const char* text;
+    } labels[] = {
         {IDC_TONE_COARSENESS_LABEL, "Coars"},
         {IDC_TONE_SCALE_LABEL, "Scale"},
         {IDC_TONE_XPOS_LABEL, "XPos"},
@@ -464,16 +466,14 @@ TEST_F(ToneDialog, EveryValueOfEachRangeShowsInFullInItsBox) {
 struct PendingTextCase {
     const char* name;
     int box;
-    const char* typed;        // after clearing the box
+    const char* typed;  // after clearing the box
     void (*end)(Driver& d);
     bool confirmed;
-    int16_t scale;            // expected afterwards, from a stored 5
-    int16_t xOffset;          // expected afterwards, from a stored 12
+    int16_t scale;    // expected afterwards, from a stored 5
+    int16_t xOffset;  // expected afterwards, from a stored 12
 };
 
-void PrintTo(const PendingTextCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const PendingTextCase& c, std::ostream* os) { *os << c.name; }
 
 class ToneDialogPendingText : public ToneDialog,
                               public ::testing::WithParamInterface<PendingTextCase> {};
@@ -497,18 +497,10 @@ TEST_P(ToneDialogPendingText, OkAppliesItAndCancelDropsIt) {
     EXPECT_EQ(c.xOffset, host.params.xOffset);
 }
 
-void PressEnter(Driver& d) {
-    PressKey(d, FocusedWindow(d), VK_RETURN);
-}
-void PressEscape(Driver& d) {
-    PressKey(d, FocusedWindow(d), VK_ESCAPE);
-}
-void ClickOk(Driver& d) {
-    Click(d, IDOK);
-}
-void ClickCancel(Driver& d) {
-    Click(d, IDCANCEL);
-}
+void PressEnter(Driver& d) { PressKey(d, FocusedWindow(d), VK_RETURN); }
+void PressEscape(Driver& d) { PressKey(d, FocusedWindow(d), VK_ESCAPE); }
+void ClickOk(Driver& d) { Click(d, IDOK); }
+void ClickCancel(Driver& d) { Click(d, IDCANCEL); }
 
 // A cleared scale box counts as 0, which the slider clamps to 1; a lone "-" counts as 0.
 const PendingTextCase kPendingTexts[] = {
@@ -618,7 +610,11 @@ TEST_F(ToneDialog, EachThumbIsDrawnWhereItsValueIs) {
     host.params.yOffset = -500;
     const int sliders[] = {IDC_TONE_COARSENESS_SLIDER, IDC_TONE_SCALE_SLIDER,
                            IDC_TONE_XPOS_SLIDER, IDC_TONE_YPOS_SLIDER};
-    const struct { int box; const char* typed; int slider; } edits[] = {
+    const struct {
+        int box;
+        const char* typed;
+        int slider;
+    } edits[] = {
         {IDC_TONE_COARSENESS_EDIT, "50", IDC_TONE_COARSENESS_SLIDER},
         {IDC_TONE_SCALE_EDIT, "10", IDC_TONE_SCALE_SLIDER},
         {IDC_TONE_XPOS_EDIT, "-700", IDC_TONE_XPOS_SLIDER},
@@ -641,4 +637,3 @@ TEST_F(ToneDialog, EachThumbIsDrawnWhereItsValueIs) {
     });
     EXPECT_FALSE(outcome.answer);
 }
-

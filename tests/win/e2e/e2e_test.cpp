@@ -77,7 +77,8 @@ std::set<uint32_t> ColourLevels(const HostImage& image) {
     std::set<uint32_t> levels;
     for (int r = 0; r < image.height; ++r)
         for (int c = 0; c < image.width; ++c)
-            for (int p = 0; p < image.colourPlanes; ++p) levels.insert(GetSample(image, r, c, p));
+            for (int p = 0; p < image.colourPlanes; ++p)
+                levels.insert(GetSample(image, r, c, p));
     return levels;
 }
 
@@ -110,8 +111,10 @@ const SilentCase kSilentCases[] = {
     {"first run, defaults", "filterhost.exe", "",
      "Coar long 0; Scl  long 1; xpos long 0; ypos long 0; Anti bool false", "2,3,4,5", false},
     {"replay of all five values", "filterhost.exe",
-     "--set coarseness=25 --set scale=3 --set xOffset=-40 --set yOffset=600 --set antialias=false",
-     "Coar long 25; Scl  long 3; xpos long -40; ypos long 600; Anti bool false", "2,3,4,5", false},
+     "--set coarseness=25 --set scale=3 --set xOffset=-40 --set yOffset=600 --set "
+     "antialias=false",
+     "Coar long 25; Scl  long 3; xpos long -40; ypos long 600; Anti bool false", "2,3,4,5",
+     false},
     {"descriptor with only Anti", "filterhost.exe", "--set antialias=true",
      "Coar long 0; Scl  long 1; xpos long 0; ypos long 0; Anti bool true", "2,3,4,5", true},
     {"unknown key before Coar", "filterhost.exe", "--set Zzzz=9 --set coarseness=30",
@@ -163,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SilentRuns, ::testing::ValuesIn(kSilentCases),
 TEST_F(EndToEnd, ParametersChangeThePatternAndPremiereRendersAsPhotoshopDoes) {
     ExpectCleanSuccess(RunHost("", "picture.png", "defaults.png"));
     ExpectCleanSuccess(RunHost("--set scale=3", "picture.png", "scaled.png"));
-    ExpectCleanSuccess(RunHostProgram(HostCopyNamed("premiere.exe"), "", "picture.png",
-                                      "premiere.png"));
+    ExpectCleanSuccess(
+        RunHostProgram(HostCopyNamed("premiere.exe"), "", "picture.png", "premiere.png"));
     EXPECT_NE(ReadPicture("defaults.png").pixels, ReadPicture("scaled.png").pixels);
     EXPECT_EQ(ReadPicture("defaults.png").pixels, ReadPicture("premiere.png").pixels);
 }
@@ -184,7 +187,8 @@ TEST_F(EndToEnd, SelectionAwayFromTheOriginRendersFromItsOwnCorner) {
                 SetSample(&cut, r, c, p, GetSample(picture, r + top, c + left, p));
     WritePicture("cut.png", cut);
 
-    ExpectCleanSuccess(RunHost("--set scale=2 --rect 5,7,40,50", "picture.png", "selection.png"));
+    ExpectCleanSuccess(
+        RunHost("--set scale=2 --rect 5,7,40,50", "picture.png", "selection.png"));
     ExpectCleanSuccess(RunHost("--set scale=2", "cut.png", "cut_out.png"));
     const HostImage selection = ReadPicture("selection.png");
     const HostImage cutOut = ReadPicture("cut_out.png");
@@ -209,7 +213,8 @@ TEST_F(EndToEnd, ZeroWidthSelectionRendersNothing) {
 
 TEST_F(EndToEnd, HostWithoutAdvanceStateIsWarnedAndCancelled) {
     DeleteFileA(WorkFile("never.png").c_str());
-    const HostResult run = RunHost("--no-advance-state --close-alerts", "picture.png", "never.png");
+    const HostResult run = RunHost("--no-advance-state --close-alerts", "picture.png",
+                                   "never.png");
     EXPECT_EQ(run.child.exitCode, 2u) << run.child.errors;
     EXPECT_EQ(run.report.at("result"), "-128");
     EXPECT_EQ(run.report.at("failed_selector"), "Start");
@@ -239,8 +244,8 @@ TEST_F(EndToEnd, CancelMidRenderLeavesTheOutputFileAlone) {
 // A second run in the same host process finds the parameter block of the first and
 // renders with it, without any descriptor.
 TEST_F(EndToEnd, ParametersAreKeptFromOneRunToTheNext) {
-    const HostResult twice =
-        RunHost("--runs 2 --set scale=4 --set coarseness=10", "picture.png", "second.png");
+    const HostResult twice = RunHost("--runs 2 --set scale=4 --set coarseness=10", "picture.png",
+                                     "second.png");
     ExpectCleanSuccess(twice);
     EXPECT_EQ(twice.report.at("runs"), "2");
     EXPECT_EQ(twice.report.at("descriptor"),
@@ -277,8 +282,8 @@ TEST_F(EndToEnd, DialogRunRendersTheConfirmedParameters) {
         ++bars;
     EXPECT_EQ(bars, 1u) << "the preview renders drew on the progress bar";
 
-    ExpectCleanSuccess(RunHost("--set scale=3 --set antialias=true", "picture.png",
-                               "silent_same.png"));
+    ExpectCleanSuccess(
+        RunHost("--set scale=3 --set antialias=true", "picture.png", "silent_same.png"));
     EXPECT_EQ(ReadPicture("dialog.png").pixels, ReadPicture("silent_same.png").pixels);
 }
 
@@ -341,8 +346,8 @@ TEST_F(EndToEnd, AfterEffectsReducedRendersKeepThePatternRelativeToThePicture) {
     for (int factor : {2, 4}) {
         const std::string name = "reduced" + std::to_string(factor) + ".png";
         ExpectCleanSuccess(RunHostProgram(
-            afterEffects, "--set scale=2 --runs 2 --run-scales 1," + std::to_string(factor), "wide.png",
-            name));
+            afterEffects, "--set scale=2 --runs 2 --run-scales 1," + std::to_string(factor),
+            "wide.png", name));
         const HostImage reduced = ReadPicture(name);
         ASSERT_EQ(reduced.width, 64 / factor);
         ASSERT_EQ(reduced.height, 48 / factor);
@@ -355,7 +360,8 @@ TEST_F(EndToEnd, AfterEffectsReducedRendersKeepThePatternRelativeToThePicture) {
         EXPECT_EQ(differing, 0) << "factor " << factor;
     }
 
-    ExpectCleanSuccess(RunHost("--set scale=2 --runs 2 --run-scales 1,2", "wide.png", "other_half.png"));
+    ExpectCleanSuccess(
+        RunHost("--set scale=2 --runs 2 --run-scales 1,2", "wide.png", "other_half.png"));
     const HostImage otherHalf = ReadPicture("other_half.png");
     int differing = 0;
     for (int r = 0; r < otherHalf.height; ++r)

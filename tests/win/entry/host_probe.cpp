@@ -62,9 +62,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "cannot load %s\n", argv[1]);
         return 3;
     }
-    PluginMainProc pluginMain =
-        reinterpret_cast<PluginMainProc>(
-            reinterpret_cast<void*>(GetProcAddress(module, "PluginMain")));
+    PluginMainProc pluginMain = reinterpret_cast<PluginMainProc>(
+        reinterpret_cast<void*>(GetProcAddress(module, "PluginMain")));
     if (!pluginMain) {
         fprintf(stderr, "no PluginMain\n");
         return 4;

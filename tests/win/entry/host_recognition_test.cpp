@@ -37,8 +37,8 @@ bool RunAndCapture(const std::string& commandLine, std::string* output, DWORD* e
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION process = {};
     std::string mutableLine = commandLine;
-    BOOL started = CreateProcessA(nullptr, &mutableLine[0], nullptr, nullptr, TRUE, 0,
-                                  nullptr, nullptr, &startup, &process);
+    BOOL started = CreateProcessA(nullptr, &mutableLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                  nullptr, &startup, &process);
     CloseHandle(writeEnd);
     if (!started) {
         CloseHandle(readEnd);
@@ -84,10 +84,10 @@ struct HostCase {
     const char* name;
     const char* fileName;
     const char* option;
-    const char* wholeSize;   // after a Prepare call; the host put 11,22 there
-    const char* suiteNew;    // globals made through the host's handle suite
-    const char* ownHandle;   // globals in the module's own handle
-    const char* globalBlock; // globals in a plain locked block
+    const char* wholeSize;    // after a Prepare call; the host put 11,22 there
+    const char* suiteNew;     // globals made through the host's handle suite
+    const char* ownHandle;    // globals in the module's own handle
+    const char* globalBlock;  // globals in a plain locked block
 };
 
 const HostCase kHostCases[] = {
@@ -97,7 +97,8 @@ const HostCase kHostCases[] = {
     {"AfterEffects", "AfterFX.exe", "", "11,22", "0", "0", "1"},
     {"Premiere", "premiere.exe", "", "50,70", "0", "0", "1"},
     {"Fireworks", "Fireworks.exe", "", "11,22", "1", "0", "0"},
-    {"FireworksWithAnUnusableSuite", "Fireworks.exe", "--unusable-suite", "11,22", "0", "1", "0"},
+    {"FireworksWithAnUnusableSuite", "Fireworks.exe", "--unusable-suite", "11,22", "0", "1",
+     "0"},
     {"AnotherEditor", "someeditor.exe", "", "11,22", "0", "0", "1"},
 };
 

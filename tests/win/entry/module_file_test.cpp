@@ -24,7 +24,8 @@ std::vector<uint8_t> ReadModuleFile() {
     if (!file) return bytes;
     uint8_t chunk[65536];
     size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
     fclose(file);
     return bytes;
 }
@@ -33,7 +34,7 @@ std::vector<uint8_t> ReadModuleFile() {
 // optional header is read in the layout its magic announces (PE32 or PE32+).
 struct PeFile {
     std::vector<uint8_t> bytes;
-    const IMAGE_NT_HEADERS32* nt = nullptr;  // signature and file header: both layouts
+    const IMAGE_NT_HEADERS32* nt = nullptr;    // signature and file header: both layouts
     const IMAGE_NT_HEADERS64* nt64 = nullptr;  // set for a PE32+ file
     const IMAGE_SECTION_HEADER* sections = nullptr;
 

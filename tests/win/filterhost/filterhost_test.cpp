@@ -74,7 +74,8 @@ void PutChunk(std::string* out, const char* type, const std::string& data) {
     Put32(out, uint32_t(data.size()));
     const std::string typed = std::string(type, 4) + data;
     *out += typed;
-    Put32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+    Put32(out,
+          uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
 }
 
 // A well-formed PNG start that declares an RGB image of width x height, with no pixels.
@@ -137,16 +138,20 @@ TEST_P(FilterhostErrorTest, FailsWithOneClearLine) {
 
 const ErrorCase kErrorCases[] = {
     {"MissingInput",
-     "tests\\invert_test.8bf tests\\filterhost_work\\missing.png tests\\filterhost_work\\out.png",
+     "tests\\invert_test.8bf tests\\filterhost_work\\missing.png "
+     "tests\\filterhost_work\\out.png",
      1, "cannot open tests\\filterhost_work\\missing.png"},
     {"CorruptInput",
-     "tests\\invert_test.8bf tests\\filterhost_work\\corrupt.png tests\\filterhost_work\\out.png",
+     "tests\\invert_test.8bf tests\\filterhost_work\\corrupt.png "
+     "tests\\filterhost_work\\out.png",
      1, "is a corrupt PNG image"},
     {"TruncatedInput",
-     "tests\\invert_test.8bf tests\\filterhost_work\\truncated.png tests\\filterhost_work\\out.png",
+     "tests\\invert_test.8bf tests\\filterhost_work\\truncated.png "
+     "tests\\filterhost_work\\out.png",
      1, "is a corrupt PNG image (truncated: the file ends at byte"},
     {"DamagedImageData",
-     "tests\\invert_test.8bf tests\\filterhost_work\\damaged.png tests\\filterhost_work\\out.png",
+     "tests\\invert_test.8bf tests\\filterhost_work\\damaged.png "
+     "tests\\filterhost_work\\out.png",
      1, "damaged.png is a corrupt PNG image (wrong checksum in chunk IDAT at byte 33)"},
 #ifndef _WIN64
     // About 5 GB: beyond what a 32-bit process can have, within a 64-bit one's reach.
@@ -188,8 +193,7 @@ const ErrorCase kErrorCases[] = {
      "--set scale=true tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
      "tests\\filterhost_work\\out.png",
      1, "--set: scale takes an integer, got \"true\""},
-    {"NoOutputName",
-     "tests\\invert_test.8bf tests\\filterhost_work\\rgb.png", 1,
+    {"NoOutputName", "tests\\invert_test.8bf tests\\filterhost_work\\rgb.png", 1,
      "expected PLUGIN.8bf INPUT.png OUTPUT.png"},
     {"MissingPlugin",
      "tests\\nothing.8bf tests\\filterhost_work\\rgb.png tests\\filterhost_work\\out.png", 1,
@@ -229,15 +233,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, FilterhostErrorTest, ::testing::ValuesIn(kErrorC
 TEST_F(FilterhostTest, PluginOfTheOtherWidthIsSentToTheOtherHost) {
     const std::string thisWidth = kBuiltFor64Bit ? "64-bit" : "32-bit";
     const std::string otherWidth = kBuiltFor64Bit ? "32-bit" : "64-bit";
-    const std::string otherHost =
-        kBuiltFor64Bit ? "build/win32/filterhost.exe" : "build/win64/filterhost.exe";
+    const std::string otherHost = kBuiltFor64Bit ? "build/win32/filterhost.exe"
+                                                 : "build/win64/filterhost.exe";
     const std::string plugins[] = {OtherBuildFile("tests/invert_test.8bf"),
                                    OtherBuildFile(OtherWidthModuleFileName())};
     for (const std::string& plugin : plugins) {
         ASSERT_FALSE(plugin.empty()) << "KESTRANE_OTHER_BUILD names the other width's build";
         ASSERT_TRUE(FileExists(plugin)) << plugin << " is missing: build both widths";
-        const std::string wanted = plugin + " is a " + otherWidth + " plug-in, and this is the " +
-                                   thisWidth + " filterhost.exe, which loads only " + thisWidth +
+        const std::string wanted = plugin + " is a " + otherWidth +
+                                   " plug-in, and this is the " + thisWidth +
+                                   " filterhost.exe, which loads only " + thisWidth +
                                    " plug-ins: run it with the " + otherWidth + " host, " +
                                    otherHost + "\r\n";  // stderr is a text stream
         const std::string commands[] = {
@@ -297,8 +302,9 @@ INSTANTIATE_TEST_SUITE_P(EightLayouts, FilterhostLayoutTest,
 
 TEST_F(FilterhostTest, RectLimitsTheFilterAndStripsCoverIt) {
     const HostImage input = MakeImage(3, 1);
-    const HostRun run = RunHost("--set strp=1 --rect 1,2,4,5 --report " + WorkFile("report.txt") +
-                                " " + kInvert + " " + WorkFile("rgb.png") + " " + WorkFile("out.png"));
+    const HostRun run = RunHost("--set strp=1 --rect 1,2,4,5 --report " +
+                                WorkFile("report.txt") + " " + kInvert + " " +
+                                WorkFile("rgb.png") + " " + WorkFile("out.png"));
     ASSERT_EQ(run.exitCode, 0u) << run.errors;
     const HostImage output = ReadImage("out.png");
     for (int r = 0; r < 5; ++r)
@@ -328,8 +334,8 @@ TEST_F(FilterhostTest, ReportGivesTheTimeInsideEachSelector) {
                                     WorkFile("large.png") + " " + WorkFile("out.png"));
         ASSERT_EQ(run.exitCode, 0u) << run.errors;
         auto report = ReadReport(WorkFile("report.txt"));
-        for (const char* key : {"parameters_ms", "prepare_ms", "start_ms", "continue_ms",
-                                "finish_ms"}) {
+        for (const char* key :
+             {"parameters_ms", "prepare_ms", "start_ms", "continue_ms", "finish_ms"}) {
             const std::string text = report[key];
             ASSERT_FALSE(text.empty()) << key;
             ASSERT_EQ(text.size() - text.find('.'), 4u) << key << "=" << text;
@@ -363,13 +369,15 @@ TEST_F(FilterhostTest, MaskBlendsFilteredIntoInput) {
     HostRun run = RunHost("--mask " + WorkFile("mask.png") + " " + files);
     ASSERT_EQ(run.exitCode, 0u) << run.errors;
     HostImage output = ReadImage("out.png");
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(GetSample(output, 0, i, 0), uint32_t(expected[i])) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(GetSample(output, 0, i, 0), uint32_t(expected[i])) << i;
 
     // A plug-in that clears autoMask blends by itself; the host then keeps its output.
     run = RunHost("--set mode=4 --mask " + WorkFile("mask.png") + " " + files);
     ASSERT_EQ(run.exitCode, 0u) << run.errors;
     output = ReadImage("out.png");
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(GetSample(output, 0, i, 0), uint32_t(255 - ins[i])) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(GetSample(output, 0, i, 0), uint32_t(255 - ins[i])) << i;
 }
 
 TEST_F(FilterhostTest, AbortLeavesAnExistingOutputUntouched) {
@@ -434,11 +442,12 @@ TEST_F(FilterhostTest, AnUnwritableDestinationLeavesEveryFileAsItWas) {
         const std::string other = std::string(c.option) == "--record"
                                       ? " --report " + WorkFile("report.txt")
                                       : " --record " + WorkFile("record.txt");
-        const HostRun run = RunHost(std::string(c.option) + " " + unwritable + other +
-                                    " " + kInvert + " " + WorkFile("rgb.png") + " " +
+        const HostRun run = RunHost(std::string(c.option) + " " + unwritable + other + " " +
+                                    kInvert + " " + WorkFile("rgb.png") + " " +
                                     WorkFile("out.png"));
         EXPECT_EQ(run.exitCode, 1u) << run.errors;
-        EXPECT_NE(run.errors.find("cannot write " + unwritable), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find("cannot write " + unwritable), std::string::npos)
+            << run.errors;
         EXPECT_EQ(ReadAll(WorkFile("out.png")), "earlier output");
         EXPECT_EQ(ReadAll(WorkFile("record.txt")), "earlier record");
         if (std::string(c.option) == "--record") {
@@ -496,17 +505,19 @@ TEST_F(FilterhostTest, PaddingFillsOrReplicatesOutsideTheImage) {
     const std::string files = std::string(kInvert) + " " + WorkFile("grey.png") + " " +
                               WorkFile("out.png");
     for (int padding : {77, -1}) {
-        const HostRun run = RunHost("--set mode=2 --set padv=" + std::to_string(padding) + " " + files);
+        const HostRun run = RunHost("--set mode=2 --set padv=" + std::to_string(padding) + " " +
+                                    files);
         ASSERT_EQ(run.exitCode, 0u) << run.errors;
         const HostImage output = ReadImage("out.png");
         for (int r = 0; r < 5; ++r)
             for (int c = 0; c < 7; ++c) {
                 const bool outside = r == 0 || c == 0;
-                const uint32_t expected =
-                    outside && padding >= 0
-                        ? uint32_t(padding)
-                        : GetSample(input, r > 0 ? r - 1 : 0, c > 0 ? c - 1 : 0, 0);
-                ASSERT_EQ(GetSample(output, r, c, 0), expected) << padding << " " << r << "," << c;
+                const uint32_t expected = outside && padding >= 0
+                                              ? uint32_t(padding)
+                                              : GetSample(input, r > 0 ? r - 1 : 0,
+                                                          c > 0 ? c - 1 : 0, 0);
+                ASSERT_EQ(GetSample(output, r, c, 0), expected)
+                    << padding << " " << r << "," << c;
             }
     }
 }
@@ -522,7 +533,8 @@ TEST_F(FilterhostTest, TransparencyPlaneIsDeliveredBehindTheColourPlanes) {
         ASSERT_EQ(run.exitCode, 0u) << layout << run.errors;
         const HostImage output = ReadImage("out.png");
         for (int p = 0; p < 4; ++p)
-            EXPECT_EQ(GetSample(output, 2, 3, p), 255 - GetSample(input, 2, 3, p)) << layout << p;
+            EXPECT_EQ(GetSample(output, 2, 3, p), 255 - GetSample(input, 2, 3, p))
+                << layout << p;
     }
 }
 
@@ -545,7 +557,8 @@ TEST_F(FilterhostTest, InfoPrintsThePropertyList) {
     EXPECT_NE(info.find("menu name:   Invert Test"), std::string::npos) << info;
     EXPECT_NE(info.find("entry point: PluginMain"), std::string::npos) << info;
     EXPECT_NE(info.find("modes:       Grayscale, RGB, 16-bit Grayscale, 48-bit RGB"),
-              std::string::npos) << info;
+              std::string::npos)
+        << info;
 }
 
 TEST_F(FilterhostTest, AboutAndRenamedHostWork) {
@@ -553,7 +566,8 @@ TEST_F(FilterhostTest, AboutAndRenamedHostWork) {
     const std::string renamed = WorkFile("premiere.exe");
     ASSERT_TRUE(CopyFileA("filterhost.exe", renamed.c_str(), FALSE));
     const HostRun run = RunProgram(renamed, std::string("--quiet ") + kInvert + " " +
-                                                WorkFile("grey.png") + " " + WorkFile("out.png"));
+                                                WorkFile("grey.png") + " " +
+                                                WorkFile("out.png"));
     EXPECT_EQ(run.exitCode, 0u) << run.errors;
     EXPECT_TRUE(FileExists(WorkFile("out.png")));
 }
@@ -587,7 +601,8 @@ TEST_F(FilterhostTest, BatchFiltersEachInputAsASingleRunWould) {
     }
     const std::string folder = WorkFile("batch");
     CreateDirectoryA(folder.c_str(), nullptr);
-    for (const std::string& name : FolderNames(folder)) DeleteFileA((folder + "\\" + name).c_str());
+    for (const std::string& name : FolderNames(folder))
+        DeleteFileA((folder + "\\" + name).c_str());
     WriteTextFile(folder + "\\rgb.png", "earlier output");
     const std::string batch = parameters + kInvert + " " + WorkFile("grey.png") + " " +
                               WorkFile("corrupt.png") + " " + WorkFile("rgb.png") +
@@ -621,7 +636,8 @@ TEST_F(FilterhostTest, BatchFiltersEachInputAsASingleRunWould) {
 
 TEST_F(FilterhostTest, BatchOfGoodInputsSucceedsIntoANewFolder) {
     const std::string folder = WorkFile("batch_new");
-    for (const std::string& name : FolderNames(folder)) DeleteFileA((folder + "\\" + name).c_str());
+    for (const std::string& name : FolderNames(folder))
+        DeleteFileA((folder + "\\" + name).c_str());
     RemoveDirectoryA(folder.c_str());
     const HostRun run = RunHost(std::string(kInvert) + " " + WorkFile("grey.png") + " " +
                                 WorkFile("rgb.png") + " --out-dir " + folder);

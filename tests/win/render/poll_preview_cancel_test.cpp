@@ -1,6 +1,6 @@
 // The preview poll against a real message queue of the test thread.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -29,8 +29,8 @@ protected:
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "KestranePollTest";
         RegisterClassA(&wc);
-        window = CreateWindowA("KestranePollTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                               nullptr, wc.hInstance, nullptr);
+        window = CreateWindowA("KestranePollTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               wc.hInstance, nullptr);
         ASSERT_NE(window, nullptr);
         Drain();
         gDispatched.clear();
@@ -43,7 +43,8 @@ protected:
     }
     void Drain() {
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
     }
     void Post(UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
         ASSERT_TRUE(PostMessageA(window, message, wparam, lparam));

@@ -34,7 +34,8 @@ void TimeNoise(int calls) {
     QueryPerformanceCounter(&start);
     double sum = 0;
     for (int i = 0; i < calls; i++)
-        sum += Noise2D(static_cast<float>(i & 1023) * 0.173f, static_cast<float>(i >> 10) * 0.291f);
+        sum += Noise2D(static_cast<float>(i & 1023) * 0.173f,
+                       static_cast<float>(i >> 10) * 0.291f);
     QueryPerformanceCounter(&end);
     sink = sum;
     (void)sink;

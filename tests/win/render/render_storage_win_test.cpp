@@ -8,9 +8,9 @@
 #include <set>
 #include <vector>
 
+#include "fake_image_host.h"
 #include "host/block_heap.h"
 #include "host/filter_globals.h"
-#include "fake_image_host.h"
 #include "reference_render_tone.h"
 #include "render/render_tone.h"
 

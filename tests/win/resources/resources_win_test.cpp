@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_interface.h"
 #include "expected_resources.h"
+#include "host/host_interface.h"
 #include "module_width.h"
 #include "resource_walk.h"
 
@@ -59,8 +59,8 @@ TEST_F(ModuleResources, EntryPointOfThePropertyListIsExported) {
     ASSERT_FALSE(pipl.empty());
     // The key a host of this build's width reads: "wx86" on 32-bit, "8664" on x64.
     const char* key = expected::EntryPointKey(ModuleBits());
-    const std::vector<uint8_t> entry =
-        walk::PropertyData(pipl, MakeFourCC(key[0], key[1], key[2], key[3]));
+    const std::vector<uint8_t> entry = walk::PropertyData(
+        pipl, MakeFourCC(key[0], key[1], key[2], key[3]));
     ASSERT_FALSE(entry.empty()) << key;
     const char* name = reinterpret_cast<const char*>(entry.data());
     EXPECT_STREQ(name, "PluginMain");

@@ -9,7 +9,9 @@
 
 constexpr bool kBuiltFor64Bit = sizeof(void*) == 8;
 
-inline const char* ModuleFileName() { return kBuiltFor64Bit ? "Kestrane64.8bf" : "Kestrane.8bf"; }
+inline const char* ModuleFileName() {
+    return kBuiltFor64Bit ? "Kestrane64.8bf" : "Kestrane.8bf";
+}
 inline const char* OtherWidthModuleFileName() {
     return kBuiltFor64Bit ? "Kestrane.8bf" : "Kestrane64.8bf";
 }

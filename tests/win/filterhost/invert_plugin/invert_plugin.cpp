@@ -142,8 +142,8 @@ void RequestStrip(FilterRecord* record, InvertGlobals* g) {
     }
     // Hosts either count the transparency plane in planes (2 or 4) or keep it just
     // behind them; the colour planes come first in both layouts.
-    const bool alphaCounted =
-        record->inTransparencyMask && (record->planes == 2 || record->planes == 4);
+    const bool alphaCounted = record->inTransparencyMask &&
+                              (record->planes == 2 || record->planes == 4);
     const int colourPlanes = record->planes - (alphaCounted ? 1 : 0);
     const bool withAlpha = g->mode == 3 && record->inTransparencyMask;
     record->inRect = in;
@@ -204,11 +204,13 @@ void DoContinue(FilterRecord* record, InvertGlobals* g, int16_t* result) {
             EmptyRequests(record);
             return;
         }
-        const uint8_t* inRow = static_cast<const uint8_t*>(record->inData) + r * record->inRowBytes;
+        const uint8_t* inRow = static_cast<const uint8_t*>(record->inData) +
+                               r * record->inRowBytes;
         uint8_t* outRow = static_cast<uint8_t*>(record->outData) + r * record->outRowBytes;
         for (int c = 0; c < out.right - out.left; ++c) {
             for (int p = 0; p < planes; ++p) {
-                const uint32_t v = ReadSample(inRow + c * record->inColumnBytes + p * bytes, bytes);
+                const uint32_t v = ReadSample(inRow + c * record->inColumnBytes + p * bytes,
+                                              bytes);
                 WriteSample(outRow + c * record->outColumnBytes + p * bytes, bytes,
                             g->mode == 2 ? v : full - v);
             }
@@ -223,8 +225,8 @@ void DoContinue(FilterRecord* record, InvertGlobals* g, int16_t* result) {
 
 }  // namespace
 
-extern "C" __declspec(dllexport) void PluginMain(int16_t selector, void* record,
-                                                 intptr_t* data, int16_t* result) {
+extern "C" __declspec(dllexport) void PluginMain(int16_t selector, void* record, intptr_t* data,
+                                                 int16_t* result) {
     *result = noErr;
     if (selector == filterSelectorAbout) {
         const AboutRecord* about = static_cast<const AboutRecord*>(record);
@@ -238,13 +240,22 @@ extern "C" __declspec(dllexport) void PluginMain(int16_t selector, void* record,
         return;
     }
     switch (selector) {
-        case filterSelectorParameters: break;
-        case filterSelectorPrepare: filter->bufferSpace = 0; break;
-        case filterSelectorStart: DoStart(filter, g, result); break;
-        case filterSelectorContinue: DoContinue(filter, g, result); break;
-        case filterSelectorFinish:
-            WriteDescriptor(filter, g, CountRun(filter, result));
-            break;
-        default: *result = filterBadParameters; break;
+    case filterSelectorParameters:
+        break;
+    case filterSelectorPrepare:
+        filter->bufferSpace = 0;
+        break;
+    case filterSelectorStart:
+        DoStart(filter, g, result);
+        break;
+    case filterSelectorContinue:
+        DoContinue(filter, g, result);
+        break;
+    case filterSelectorFinish:
+        WriteDescriptor(filter, g, CountRun(filter, result));
+        break;
+    default:
+        *result = filterBadParameters;
+        break;
     }
 }
