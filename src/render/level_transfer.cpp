@@ -99,13 +99,6 @@ static uint16_t Carried(const uint8_t* pixel, int p, const SampleScale& scale) {
     return scale.bytesPerSample == 2 ? PlaneToSample16(x) : PlaneToSample8(x);
 }
 
-void WriteLevels(FilterGlobals* globals, const SampleScale& scale, int planeCount,
-                 int thresholdedPlanes, const LevelBands& levels) {
-    const int32_t height = static_cast<int32_t>(globals->renderRect.bottom) -
-                           globals->renderRect.top;
-    WriteLevelRows(globals, scale, planeCount, thresholdedPlanes, levels, 0, height);
-}
-
 void WriteLevelRows(FilterGlobals* globals, const SampleScale& scale, int planeCount,
                     int thresholdedPlanes, const LevelBands& levels, int32_t first,
                     int32_t count) {

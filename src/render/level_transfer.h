@@ -30,12 +30,10 @@ HostRow InputRow(const FilterGlobals* globals, int bytesPerSample, int32_t i);
 void ThresholdRow(const HostRow& row, const SampleScale& scale, int planes, const float* upper,
                   const float* lower, int32_t width, uint8_t* levels);
 
-// Writes every pixel of renderRect: planes 0 to thresholdedPlanes - 1 from the levels,
-// the following planes up to planeCount - 1 as read from the input (converted there
-// and back as every transferred sample is), further planes not at all.
-void WriteLevels(FilterGlobals* globals, const SampleScale& scale, int planeCount,
-                 int thresholdedPlanes, const LevelBands& levels);
-// The same for image rows first to first + count - 1 alone.
+// Writes every pixel of image rows first to first + count - 1 of renderRect: planes 0
+// to thresholdedPlanes - 1 from the levels, the following planes up to planeCount - 1
+// as read from the input (converted there and back as every transferred sample is),
+// further planes not at all.
 void WriteLevelRows(FilterGlobals* globals, const SampleScale& scale, int planeCount,
                     int thresholdedPlanes, const LevelBands& levels, int32_t first,
                     int32_t count);

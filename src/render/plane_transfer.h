@@ -1,10 +1,10 @@
-// Moves samples between the host's interleaved buffers and the render pass's working
-// planes (single precision, 0.0 = host 0, 1.0 = 255 or 32768), over renderRect.
+// What the render pass and the preview share about the host's buffers: the request,
+// the sample size, and one sample's conversion to and from a plane value (single
+// precision, 0.0 = host 0, 1.0 = 255 or 32768).
 #ifndef KESTRANE_PLANE_TRANSFER_H
 #define KESTRANE_PLANE_TRANSFER_H
 
 #include "host/filter_globals.h"
-#include "render/render_storage.h"
 
 // The buffers the transfer expects: every plane of the image, interleaved, at full
 // rate, padded with 255. The rectangles are the caller's to set.
@@ -21,13 +21,6 @@ constexpr double kInverse255 = 1.0 / 255.0;
 inline int32_t RoundHalfAway(double x) {
     return x >= 0.0 ? static_cast<int32_t>(x + 0.5) : static_cast<int32_t>(x - 0.5);
 }
-
-// Working planes are row after row over renderRect; element (r - top) * width + (c - left).
-// planeCount is at most kMaxRenderPlanes and at most the record's planes.
-void ReadPlanes(FilterGlobals* globals, int bytesPerSample, int planeCount,
-                float* const* planes);
-void WritePlanes(FilterGlobals* globals, int bytesPerSample, int planeCount,
-                 float* const* planes);
 
 // One sample, exposed for the tests and the pass's neighbours.
 float SampleToPlane8(uint8_t v);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fake_image_host.h"
+#include "reference_plane_transfer.h"
 #include "render/plane_transfer.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "host/block_heap.h"
 #include "params/tone_params.h"
 #include "preview_protocol/poll_preview_cancel.h"
+#include "reference_plane_transfer.h"
 #include "render/noise.h"
 #include "render/plane_transfer.h"
 #include "render/render_tone.h"
