@@ -65,8 +65,13 @@ TEST_F(ToneDialogBusy, BurstOfSliderInputDuringOneRenderRendersOnceMore) {
     EXPECT_TRUE(outcome.answer);
 }
 
+// Every way to end the dialog, by mouse, by message and by key, does during a render
+// what it does without one, and the dialog ends once the render under way has
+// stopped. Keys act where the focus is: Enter is OK and Escape is Cancel on a button
+// and in an edit box alike.
 struct BusyEnding {
     const char* name;
+    int focus;  // the control focused before the render starts; 0: left as it is
     void (*end)(Driver& d);
     bool confirmed;
 };
@@ -81,6 +86,7 @@ TEST_P(ToneDialogBusyEnding, EndsOnlyAfterTheRunningRenderHasStopped) {
     LONG completedBefore = 0;
     LONG startedBefore = 0;
     const DialogOutcome outcome = Run([&](Driver& d) {
+        if (c.focus) Focus(d, c.focus);
         completedBefore = host.renderCompletions;
         startedBefore = host.renderStarts;
         ASSERT_TRUE(StartRender(d));
@@ -97,62 +103,23 @@ TEST_P(ToneDialogBusyEnding, EndsOnlyAfterTheRunningRenderHasStopped) {
     EXPECT_EQ(nullptr, host.globals.previewPixels);
 }
 
+void PressEnter(Driver& d) { PressKey(d, FocusedWindow(d), VK_RETURN); }
+void PressEscape(Driver& d) { PressKey(d, FocusedWindow(d), VK_ESCAPE); }
+
 const BusyEnding kBusyEndings[] = {
-    {"Ok", [](Driver& d) { PostMessageA(Item(d, IDOK), BM_CLICK, 0, 0); }, true},
-    {"Cancel", [](Driver& d) { PostMessageA(Item(d, IDCANCEL), BM_CLICK, 0, 0); }, false},
-    {"CloseMessage", [](Driver& d) { PostMessageA(d.dialog, WM_CLOSE, 0, 0); }, false},
-    {"CloseBox", [](Driver& d) { PostMessageA(d.dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }, false},
+    {"Ok", 0, [](Driver& d) { PostMessageA(Item(d, IDOK), BM_CLICK, 0, 0); }, true},
+    {"Cancel", 0, [](Driver& d) { PostMessageA(Item(d, IDCANCEL), BM_CLICK, 0, 0); }, false},
+    {"CloseMessage", 0, [](Driver& d) { PostMessageA(d.dialog, WM_CLOSE, 0, 0); }, false},
+    {"CloseBox", 0, [](Driver& d) { PostMessageA(d.dialog, WM_SYSCOMMAND, SC_CLOSE, 0); },
+     false},
+    {"EnterOnOk", IDOK, PressEnter, true},
+    {"EnterInAnEditBox", IDC_TONE_SCALE_EDIT, PressEnter, true},
+    {"EscapeOnOk", IDOK, PressEscape, false},
+    {"EscapeInAnEditBox", IDC_TONE_YPOS_EDIT, PressEscape, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, ToneDialogBusyEnding, ::testing::ValuesIn(kBusyEndings),
                          [](const ::testing::TestParamInfo<BusyEnding>& param) {
-                             return std::string(param.param.name);
-                         });
-
-// The dialog keys do during a render what they do without one: Enter is OK and
-// Escape is Cancel, wherever the focus is, and the dialog ends once the render
-// under way has stopped.
-struct BusyKey {
-    const char* name;
-    int focus;
-    UINT key;
-    bool confirmed;
-};
-
-void PrintTo(const BusyKey& c, std::ostream* os) { *os << c.name; }
-
-class ToneDialogBusyKey : public ToneDialogBusy,
-                          public ::testing::WithParamInterface<BusyKey> {};
-
-TEST_P(ToneDialogBusyKey, EndsTheDialogAsWithoutARender) {
-    const BusyKey& c = GetParam();
-    LONG completedBefore = 0;
-    LONG startedBefore = 0;
-    const DialogOutcome outcome = Run([&](Driver& d) {
-        Focus(d, c.focus);
-        completedBefore = host.renderCompletions;
-        startedBefore = host.renderStarts;
-        ASSERT_TRUE(StartRender(d));
-        PressKey(d, FocusedWindow(d), c.key);
-        WaitUntilEnded(d);
-    });
-    EXPECT_EQ(c.confirmed, outcome.answer != 0);
-    EXPECT_EQ(c.confirmed ? noErr : userCanceledErr, host.result);
-    EXPECT_EQ(c.confirmed ? 1 : 0, host.params.xOffset);
-    EXPECT_EQ(completedBefore, host.renderCompletions);
-    EXPECT_EQ(startedBefore + 1, host.renderStarts);
-    EXPECT_EQ(nullptr, host.globals.previewPixels);
-}
-
-const BusyKey kBusyKeys[] = {
-    {"EnterOnOk", IDOK, VK_RETURN, true},
-    {"EnterInAnEditBox", IDC_TONE_SCALE_EDIT, VK_RETURN, true},
-    {"EscapeOnOk", IDOK, VK_ESCAPE, false},
-    {"EscapeInAnEditBox", IDC_TONE_YPOS_EDIT, VK_ESCAPE, false},
-};
-
-INSTANTIATE_TEST_SUITE_P(Keys, ToneDialogBusyKey, ::testing::ValuesIn(kBusyKeys),
-                         [](const ::testing::TestParamInfo<BusyKey>& param) {
                              return std::string(param.param.name);
                          });
 
