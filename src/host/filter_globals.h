@@ -28,6 +28,7 @@ struct FilterGlobals {
     int16_t hasTransparencyPlane;
     uint8_t* transparencyCopy;
     int16_t previewImageResult;  // the host's answer to the preview's whole-image request
+    int32_t fullWholeWidth;      // After Effects: the width last taken as full resolution
 };
 
 // Written only by DLLMain; plain data so that no start-up code is needed.

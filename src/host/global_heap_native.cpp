@@ -4,7 +4,7 @@
 
 #include <string.h>
 
-#include "host/block_heap.h"
+#include "memory/block_heap.h"
 
 void* GlobalBlockAllocLocked(uint32_t size) {
     // A zero-byte request still yields a distinct block, as GlobalAlloc does.

@@ -1,14 +1,21 @@
-// The tone render pass over renderRect of the delivered buffers, and the host's
-// resolution factor that it relies on.
+// The render pass as the plug-in runs it: the host's record, the parameter handle and
+// the host's kind turned into the engine's plain inputs, and the engine's answer into
+// the host's result.
 #ifndef KESTRANE_RENDER_TONE_H
 #define KESTRANE_RENDER_TONE_H
 
+#include "engine/tone_pass.h"
 #include "host/filter_globals.h"
 
-// Width of wholeSize last taken as the full resolution (After Effects only).
-extern int32_t gFullWholeWidth;
-
+// Renders renderRect of the delivered buffers; progress, the host's abort test and the
+// dialog's queue are its check points. The result is memFullErr or userCanceledErr
+// when the pass did not finish.
 void RenderTone(FilterGlobals* globals);
+// The same, with the engine's options of the caller's choosing (tests and benchmarks).
+void RenderToneWith(FilterGlobals* globals, const TonePassOptions& options);
+
+// After Effects renders at full, half or quarter resolution: the factor of this call's
+// wholeSize against the full width the globals remember.
 double HostResolutionFactor(FilterGlobals* globals);
 
 #endif

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "host/block_heap.h"
+#include "memory/block_heap.h"
 #include "render/plane_transfer.h"
 
 namespace {

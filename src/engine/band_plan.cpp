@@ -1,4 +1,4 @@
-#include "render/band_plan.h"
+#include "engine/band_plan.h"
 
 bool PlanBands(int32_t width, int32_t height, int thresholdedPlanes, bool antialias,
                BandPlan* plan) {

@@ -1,4 +1,4 @@
-#include "render/tone_random.h"
+#include "engine/tone_random.h"
 
 ToneRandomState gToneRandom = {1u, 0u};
 

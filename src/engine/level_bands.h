@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "render/band_plan.h"
+#include "engine/band_plan.h"
 
 struct LevelBands {
     uint8_t** bands;  // bandCount blocks of rowsPerBand rows (the last may be shorter)

@@ -9,7 +9,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "render/noise.h"
+#include "engine/noise.h"
 
 // The x axis of a map row: per column its cell and offsets (as LatticeOf gives them)
 // and its fade weight sx, rounded to single precision.
@@ -39,18 +39,18 @@ struct NoiseRowCells {
     double sy;
 };
 
-// The tables must be built (EnsureNoiseTablesBuilt). Only the used cells are filled.
-void PrepareNoiseRowCells(const NoiseColumns& columns, float y, NoiseRowCells* cells);
+// The tables must be built (EnsureNoiseTablesBuilt for the module's). Only the used
+// cells are filled.
+void PrepareNoiseRowCells(const NoiseTables& tables, const NoiseColumns& columns, float y,
+                          NoiseRowCells* cells);
 
 enum NoiseKernel { kNoiseKernelScalar = 0, kNoiseKernelSse2 = 1, kNoiseKernelAvx2 = 2 };
 
 // The best kernel this processor and its operating system can run.
 NoiseKernel BestNoiseKernel(void);
 bool NoiseKernelAvailable(NoiseKernel kernel);
-// The most a pass may use; only tests and benchmarks lower it. Plain data.
-extern int gNoiseKernelCeiling;
 // What a pass runs: the best kernel, within the ceiling.
-NoiseKernel SelectedNoiseKernel(void);
+NoiseKernel SelectedNoiseKernel(NoiseKernel ceiling);
 
 // Map entries of columns first to first + count - 1 into out[0 .. count - 1].
 void FillNoiseRow(NoiseKernel kernel, const NoiseRowCells& cells, const NoiseColumns& columns,

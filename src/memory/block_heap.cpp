@@ -1,4 +1,4 @@
-#include "host/block_heap.h"
+#include "memory/block_heap.h"
 
 #include <stdlib.h>
 

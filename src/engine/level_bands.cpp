@@ -1,6 +1,6 @@
-#include "render/level_bands.h"
+#include "engine/level_bands.h"
 
-#include "host/block_heap.h"
+#include "memory/block_heap.h"
 
 static size_t BandBytes(const BandPlan& plan, int32_t band) {
     const int32_t first = band * plan.rowsPerBand;

@@ -1,8 +1,8 @@
-#include "render/level_transfer.h"
+#include "engine/level_transfer.h"
 
 #include <string.h>
 
-#include "render/plane_transfer.h"
+#include "engine/sample_values.h"
 
 void InitSampleScale(int bytesPerSample, SampleScale* scale) {
     scale->bytesPerSample = bytesPerSample;
@@ -20,20 +20,18 @@ static inline float PlaneValue(const uint8_t* pixel, int p, const SampleScale& s
     return scale.plane8[pixel[p]];
 }
 
-// Where image row i of renderRect starts in a buffer with these steps.
-static ptrdiff_t RowOffset(const FilterGlobals* globals, int32_t rowBytes, int32_t columnBytes,
+// Where image row i of the rectangle starts in a buffer with these steps.
+static ptrdiff_t RowOffset(const PixelRect& rect, ptrdiff_t rowBytes, ptrdiff_t columnBytes,
                            int32_t i) {
-    const ptrdiff_t r = static_cast<ptrdiff_t>(globals->renderRect.top) + i;
-    return r * rowBytes + static_cast<ptrdiff_t>(globals->renderRect.left) * columnBytes;
+    const ptrdiff_t r = static_cast<ptrdiff_t>(rect.top) + i;
+    return r * rowBytes + static_cast<ptrdiff_t>(rect.left) * columnBytes;
 }
 
-HostRow InputRow(const FilterGlobals* globals, int bytesPerSample, int32_t i) {
-    const FilterRecord* record = globals->filterRecord;
+HostRow InputRow(const PixelView& view, int32_t i) {
     HostRow row;
-    row.firstPixel = static_cast<const uint8_t*>(record->inData) +
-                     RowOffset(globals, record->inRowBytes, record->inColumnBytes, i);
-    // The step spans all of the record's planes, also those not thresholded.
-    row.pixelBytes = static_cast<ptrdiff_t>(record->planes) * bytesPerSample;
+    row.firstPixel = view.input + RowOffset(view.rect, view.inputRowBytes,
+                                            view.inputColumnBytes, i);
+    row.pixelBytes = view.inputColumnBytes;
     return row;
 }
 
@@ -99,26 +97,25 @@ static uint16_t Carried(const uint8_t* pixel, int p, const SampleScale& scale) {
     return scale.bytesPerSample == 2 ? PlaneToSample16(x) : PlaneToSample8(x);
 }
 
-void WriteLevelRows(FilterGlobals* globals, const SampleScale& scale, int planeCount,
+void WriteLevelRows(const PixelView& view, const SampleScale& scale, int planeCount,
                     int thresholdedPlanes, const LevelBands& levels, int32_t first,
                     int32_t count) {
-    const FilterRecord* record = globals->filterRecord;
-    const int32_t width = static_cast<int32_t>(globals->renderRect.right) -
-                          globals->renderRect.left;
+    const int32_t width = PixelRectWidth(view.rect);
     if (width <= 0 || count <= 0 || planeCount <= 0) return;
     const int bytesPerSample = scale.bytesPerSample;
     const LevelSamples samples = LevelSamplesOf(bytesPerSample);
-    const ptrdiff_t pixelBytes = static_cast<ptrdiff_t>(record->planes) * bytesPerSample;
     for (int32_t i = first; i < first + count; i++) {
-        uint8_t* out = static_cast<uint8_t*>(record->outData) +
-                       RowOffset(globals, record->outRowBytes, record->outColumnBytes, i);
-        const uint8_t* in = InputRow(globals, bytesPerSample, i).firstPixel;
+        uint8_t* out = view.output + RowOffset(view.rect, view.outputRowBytes,
+                                               view.outputColumnBytes, i);
+        const HostRow in = InputRow(view, i);
+        const uint8_t* pixel = in.firstPixel;
         const uint8_t* level = thresholdedPlanes > 0 ? LevelRow(levels, i) : nullptr;
-        for (int32_t c = 0; c < width; c++, out += pixelBytes, in += pixelBytes) {
+        for (int32_t c = 0; c < width;
+             c++, out += view.outputColumnBytes, pixel += in.pixelBytes) {
             for (int p = 0; p < thresholdedPlanes; p++, level++)
                 Store(out, p, bytesPerSample, samples.value[*level]);
             for (int p = thresholdedPlanes; p < planeCount; p++)
-                Store(out, p, bytesPerSample, Carried(in, p, scale));
+                Store(out, p, bytesPerSample, Carried(pixel, p, scale));
         }
     }
 }

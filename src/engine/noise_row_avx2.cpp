@@ -3,7 +3,7 @@
 // and the operating system support AVX2 (BestNoiseKernel); the functions carry the
 // target themselves, so the rest of the module keeps its baseline instructions. No
 // fused multiply-add: the target is AVX2 alone, and contraction is off.
-#include "render/noise_row_kernel.h"
+#include "engine/noise_row_kernel.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <immintrin.h>

@@ -6,16 +6,16 @@
 
 #include <stdint.h>
 
-#include "render/band_plan.h"
+#include "engine/band_plan.h"
 
 struct PassMemberSettings {
     int32_t maxMembers;        // 0: one per logical processor
     int64_t entriesPerMember;  // map entries that pay for one more member; 0: no limit
 };
-// Plain data; only tests and benchmarks change it.
-extern PassMemberSettings gPassMemberSettings;
+// About a millisecond of one core's work on the noise and the levels of a pass.
+constexpr PassMemberSettings kDefaultPassMembers = {0, int64_t(1) << 18};
 
-// Members of a pass over this plan, the host's thread included: 1 to kMaxPassMembers.
-int32_t PassMemberCount(const BandPlan& plan);
+// Members of a pass over this plan, the calling thread included: 1 to kMaxPassMembers.
+int32_t PassMemberCount(const BandPlan& plan, const PassMemberSettings& settings);
 
 #endif

@@ -7,8 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "host/filter_globals.h"
-#include "render/level_bands.h"
+#include "engine/level_bands.h"
+#include "engine/pixel_view.h"
 
 // How a pass reads host samples as plane values: the 8-bit conversions are looked up.
 struct SampleScale {
@@ -17,12 +17,13 @@ struct SampleScale {
 };
 void InitSampleScale(int bytesPerSample, SampleScale* scale);
 
-// Image row i of renderRect in the input buffer: its leftmost pixel and the step.
+// Image row i of the view's rectangle in the input buffer: its leftmost pixel and the
+// step to the next.
 struct HostRow {
     const uint8_t* firstPixel;
     ptrdiff_t pixelBytes;
 };
-HostRow InputRow(const FilterGlobals* globals, int bytesPerSample, int32_t i);
+HostRow InputRow(const PixelView& view, int32_t i);
 
 // The levels of planes 0 to planes - 1 of every pixel of one row, side by side per
 // pixel. upper holds the row's thresholds; with antialiasing (lower not null) upper
@@ -30,11 +31,11 @@ HostRow InputRow(const FilterGlobals* globals, int bytesPerSample, int32_t i);
 void ThresholdRow(const HostRow& row, const SampleScale& scale, int planes, const float* upper,
                   const float* lower, int32_t width, uint8_t* levels);
 
-// Writes every pixel of image rows first to first + count - 1 of renderRect: planes 0
-// to thresholdedPlanes - 1 from the levels, the following planes up to planeCount - 1
-// as read from the input (converted there and back as every transferred sample is),
-// further planes not at all.
-void WriteLevelRows(FilterGlobals* globals, const SampleScale& scale, int planeCount,
+// Writes every pixel of image rows first to first + count - 1 of the view's rectangle:
+// planes 0 to thresholdedPlanes - 1 from the levels, the following planes up to
+// planeCount - 1 as read from the input (converted there and back as every transferred
+// sample is), further planes not at all.
+void WriteLevelRows(const PixelView& view, const SampleScale& scale, int planeCount,
                     int thresholdedPlanes, const LevelBands& levels, int32_t first,
                     int32_t count);
 

@@ -1,4 +1,4 @@
-#include "render/cpu_features.h"
+#include "engine/cpu_features.h"
 
 #include <stdint.h>
 

@@ -1,7 +1,7 @@
 // Four map entries at a time: the lower row in four single-precision lanes, the upper
 // row and the blend in two double lanes twice. Each lane does the scalar kernel's
 // operations in its order, so every rounding is the same.
-#include "render/noise_row_kernel.h"
+#include "engine/noise_row_kernel.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,8 +1,8 @@
-#include "render/noise.h"
+#include "engine/noise.h"
 
 #include <math.h>
 
-#include "render/tone_random.h"
+#include "engine/tone_random.h"
 
 NoiseTables gNoiseTables;
 bool gNoiseInitPending = true;

@@ -1,6 +1,6 @@
-#include "render/noise_row_kernel.h"
+#include "engine/noise_row_kernel.h"
 
-#include "render/cpu_features.h"
+#include "engine/cpu_features.h"
 
 // Four arrays of count entries each, one block.
 size_t NoiseColumnsBytes(int32_t count) {
@@ -34,8 +34,8 @@ void FinishNoiseColumns(NoiseColumns* columns) {
         if (used[c]) columns->usedCells[columns->usedCellCount++] = c;
 }
 
-void PrepareNoiseRowCells(const NoiseColumns& columns, float y, NoiseRowCells* cells) {
-    const NoiseTables& t = gNoiseTables;
+void PrepareNoiseRowCells(const NoiseTables& t, const NoiseColumns& columns, float y,
+                          NoiseRowCells* cells) {
     const NoiseRow row = NoiseRowOf(y);
     cells->sy = row.sy;
     for (int32_t n = 0; n < columns.usedCellCount; n++) {
@@ -99,11 +99,9 @@ NoiseKernel BestNoiseKernel(void) {
 
 bool NoiseKernelAvailable(NoiseKernel kernel) { return kernel <= BestNoiseKernel(); }
 
-int gNoiseKernelCeiling = kNoiseKernelAvx2;
-
-NoiseKernel SelectedNoiseKernel(void) {
+NoiseKernel SelectedNoiseKernel(NoiseKernel ceiling) {
     const NoiseKernel best = BestNoiseKernel();
-    return gNoiseKernelCeiling < best ? static_cast<NoiseKernel>(gNoiseKernelCeiling) : best;
+    return ceiling < best ? ceiling : best;
 }
 
 static void RunKernel(NoiseKernel kernel, const NoiseRowCells& cells,

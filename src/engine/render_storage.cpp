@@ -1,6 +1,6 @@
-#include "render/render_storage.h"
+#include "engine/render_storage.h"
 
-#include "host/block_heap.h"
+#include "memory/block_heap.h"
 
 // The cells first: their doubles keep the block's alignment, and the floats and
 // integers that follow need less.

@@ -3,9 +3,9 @@
 #ifndef KESTRANE_RENDER_STORAGE_H
 #define KESTRANE_RENDER_STORAGE_H
 
-#include "render/band_plan.h"
-#include "render/level_bands.h"
-#include "render/noise_row_kernel.h"
+#include "engine/band_plan.h"
+#include "engine/level_bands.h"
+#include "engine/noise_row_kernel.h"
 
 // The pass works on the first eight planes of an image at the most.
 enum : int32_t { kMaxRenderPlanes = 8 };

@@ -1,0 +1,271 @@
+#include "engine/tone_pass.h"
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+#include "engine/band_plan.h"
+#include "engine/level_transfer.h"
+#include "engine/render_storage.h"
+#include "engine/work_crew.h"
+
+enum : int32_t { kCheckInterval = 200 };
+
+TonePassOptions DefaultTonePassOptions(void) {
+    TonePassOptions options;
+    options.members = kDefaultPassMembers;
+    options.kernelCeiling = kNoiseKernelAvx2;
+    options.tables = nullptr;
+    return options;
+}
+
+static bool PassCheckPoint(const ToneCheckPoint& hook, int32_t done, int32_t total) {
+    return !hook.goOn || hook.goOn(hook.context, done, total);
+}
+
+struct NoiseGrid {
+    int32_t columns;  // map columns
+    double step;
+    double xo;
+    double yo;
+};
+
+// Every map row samples the field at the same x coordinates.
+static void SetUpColumns(const NoiseGrid& grid, NoiseColumns* columns) {
+    for (int32_t q = 0; q < grid.columns; q++)
+        SetNoiseColumn(columns, q, static_cast<float>((q + grid.xo) * grid.step));
+    FinishNoiseColumns(columns);
+}
+
+// Map rows first to first + count - 1, one after the other in out: each entry is
+// Noise2D(x, y) + 0.5 in single precision, bit for bit.
+static void FillMapRows(const NoiseGrid& grid, const NoiseTables& tables,
+                        const NoiseColumns& columns, NoiseKernel kernel, NoiseRowCells* cells,
+                        int32_t first, int32_t count, float* out) {
+    for (int32_t r = first; r < first + count; r++, out += grid.columns) {
+        const float y = static_cast<float>((r + grid.yo) * grid.step);
+        PrepareNoiseRowCells(tables, columns, y, cells);
+        FillNoiseRow(kernel, *cells, columns, 0, grid.columns, out);
+    }
+}
+
+struct PassLayout {
+    const PixelView* view;
+    ToneCheckPoint checkPoint;
+    const NoiseTables* tables;
+    const BandPlan* plan;
+    const RenderStorage* storage;
+    NoiseGrid grid;
+    NoiseKernel kernel;
+    SampleScale scale;
+    int32_t total;
+    int planeCount;
+    WorkCrew crew;
+    uint32_t floatControl;  // the host thread's, for every helper
+};
+
+// The host's thread may run with its own rounding or denormal modes; every helper
+// computes under the same ones, so that no row depends on which thread took it.
+static uint32_t FloatControlOfThisThread(void) {
+#if defined(__SSE__)
+    return _mm_getcsr();
+#else
+    return 0;
+#endif
+}
+
+static void AdoptFloatControl(uint32_t control) {
+#if defined(__SSE__)
+    if (_mm_getcsr() != control) _mm_setcsr(control);
+#else
+    (void)control;
+#endif
+}
+
+// Rows first to end - 1, taken one at a time (or a few) by whichever member is free.
+struct RowRound {
+    const PassLayout* pass;
+    int32_t end;
+    int32_t next;     // the next row nobody has taken; shared by the members
+    int32_t stopped;  // set by the host's thread when a check point cancels
+    bool cancelled;
+};
+
+static inline int32_t TakeRows(RowRound* round, int32_t rows) {
+    return __atomic_fetch_add(&round->next, rows, __ATOMIC_RELAXED);
+}
+
+// The map rows of image row i, and at once the levels of that row in every plane.
+static void NoiseAndThresholdRow(const PassLayout& pass, const MemberScratch& scratch,
+                                 int32_t i) {
+    const BandPlan& plan = *pass.plan;
+    float* upper = scratch.mapRows;
+    float* lower = plan.mapRowsPerRow == 2 ? upper + plan.mapColumns : nullptr;
+    FillMapRows(pass.grid, *pass.tables, pass.storage->columns, pass.kernel, scratch.cells,
+                i * plan.mapRowsPerRow, plan.mapRowsPerRow, upper);
+    if (plan.thresholdedPlanes == 0) return;
+    ThresholdRow(InputRow(*pass.view, i), pass.scale,
+                 plan.thresholdedPlanes, upper, lower, plan.width,
+                 LevelRow(pass.storage->levels, i));
+}
+
+// A helper takes rows until none is left or the pass is cancelled, running ahead of
+// the host's check points: what it computes stays in the levels until the write-back.
+static void HelperRows(RowRound* round, int32_t member) {
+    const PassLayout& pass = *round->pass;
+    AdoptFloatControl(pass.floatControl);
+    const MemberScratch& scratch = pass.storage->members[member];
+    while (!__atomic_load_n(&round->stopped, __ATOMIC_RELAXED)) {
+        const int32_t i = TakeRows(round, 1);
+        if (i >= round->end) return;
+        NoiseAndThresholdRow(pass, scratch, i);
+    }
+}
+
+// The host's thread works on the rows up to each check point, then runs it; a cancel
+// stops the helpers at their next row.
+static void HostRowsAndCheckPoints(RowRound* round) {
+    const PassLayout& pass = *round->pass;
+    const BandPlan& plan = *pass.plan;
+    const MemberScratch& scratch = pass.storage->members[0];
+    // With two map rows per image row, no check point falls on the second one.
+    const int32_t rowsPerCheck = kCheckInterval / plan.mapRowsPerRow;
+    for (int32_t checkRow = rowsPerCheck;; checkRow += rowsPerCheck) {
+        const int32_t until = checkRow < plan.height ? checkRow : plan.height;
+        while (__atomic_load_n(&round->next, __ATOMIC_RELAXED) < until) {
+            const int32_t i = TakeRows(round, 1);
+            if (i >= round->end) break;
+            NoiseAndThresholdRow(pass, scratch, i);
+        }
+        if (checkRow >= plan.height) return;
+        if (!PassCheckPoint(pass.checkPoint, checkRow * plan.mapRowsPerRow, pass.total)) {
+            round->cancelled = true;
+            __atomic_store_n(&round->stopped, 1, __ATOMIC_RELAXED);
+            return;
+        }
+    }
+}
+
+static void NoiseStageMember(void* context, int32_t member) {
+    RowRound* round = static_cast<RowRound*>(context);
+    if (member == 0) {
+        HostRowsAndCheckPoints(round);
+    } else {
+        HelperRows(round, member);
+    }
+}
+
+// The host sees two stages of check points: one every 200 map rows, then one every
+// 200 rows of each thresholded plane. Keeping the whole map for the second would cost
+// 4 or 16 bytes per pixel, so the first stage does all the work instead. The host's
+// thread runs every check point itself; the helpers start after the first, once the
+// tables are built, and keep going through the others in one round, since a round
+// that ended at every check point would cost its hand-over (a trip to the server for
+// every helper under Wine) 30 times in a 12-megapixel pass.
+static bool RunNoiseStage(PassLayout& pass) {
+    if (!PassCheckPoint(pass.checkPoint, 0, pass.total)) return false;
+    if (!pass.tables) {
+        EnsureNoiseTablesBuilt();  // as the first evaluation would
+        pass.tables = &gNoiseTables;
+    }
+    RowRound round;
+    round.pass = &pass;
+    round.end = pass.plan->height;
+    round.next = 0;
+    round.stopped = 0;
+    round.cancelled = false;
+    RunOnCrew(&pass.crew, NoiseStageMember, &round);
+    return !round.cancelled;
+}
+
+enum : int32_t { kWriteRowsPerTake = 8 };
+
+static void WriteRows(void* context, int32_t member) {
+    RowRound* round = static_cast<RowRound*>(context);
+    const PassLayout& pass = *round->pass;
+    if (member != 0) AdoptFloatControl(pass.floatControl);
+    for (int32_t i = TakeRows(round, kWriteRowsPerTake); i < round->end;
+         i = TakeRows(round, kWriteRowsPerTake)) {
+        const int32_t count = round->end - i < kWriteRowsPerTake ? round->end - i
+                                                                 : kWriteRowsPerTake;
+        WriteLevelRows(*pass.view, pass.scale, pass.planeCount, pass.plan->thresholdedPlanes,
+                       pass.storage->levels, i, count);
+    }
+}
+
+static void WriteAllRows(PassLayout& pass) {
+    RowRound round;
+    round.pass = &pass;
+    round.next = 0;
+    round.end = pass.plan->height;
+    round.stopped = 0;
+    round.cancelled = false;
+    RunOnCrew(&pass.crew, WriteRows, &round);
+}
+
+// The second stage is check points only: the levels are known, but progress still
+// runs through the rows of every plane, and the host may still stop the pass here,
+// before anything is written.
+static bool RunThresholdStage(const PassLayout& pass) {
+    const int32_t height = pass.plan->height;
+    for (int p = 0; p < pass.plan->thresholdedPlanes; p++)
+        for (int32_t i = 0; i < height; i += kCheckInterval)
+            if (!PassCheckPoint(pass.checkPoint, (p + 1) * height + i, pass.total)) return false;
+    return true;
+}
+
+static int RenderPlaneCount(int32_t planes) {
+    if (planes < 0) return 0;
+    return planes < kMaxRenderPlanes ? static_cast<int>(planes)
+                                     : static_cast<int>(kMaxRenderPlanes);
+}
+
+static int ThresholdedPlaneCount(const PixelView& view, int planeCount) {
+    if (view.thresholdedPlanes < 0) return 0;
+    return view.thresholdedPlanes < planeCount ? static_cast<int>(view.thresholdedPlanes)
+                                               : planeCount;
+}
+
+TonePassResult RunTonePass(const PixelView& view, const ToneField& field,
+                           const ToneCheckPoint& checkPoint, const TonePassOptions& options) {
+    const int32_t width = PixelRectWidth(view.rect);
+    const int32_t height = PixelRectHeight(view.rect);
+    if (width <= 0 || height <= 0) return kTonePassFinished;
+
+    const int planeCount = RenderPlaneCount(view.planes);
+    const int thresholdedPlanes = ThresholdedPlaneCount(view, planeCount);
+
+    BandPlan plan;
+    RenderStorage storage;
+    if (!PlanBands(width, height, thresholdedPlanes, field.antialias, &plan) ||
+        !AcquireRenderStorage(plan, PassMemberCount(plan, options.members), &storage))
+        return kTonePassOutOfMemory;
+    PassLayout pass;
+    if (!StartWorkCrew(storage.memberCount - 1, &pass.crew)) {
+        ReleaseRenderStorage(&storage);
+        return kTonePassOutOfMemory;
+    }
+
+    pass.view = &view;
+    pass.checkPoint = checkPoint;
+    pass.tables = options.tables;
+    pass.plan = &plan;
+    pass.storage = &storage;
+    pass.planeCount = planeCount;
+    pass.floatControl = FloatControlOfThisThread();
+    InitSampleScale(view.bytesPerSample, &pass.scale);
+    pass.grid.xo = field.xOffset;
+    pass.grid.yo = field.yOffset;
+    pass.grid.step = field.step;
+    pass.grid.columns = field.antialias ? 2 * width : width;
+    // planes and height fit in 16 bits each in a host's record, so this fits in 32 bits.
+    pass.total = (view.planes + 1) * height;
+    SetUpColumns(pass.grid, &storage.columns);
+    pass.kernel = SelectedNoiseKernel(options.kernelCeiling);
+
+    const bool finished = RunNoiseStage(pass) && RunThresholdStage(pass);
+    if (finished) WriteAllRows(pass);
+    StopWorkCrew(&pass.crew);
+    ReleaseRenderStorage(&storage);
+    return finished ? kTonePassFinished : kTonePassCancelled;
+}
