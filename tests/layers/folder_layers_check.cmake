@@ -1,15 +1,41 @@
 # cmake -DSOURCE_DIR=<dir> -P folder_layers_check.cmake
 #
-# The folders under SOURCE_DIR are layers: a folder may include from the folders below
-# it, never the other way round. Reads every quoted #include of the headers and sources,
-# maps each file to its top folder, prints the folder graph (one line per folder with what
-# it includes and through which file), and fails when folders include each other in a loop.
+# The folders under SOURCE_DIR are layers, as SOURCE_DIR/layers.cmake lists them: each
+# includes only from the folders it uses and, through them, from what they use. Reads
+# every quoted #include of the headers and sources, maps each file to its top folder,
+# prints the folder graph (one line per folder with what it includes), and fails on
+# every include that goes against the table, on a folder the table does not name, and
+# on a table whose folders use a folder listed above them.
 cmake_minimum_required(VERSION 3.20)
 
 if(NOT SOURCE_DIR OR NOT IS_DIRECTORY "${SOURCE_DIR}")
     message(FATAL_ERROR "SOURCE_DIR must name the source folder")
 endif()
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+include("${SOURCE_DIR}/layers.cmake")
+
+set(faults "")
+
+# The table itself: every used folder is a layer listed before its user.
+set(listed "")
+foreach(layer IN LISTS KESTRANE_LAYERS)
+    foreach(used IN LISTS KESTRANE_LAYER_USES_${layer})
+        if(NOT used IN_LIST listed)
+            list(APPEND faults "layers.cmake: ${layer} uses ${used}, which is not listed below it")
+        endif()
+    endforeach()
+    list(APPEND listed "${layer}")
+endforeach()
+
+# What each folder may reach: what it uses, and what those reach.
+foreach(layer IN LISTS KESTRANE_LAYERS)
+    set(reach "")
+    foreach(used IN LISTS KESTRANE_LAYER_USES_${layer})
+        list(APPEND reach "${used}" ${reach_${used}})
+    endforeach()
+    list(REMOVE_DUPLICATES reach)
+    set(reach_${layer} ${reach})
+endforeach()
 
 file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 list(SORT files)
@@ -18,6 +44,9 @@ foreach(file IN LISTS files)
     string(REGEX MATCH "^[^/]+" folder "${file}")
     if(folder STREQUAL file)
         continue()  # a file at the top belongs to no layer
+    endif()
+    if(NOT folder IN_LIST KESTRANE_LAYERS AND NOT folder IN_LIST folders)
+        list(APPEND faults "${folder}/ is a folder that layers.cmake does not list")
     endif()
     list(APPEND folders "${folder}")
     get_filename_component(file_dir "${SOURCE_DIR}/${file}" DIRECTORY)
@@ -34,12 +63,13 @@ foreach(file IN LISTS files)
         endif()
         file(RELATIVE_PATH target "${SOURCE_DIR}" "${target}")
         string(REGEX MATCH "^[^/]+" target_folder "${target}")
-        if(target_folder STREQUAL target OR target_folder STREQUAL folder
-           OR target_folder STREQUAL "..")
+        if(target_folder STREQUAL target OR target_folder STREQUAL folder)
             continue()
         endif()
         list(APPEND edges_${folder} "${target_folder}")
-        list(APPEND why_${folder}_${target_folder} "${file} -> ${target}")
+        if(target_folder STREQUAL ".." OR NOT target_folder IN_LIST reach_${folder})
+            list(APPEND faults "${file} -> ${target}: ${folder} does not use ${target_folder}")
+        endif()
     endforeach()
 endforeach()
 list(REMOVE_DUPLICATES folders)
@@ -53,36 +83,11 @@ foreach(folder IN LISTS folders)
     message(STATUS "${folder} -> ${shown}")
 endforeach()
 
-# A folder is in a loop when it reaches itself.
-set(looping "")
-foreach(start IN LISTS folders)
-    set(reached "")
-    set(frontier ${edges_${start}})
-    while(frontier)
-        list(POP_FRONT frontier next)
-        if(next IN_LIST reached)
-            continue()
-        endif()
-        list(APPEND reached "${next}")
-        list(APPEND frontier ${edges_${next}})
-    endwhile()
-    set(reached_${start} ${reached})
-    if(start IN_LIST reached)
-        list(APPEND looping "${start}")
-    endif()
-endforeach()
-
-if(looping)
-    foreach(folder IN LISTS looping)
-        foreach(target IN LISTS edges_${folder})
-            if(target IN_LIST looping AND folder IN_LIST reached_${target})
-                foreach(why IN LISTS why_${folder}_${target})
-                    message(STATUS "  in a loop: ${why}")
-                endforeach()
-            endif()
-        endforeach()
+if(faults)
+    foreach(fault IN LISTS faults)
+        message(STATUS "  against the layers: ${fault}")
     endforeach()
-    string(REPLACE ";" ", " shown "${looping}")
-    message(FATAL_ERROR "folders that include each other in a loop: ${shown}")
+    list(LENGTH faults count)
+    message(FATAL_ERROR "${count} include(s) or table entries against the layers")
 endif()
-message(STATUS "no folder includes itself through another")
+message(STATUS "every include follows the layers")
