@@ -17,6 +17,7 @@
 #include "host/block_heap.h"
 #include "reference_render_tone.h"
 #include "render/render_tone.h"
+#include "scoped_seam.h"
 
 namespace {
 
@@ -63,11 +64,10 @@ void Measure(const char* name, void (*pass)(FilterGlobals*), FakeHost& host, int
     host.params = {-60, 2, 0, 0, aa};
     host.result = noErr;
     gWatch = HeapWatch();
-    gBlockHeapHooks = BlockHeapHooks{CountedAllocate, CountedRelease};
+    const ScopedSeam heap(&gBlockHeapHooks, BlockHeapHooks{CountedAllocate, CountedRelease});
     const auto start = std::chrono::steady_clock::now();
     pass(&host.globals);
     const auto end = std::chrono::steady_clock::now();
-    gBlockHeapHooks = BlockHeapHooks{nullptr, nullptr};
     const double seconds = std::chrono::duration<double>(end - start).count();
     const double pixels = double(host.image.rows) * host.image.columns;
     printf(

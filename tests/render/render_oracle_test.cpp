@@ -11,7 +11,7 @@
 
 #include "fake_image_host.h"
 #include "host/block_heap.h"
-#include "preview_protocol/preview_poll_stand_in.h"
+#include "preview_poll_stand_in.h"
 #include "reference_render_tone.h"
 #include "render/noise_row_kernel.h"
 #include "render/pass_members.h"
@@ -164,10 +164,8 @@ protected:
     void SetUp() override {
         hostKind = gHostKind;
         fullWidth = gFullWholeWidth;
-        gPreviewPollStandIn = RecordPoll;
     }
     void TearDown() override {
-        gPreviewPollStandIn = nullptr;
         gHostKind = hostKind;
         gFullWholeWidth = fullWidth;
     }
@@ -185,6 +183,7 @@ protected:
     }
     int32_t hostKind = hostOther;
     int32_t fullWidth = 0;
+    const ScopedSeam<PreviewPollStandIn> poll{&gPreviewPollStandIn, RecordPoll};
 };
 
 PassCase Whole(FakeImage image, ToneParams params) {

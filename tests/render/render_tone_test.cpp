@@ -13,6 +13,7 @@
 #include "render/noise.h"
 #include "render/pass_members.h"
 #include "render/render_tone.h"
+#include "scoped_seam.h"
 
 namespace {
 
@@ -20,11 +21,9 @@ namespace {
 struct ModuleStateGuard {
     int32_t hostKind = gHostKind;
     int32_t fullWidth = gFullWholeWidth;
-    BlockHeapHooks heap = gBlockHeapHooks;
     ~ModuleStateGuard() {
         gHostKind = hostKind;
         gFullWholeWidth = fullWidth;
-        gBlockHeapHooks = heap;
     }
 };
 
@@ -322,7 +321,7 @@ void WatchedRelease(void* block) {
 
 TEST(RenderTone, EachWorkingBlockThatCannotBeHadReportsMemFullAndLeavesNothing) {
     ModuleStateGuard guard;
-    gBlockHeapHooks = BlockHeapHooks{WatchedAllocate, WatchedRelease};
+    const ScopedSeam heap(&gBlockHeapHooks, BlockHeapHooks{WatchedAllocate, WatchedRelease});
     // 600 x 1000 x 8 level bytes need two bands: with the map rows and the band
     // table that is four blocks.
     // With helper threads, each helper's scratch and the crew's block follow.

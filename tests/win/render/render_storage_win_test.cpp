@@ -13,6 +13,7 @@
 #include "host/filter_globals.h"
 #include "reference_render_tone.h"
 #include "render/render_tone.h"
+#include "scoped_seam.h"
 
 namespace {
 
@@ -36,10 +37,10 @@ TEST(RenderToneWin32, StorageBeyondTheAddressSpaceIsMemFull) {
     globals.filterRecord = &record;
     // 65535 x 65535 pixels: 64 GiB of planes, no buffers needed since nothing is read.
     globals.renderRect = {-32768, -32768, 32767, 32767};
-    const BlockHeapHooks saved = gBlockHeapHooks;
-    gBlockHeapHooks.allocate = CountingAlloc;
-    RenderTone(&globals);
-    gBlockHeapHooks = saved;
+    {
+        const ScopedSeam heap(&gBlockHeapHooks, BlockHeapHooks{CountingAlloc, nullptr});
+        RenderTone(&globals);
+    }
     EXPECT_EQ(result, memFullErr);
     EXPECT_EQ(gAllocCalls, 0);
 }
