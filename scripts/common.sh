@@ -17,7 +17,7 @@ mingw-w64-i686-dev wine wine32:i386 wine64 googletest libgtest-dev \
 libbenchmark-dev libstb-dev libz-mingw-w64-dev xvfb xauth imagemagick x11-utils xdotool \
 fonts-ipafont-gothic \
 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev clang libclang-rt-14-dev \
-clang-format"
+clang-format git"
 
 log() { printf '== %s\n' "$*" >&2; }
 
