@@ -126,9 +126,10 @@ TEST(DescriptorText, ABadLineIsNamedByItsNumber) {
 TEST(DescriptorText, ALineMayNameItsKeyAsSetDoes) {
     std::vector<DescriptorEntry> named, coded;
     std::string error;
-    ASSERT_TRUE(ParseDescriptorText("coarseness long -4\nscale long 3\nxOffset long 7\n"
-                                    "yOffset long -8\nantialias bool true\n",
-                                    &named, &error))
+    ASSERT_TRUE(
+        ParseDescriptorText("coarseness long -4\nscale long 3\nxOffset long 7\n"
+                            "yOffset long -8\nantialias bool true\n",
+                            &named, &error))
         << error;
     for (const char* set :
          {"coarseness=-4", "scale=3", "xOffset=7", "yOffset=-8", "antialias=true"}) {

@@ -261,7 +261,8 @@ TEST(RequestedOutput, WritesLandInsideTheImageOnItsPlanes) {
     ASSERT_EQ(rowBytes, 4 * 2);
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 4; ++k)
-            for (int p = 0; p < 2; ++p) data[r * rowBytes + k * 2 + p] = uint8_t(200 + r * 8 + k * 2 + p);
+            for (int p = 0; p < 2; ++p)
+                data[r * rowBytes + k * 2 + p] = uint8_t(200 + r * 8 + k * 2 + p);
     StoreOutputBuffer(&host.session);
 
     const HostImage& before = host.image;
@@ -270,9 +271,9 @@ TEST(RequestedOutput, WritesLandInsideTheImageOnItsPlanes) {
         for (int column = 0; column < 5; ++column)
             for (int p = 0; p < 3; ++p) {
                 const bool written = row <= 1 && column >= 3 && p >= 1;
-                const uint32_t expected =
-                    written ? uint32_t(200 + (row + 1) * 8 + (column - 3) * 2 + (p - 1))
-                            : GetSample(before, row, column, p);
+                const uint32_t expected = written ? uint32_t(200 + (row + 1) * 8 +
+                                                             (column - 3) * 2 + (p - 1))
+                                                  : GetSample(before, row, column, p);
                 ASSERT_EQ(GetSample(after, row, column, p), expected)
                     << row << "," << column << "," << p;
             }

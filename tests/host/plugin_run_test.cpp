@@ -58,9 +58,9 @@ TEST(PluginRun, ASilentRunWithADescriptorFiltersAndRecordsItsParameters) {
 
     EXPECT_EQ(outcome.result, noErr) << outcome.failedSelector;
     EXPECT_EQ(outcome.failedSelector, "");
-    EXPECT_EQ(session.selectors, (std::vector<int>{filterSelectorPrepare, filterSelectorStart,
-                                                   filterSelectorContinue,
-                                                   filterSelectorFinish}));
+    EXPECT_EQ(session.selectors,
+              (std::vector<int>{filterSelectorPrepare, filterSelectorStart,
+                                filterSelectorContinue, filterSelectorFinish}));
     ASSERT_EQ(session.result.pixels.size(), picture.pixels.size());
     size_t changed = 0;
     for (size_t i = 0; i < picture.pixels.size(); ++i)

@@ -53,12 +53,8 @@ TEST(PathChecks, TheFolderOfAPathIsWhatComesBeforeItsLastSeparator) {
     const struct {
         const char* path;
         const char* folder;
-    } cases[] = {{"out.png", ""},
-                 {"out\\b\\c.png", "out\\b"},
-                 {"out/c.png", "out"},
-                 {"C:\\out.png", "C:"},
-                 {"\\out.png", "\\"},
-                 {"/tmp/x/", "/tmp/x"}};
+    } cases[] = {{"out.png", ""},       {"out\\b\\c.png", "out\\b"}, {"out/c.png", "out"},
+                 {"C:\\out.png", "C:"}, {"\\out.png", "\\"},         {"/tmp/x/", "/tmp/x"}};
     for (const auto& c : cases) EXPECT_EQ(FolderOfPath(c.path), c.folder) << c.path;
 }
 
@@ -87,9 +83,9 @@ TEST(PathChecks, ADestinationThatCannotBeWrittenSaysWhy) {
     } cases[] = {
         {folder, "cannot write " + folder + ": it is a folder"},
         {readOnly, "cannot write " + readOnly + ": it is read-only"},
-        {scratch.path + "/none/out.png",
-         "cannot write " + scratch.path + "/none/out.png: the folder " + scratch.path +
-             "/none does not exist"},
+        {scratch.path + "/none/out.png", "cannot write " + scratch.path +
+                                             "/none/out.png: the folder " + scratch.path +
+                                             "/none does not exist"},
         {plainFile + "/out.png",
          "cannot write " + plainFile + "/out.png: " + plainFile + " is a file, not a folder"},
         {folder + "/new.png", ""},
@@ -149,7 +145,8 @@ TEST(RunInputs, AFolderGivenAsThePictureOrTheMaskIsNamed) {
 TEST(RunInputs, AReplayFileTakesReadableNamesAndNamesAnUnknownKey) {
     ScratchFolder scratch;
     HostOptions options;
-    options.replayPath = scratch.File("good.txt", "scale long 4\nantialias bool true\nCoar long 9\n");
+    options.replayPath = scratch.File("good.txt",
+                                      "scale long 4\nantialias bool true\nCoar long 9\n");
     std::vector<DescriptorEntry> entries;
     std::string error;
     ASSERT_TRUE(LoadDescriptor(options, &entries, &error)) << error;
@@ -184,8 +181,10 @@ TEST(PluginFailure, ACancelSaysCancelledAndOtherResultsNameTheCall) {
         {userCanceledErr, "Start", "cancelled; no output written"},
         {userCanceledErr, "Continue", "cancelled; no output written"},
         {userCanceledErr, "Parameters", "cancelled; no output written"},
-        {memFullErr, "Start", "the plug-in failed in Start: -108 out of memory; no output written"},
-        {filterBadParameters, "", "the plug-in failed: -30100 bad parameters; no output written"},
+        {memFullErr, "Start",
+         "the plug-in failed in Start: -108 out of memory; no output written"},
+        {filterBadParameters, "",
+         "the plug-in failed: -30100 bad parameters; no output written"},
         {-9, "Finish", "the plug-in failed in Finish: -9; no output written"},
     };
     for (const auto& c : cases) {

@@ -56,8 +56,7 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM lparam) {
 
 bool ReadyToConfirm(DWORD upMs) {
     if (upMs < DWORD(gConfirmAfterMs)) return false;
-    return PreviewsDrawn() > 0 ||
-           upMs >= kConfirmWithoutPreviewMs;
+    return PreviewsDrawn() > 0 || upMs >= kConfirmWithoutPreviewMs;
 }
 
 // True once the window has been on screen for the confirm delay and its preview

@@ -34,11 +34,10 @@ int Finish(Finisher& finisher, int code, const std::string& message) {
     if (code != exitOk) DiscardRunFiles(&finisher.files);
     const std::string& reportPath = finisher.options->reportPath;
     std::string error;
-    if (!reportPath.empty() &&
-        !StageTextFile(&finisher.files, reportPath,
-                       HostReportText(code, message, finisher.outcome, finisher.session,
-                                      AlertsSeen()),
-                       &error)) {
+    if (!reportPath.empty() && !StageTextFile(&finisher.files, reportPath,
+                                              HostReportText(code, message, finisher.outcome,
+                                                             finisher.session, AlertsSeen()),
+                                              &error)) {
         fprintf(stderr, "filterhost: cannot write report %s\n", reportPath.c_str());
         DiscardRunFiles(&finisher.files);
         return code == exitOk ? exitHostError : code;

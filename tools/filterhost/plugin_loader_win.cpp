@@ -88,11 +88,11 @@ bool LoadPlugin(const std::string& path, LoadedPlugin* plugin, std::string* erro
         return Refuse(plugin, error, path + ": " + parseError);
     const uint32_t filterKind = MakeFourCC('8', 'B', 'F', 'M');
     if (!plugin->pipl.haveKind || plugin->pipl.kind != filterKind) {
-        return Refuse(plugin, error,
-                      notAFilter + " (kind " +
-                          (plugin->pipl.haveKind ? "'" + FourCCText(plugin->pipl.kind) + "'"
-                                                 : "missing") +
-                          ", expected '8BFM')");
+        return Refuse(
+            plugin, error,
+            notAFilter + " (kind " +
+                (plugin->pipl.haveKind ? "'" + FourCCText(plugin->pipl.kind) + "'" : "missing") +
+                ", expected '8BFM')");
     }
     if (plugin->pipl.entryPoint.empty()) {
         return Refuse(plugin, error,

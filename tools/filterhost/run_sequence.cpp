@@ -89,8 +89,8 @@ int16_t PlayInfoFor(const HostOptions& options) {
 }
 
 // Parameters (with the dialog), Prepare, Start, the Continue loop, Finish.
-int16_t RunOnce(PluginMainProc entry, FilterRecord* record, intptr_t* data,
-                HostSession* session, std::string* failedSelector, double* selectorMs) {
+int16_t RunOnce(PluginMainProc entry, FilterRecord* record, intptr_t* data, HostSession* session,
+                std::string* failedSelector, double* selectorMs) {
     const HostOptions& options = *session->options;
     auto step = [&](int16_t selector) {
         const int16_t result = CallPlugin(entry, selector, record, data, session, selectorMs);
@@ -148,10 +148,9 @@ int16_t RunAbout(PluginMainProc entry, void* owner) {
     return CallPlugin(entry, filterSelectorAbout, &about, &data, nullptr, nullptr);
 }
 
-RunOutcome RunFilter(PluginMainProc entry, const HostOptions& options,
-                     const HostImage& input, const HostImage& mask,
-                     const std::vector<DescriptorEntry>& descriptor, void* owner,
-                     HostSession* session, PluginKeep* keep) {
+RunOutcome RunFilter(PluginMainProc entry, const HostOptions& options, const HostImage& input,
+                     const HostImage& mask, const std::vector<DescriptorEntry>& descriptor,
+                     void* owner, HostSession* session, PluginKeep* keep) {
     RunOutcome outcome;
     PlatformData platform = {owner};
     PIDescriptorParameters descriptorParameters = PIDescriptorParameters();
