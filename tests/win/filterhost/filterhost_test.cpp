@@ -457,6 +457,13 @@ TEST_F(FilterhostTest, RecordThenReplayGivesTheSameDescriptor) {
     auto report = ReadReport(WorkFile("report.txt"));
     EXPECT_EQ(report["descriptor"], "Coar long 12; Anti bool true; Scl  long -3; Runs long 1");
     EXPECT_EQ(report["open_descriptor_tokens"], "0");
+    // A replay file may name the keys as --set does.
+    WriteTextFile(WorkFile("named.txt"),
+                  "coarseness long 12\nantialias bool true\nscale long -3\n");
+    run = RunHost("--replay " + WorkFile("named.txt") + " --record " + WorkFile("third.txt") +
+                  " " + files);
+    ASSERT_EQ(run.exitCode, 0u) << run.errors;
+    EXPECT_EQ(ReadAll(WorkFile("third.txt")), first);
 }
 
 // Files left in the work folder by a run: temporaries must not stay behind.
