@@ -2,6 +2,7 @@
 
 #include "png_image.h"
 
-// The sanitizers reserve address space of their own; the native tests read only small
-// pictures, so the budget is left to the decoder's own checks.
+// The sanitizers reserve address space of their own, which would make any figure from
+// the system wrong; natively no budget is set, and the side limit and the reader's
+// checks of the file still apply.
 uint64_t HostMemoryBudget() { return kNoMemoryLimit; }
