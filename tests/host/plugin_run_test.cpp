@@ -7,8 +7,8 @@
 
 #include "entry/plugin_main.h"
 #include "handle_suite.h"
-#include "host/block_heap.h"
 #include "host/handles.h"
+#include "memory/block_heap.h"
 #include "run_sequence.h"
 
 namespace {
