@@ -39,9 +39,15 @@ bool ReadStart(FILE* file, size_t count, FileBytes* bytes) {
     return bytes->size == count || feof(file);
 }
 
-long FileSize(FILE* file) {
-    if (fseek(file, 0, SEEK_END) != 0) return -1;
-    return ftell(file);
+// In 64 bits, so that a file past 2 GiB is told apart from one that cannot be read.
+int64_t FileSize(FILE* file) {
+#if defined(_WIN32)
+    if (_fseeki64(file, 0, SEEK_END) != 0) return -1;
+    return _ftelli64(file);
+#else
+    if (fseeko(file, 0, SEEK_END) != 0) return -1;
+    return int64_t(ftello(file));
+#endif
 }
 
 void LayoutFromChannels(int channels, HostImage* image) {
@@ -88,9 +94,13 @@ bool CheckedHeader(const uint8_t* data, size_t size, size_t fileSize, const std:
 // is refused before the whole file is read.
 bool ReadChecked(FILE* file, const std::string& path, bool grey, uint64_t budget,
                  HostImage* image, std::string* error) {
-    const long fileSize = FileSize(file);
-    if (fileSize < 0 || fileSize >= 0x7FFFFFFF) {
+    const int64_t fileSize = FileSize(file);
+    if (fileSize < 0) {
         *error = "cannot read " + path;
+        return false;
+    }
+    if (fileSize >= kPngReaderLimit) {
+        *error = PngTooLongMessage(path, uint64_t(fileSize));
         return false;
     }
     FileBytes bytes;
