@@ -279,3 +279,30 @@ TEST(PngChecks, ASamplePhotographPassesAndItsDamageIsSeen) {
 }
 
 }  // namespace
+
+// The reader holds a whole file in memory and counts it in 31 bits: a larger file is
+// refused with that limit, and the figures say what the file is.
+TEST(PngLimits, AFileOfTwoGigabytesOrMoreSaysTheReadersLimit) {
+    EXPECT_EQ(PngTooLongMessage("big.png", uint64_t(kPngReaderLimit)),
+              "big.png is 2048 MB; the PNG reader takes files of less than 2 GiB (2048 MB)");
+    EXPECT_EQ(PngTooLongMessage("big.png", uint64_t(5) << 30).find("big.png is 5120 MB"), 0u);
+}
+
+// What a picture needs rounds up and what is available down: the two never read alike.
+TEST(PngLimits, ARefusalNeverShowsNeedAndBudgetAlike) {
+    PngHeader header = {};
+    header.width = 4096;
+    header.height = 4096;
+    header.bitDepth = 8;
+    header.colourType = 2;
+    std::string error;
+    uint64_t budget = 0;
+    for (budget = 48u << 20; CheckPngSize(header, 1000, budget, &error); budget -= 1u << 19) {
+    }
+    ASSERT_FALSE(error.empty());
+    const size_t needAt = error.find("needs about ") + 12;
+    const size_t availableAt = error.rfind(", ") + 2;
+    const int need = atoi(error.c_str() + needAt);
+    const int available = atoi(error.c_str() + availableAt);
+    EXPECT_GT(need, available) << error;
+}
