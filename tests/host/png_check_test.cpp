@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include "png_check.h"
+#include "png_image.h"
 
 namespace {
 
@@ -276,6 +277,31 @@ TEST(PngChecks, ASamplePhotographPassesAndItsDamageIsSeen) {
     const size_t middle = png.size() / 2;
     for (size_t i = 0; i < 300; ++i) png[middle + i] ^= 0xA5;
     EXPECT_NE(Check(png).find("wrong checksum in chunk IDAT"), std::string::npos) << Check(png);
+}
+
+// Empty IDAT chunks are allowed anywhere among the others and carry nothing: the file
+// decodes as it would without them (the decoder is not handed one ahead of the data).
+TEST(PngChecks, EmptyImageDataChunksDecodeAsWithoutThem) {
+    const Bytes compressed = Compressed(ScanLines(7, 5));
+    const Bytes plain = MakePng(7, 5, compressed, 2);
+    Bytes padded(plain.begin(), plain.begin() + long(kPngHeaderBytes));
+    PutChunk(&padded, "IDAT", Bytes());
+    const size_t half = (compressed.size() + 1) / 2;
+    PutChunk(&padded, "IDAT", Bytes(compressed.begin(), compressed.begin() + long(half)));
+    PutChunk(&padded, "IDAT", Bytes());
+    PutChunk(&padded, "IDAT", Bytes(compressed.begin() + long(half), compressed.end()));
+    PutChunk(&padded, "IEND", Bytes());
+    HostImage expected, got;
+    std::string error;
+    ASSERT_TRUE(DecodePngBytes(plain.data(), plain.size(), "plain.png", false, kNoMemoryLimit,
+                               &expected, &error))
+        << error;
+    ASSERT_TRUE(DecodePngBytes(padded.data(), padded.size(), "padded.png", false, kNoMemoryLimit,
+                               &got, &error))
+        << error;
+    EXPECT_EQ(got.width, 7);
+    EXPECT_EQ(got.height, 5);
+    EXPECT_EQ(got.pixels, expected.pixels);
 }
 
 }  // namespace
