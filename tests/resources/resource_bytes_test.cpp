@@ -102,7 +102,8 @@ TEST_P(ResourceGenerator, EntryPointIsNamedOnlyUnderTheKeyOfItsWidth) {
 TEST_P(ResourceGenerator, PropertyListWithoutTheTwoNewPropertiesIsAsBefore) {
     const GeneratedResources r = FromDescription();
     ASSERT_EQ(r.error, "");
-    const walk::Bytes rest = walk::PropertyListWithout(r.pipl, {KeyCode("flly"), KeyCode("ms32")});
+    const walk::Bytes rest = walk::PropertyListWithout(r.pipl,
+                                                       {KeyCode("flly"), KeyCode("ms32")});
     EXPECT_TRUE(SameBytes(rest, expected::PropertyListBeforeBigDocuments(GetParam().bits)));
     EXPECT_EQ(r.pipl.size(), rest.size() + 16 + 4 + 16 + 8);
 }
