@@ -1,21 +1,30 @@
 // Speed of the render pass and of the noise evaluation it runs per map entry.
 #include <benchmark/benchmark.h>
 
-#include "fake_image_host.h"
-#include "render/noise.h"
-#include "render/render_tone.h"
+#include "engine/noise.h"
+#include "engine/tone_pass.h"
+#include "test_picture.h"
 
 namespace {
 
+// Coarseness -60, scale 2, with or without antialiasing.
+ToneField BenchField(bool antialias) {
+    const double k = 10.0 / 2 * (antialias ? 0.5 : 1.0);
+    return ToneField{k / 41, 0.0, 0.0, antialias};
+}
+
 void BM_RenderTone(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
-    FakeHost host(FakeImage{side, side, 3, plugInModeRGBColor});
-    host.FillIn([](int r, int c, int p) { return uint32_t((r + 2 * c + 3 * p) & 255); });
-    host.params = {-60, 2, 0, 0, static_cast<int16_t>(state.range(1))};
-    RenderTone(&host.globals);  // the tables are built outside the timing
+    TestPicture picture = MakeTestPicture({side, side, 3, 1});
+    FillInput(&picture, [](int r, int c, int p) { return uint32_t((r + 2 * c + 3 * p) & 255); });
+    const PixelView view = WholeViewOf(&picture);
+    const ToneField field = BenchField(state.range(1) != 0);
+    const ToneCheckPoint none = {nullptr, nullptr};
+    const TonePassOptions options = DefaultTonePassOptions();
+    RunTonePass(view, field, none, options);  // the tables are built outside the timing
     for (auto _ : state) {
-        RenderTone(&host.globals);
-        benchmark::DoNotOptimize(host.output.data());
+        RunTonePass(view, field, none, options);
+        benchmark::DoNotOptimize(picture.output.data());
     }
     state.SetItemsProcessed(state.iterations() * side * side);
 }

@@ -13,10 +13,10 @@
 #include <map>
 #include <vector>
 
-#include "fake_image_host.h"
-#include "host/block_heap.h"
+#include "engine/tone_pass.h"
+#include "memory/block_heap.h"
 #include "reference_render_tone.h"
-#include "render/render_tone.h"
+#include "test_picture.h"
 
 namespace {
 
@@ -59,23 +59,40 @@ Picture PictureOf(int megapixels) {
 
 double MiB(size_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
-void Measure(const char* name, void (*pass)(FilterGlobals*), FakeHost& host, int16_t aa) {
-    host.params = {-60, 2, 0, 0, aa};
-    host.result = noErr;
+typedef TonePassResult (*Pass)(const PixelView& view, const ToneField& field);
+
+TonePassResult BandedPass(const PixelView& view, const ToneField& field) {
+    return RunTonePass(view, field, ToneCheckPoint{nullptr, nullptr}, DefaultTonePassOptions());
+}
+
+TonePassResult ReferencePass(const PixelView& view, const ToneField& field) {
+    return ReferenceTonePass(view, field, ToneCheckPoint{nullptr, nullptr});
+}
+
+const char* ResultName(TonePassResult result) {
+    return result == kTonePassFinished      ? "finished"
+           : result == kTonePassOutOfMemory ? "out of memory"
+                                            : "cancelled";
+}
+
+TonePassResult Measure(const char* name, Pass pass, TestPicture* picture, int16_t aa) {
+    const ToneParams params = {-60, 2, 0, 0, aa};
     gWatch = HeapWatch();
     gBlockHeapHooks = BlockHeapHooks{CountedAllocate, CountedRelease};
     const auto start = std::chrono::steady_clock::now();
-    pass(&host.globals);
+    const TonePassResult result = pass(WholeViewOf(picture), ReferenceField(params, 1.0));
     const auto end = std::chrono::steady_clock::now();
     gBlockHeapHooks = BlockHeapHooks{nullptr, nullptr};
     const double seconds = std::chrono::duration<double>(end - start).count();
-    const double pixels = double(host.image.rows) * host.image.columns;
+    const double pixels = double(picture->shape.rows) * picture->shape.columns;
     printf(
-        "%-9s %5dx%-5d aa %d: result %5d, peak %9.1f MiB (%5.2f bytes/pixel) in %4d "
+        "%-9s %5dx%-5d aa %d: %-13s peak %9.1f MiB (%5.2f bytes/pixel) in %4d "
         "blocks, largest %8.1f MiB, %6.2f s\n",
-        name, host.image.columns, host.image.rows, aa, host.result, MiB(gWatch.peakBytes),
-        double(gWatch.peakBytes) / pixels, gWatch.blocks, MiB(gWatch.largestBlock), seconds);
+        name, picture->shape.columns, picture->shape.rows, aa, ResultName(result),
+        MiB(gWatch.peakBytes), double(gWatch.peakBytes) / pixels, gWatch.blocks,
+        MiB(gWatch.largestBlock), seconds);
     fflush(stdout);
+    return result;
 }
 
 }  // namespace
@@ -88,14 +105,15 @@ int main(int argc, char** argv) {
         "Working memory of one pass over an RGB picture (the host's buffers not "
         "counted)\n");
     for (int megapixels : sizes) {
-        const Picture picture = PictureOf(megapixels);
-        FakeHost host(FakeImage{picture.rows, picture.columns, 3, plugInModeRGBColor});
-        host.FillIn([](int r, int c, int p) { return uint32_t((r + 2 * c + 3 * p) & 255); });
+        const Picture size = PictureOf(megapixels);
+        TestPicture picture = MakeTestPicture({size.rows, size.columns, 3, 1});
+        FillInput(&picture,
+                  [](int r, int c, int p) { return uint32_t((r + 2 * c + 3 * p) & 255); });
         for (int16_t aa : {0, 1}) {
-            Measure("banded", RenderTone, host, aa);
-            const std::vector<uint8_t> banded = host.output;
-            Measure("reference", ReferenceRenderTone, host, aa);
-            if (host.result == noErr && host.output != banded)
+            Measure("banded", BandedPass, &picture, aa);
+            const std::vector<uint8_t> banded = picture.output;
+            if (Measure("reference", ReferencePass, &picture, aa) == kTonePassFinished &&
+                picture.output != banded)
                 printf("  the two passes differ in their output!\n");
         }
     }

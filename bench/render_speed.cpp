@@ -13,13 +13,13 @@
 #include <chrono>
 #include <vector>
 
-#include "fake_image_host.h"
+#include "engine/noise.h"
+#include "engine/noise_row_kernel.h"
+#include "engine/pass_members.h"
+#include "engine/tone_pass.h"
+#include "engine/work_crew.h"
 #include "reference_render_tone.h"
-#include "render/noise.h"
-#include "render/noise_row_kernel.h"
-#include "render/pass_members.h"
-#include "render/render_tone.h"
-#include "render/work_crew.h"
+#include "test_picture.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ double KernelNanoseconds(const NoiseRun& run, NoiseKernel kernel) {
     std::vector<float> out(run.columns);
     const double start = Now();
     for (int32_t r = 0; r < run.rows; r++) {
-        PrepareNoiseRowCells(columns, static_cast<float>(r * run.step), cells.data());
+        PrepareNoiseRowCells(gNoiseTables, columns, static_cast<float>(r * run.step),
+                             cells.data());
         FillNoiseRow(kernel, cells[0], columns, 0, run.columns, out.data());
         gSink = out[r];
     }
@@ -94,32 +95,37 @@ void NoiseTable() {
     }
 }
 
-// Seconds of one pass, or a negative value when the pass failed.
-double PassSeconds(void (*pass)(FilterGlobals*), FakeHost& host) {
-    host.result = noErr;
+// Seconds of one pass (the reference pass when options is null), or a negative value
+// when the pass failed.
+double PassSeconds(const PixelView& view, const ToneField& field,
+                   const TonePassOptions* options) {
+    const ToneCheckPoint none = {nullptr, nullptr};
     const double start = Now();
-    pass(&host.globals);
+    const TonePassResult result = options ? RunTonePass(view, field, none, *options)
+                                          : ReferenceTonePass(view, field, none);
     const double t = Now() - start;
-    return host.result == noErr ? t : -1.0;
+    return result == kTonePassFinished ? t : -1.0;
 }
 
 void PassRow(int32_t columns, int32_t rows, int16_t antialias, int repeats) {
-    FakeHost host(FakeImage{rows, columns, 3, plugInModeRGBColor});
-    host.FillIn([](int r, int c, int p) { return uint32_t((r * 7 + c * 3 + p * 85) & 255); });
-    host.params = {-60, 2, 0, 0, antialias};
-    const PassMemberSettings saved = gPassMemberSettings;
+    TestPicture picture = MakeTestPicture({rows, columns, 3, 1});
+    FillInput(&picture,
+              [](int r, int c, int p) { return uint32_t((r * 7 + c * 3 + p * 85) & 255); });
+    const PixelView view = WholeViewOf(&picture);
+    const ToneField field = ReferenceField({-60, 2, 0, 0, antialias}, 1.0);
     const double reference = Best(repeats > 1 ? 2 : 1, [&] {
-        const double t = PassSeconds(ReferenceRenderTone, host);
+        const double t = PassSeconds(view, field, nullptr);
         return t < 0 ? 1e30 : t;
     });
-    gPassMemberSettings.maxMembers = 1;
-    const double alone = Best(repeats, [&] { return PassSeconds(RenderTone, host); });
-    gPassMemberSettings = saved;
-    const double all = Best(repeats, [&] { return PassSeconds(RenderTone, host); });
+    TonePassOptions oneThread = DefaultTonePassOptions();
+    oneThread.members.maxMembers = 1;
+    const double alone = Best(repeats, [&] { return PassSeconds(view, field, &oneThread); });
+    const TonePassOptions everyThread = DefaultTonePassOptions();
+    const double all = Best(repeats, [&] { return PassSeconds(view, field, &everyThread); });
     char label[64];
     snprintf(label, sizeof label, "%dx%d RGB%s", columns, rows, antialias ? " AA" : "");
     if (reference >= 1e29) {
-        printf("  %-20s  reference fails (-108)  one thread %8.1f ms  all %8.1f ms (%.1fx)\n",
+        printf("  %-20s  reference out of memory  one thread %8.1f ms  all %8.1f ms (%.1fx)\n",
                label, 1e3 * alone, 1e3 * all, alone / all);
     } else {
         printf(

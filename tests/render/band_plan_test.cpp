@@ -3,8 +3,8 @@
 #include <set>
 #include <vector>
 
-#include "render/band_plan.h"
-#include "render/level_bands.h"
+#include "engine/band_plan.h"
+#include "engine/level_bands.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "render/noise_row_kernel.h"
+#include "engine/noise_row_kernel.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ TEST(NoiseKernels, EveryKernelEqualsNoise2DBitForBitAtEveryLane) {
     for (size_t r = 0; r < ys.size(); r++) {
         const float y = ys[r];
         for (int32_t q = 0; q < count; q++) expected[q] = Noise2D(xs[q], y);
-        PrepareNoiseRowCells(b.columns, y, b.cells.data());
+        PrepareNoiseRowCells(gNoiseTables, b.columns, y, b.cells.data());
         // Shift and shorten the run so that each column meets each lane and each tail.
         const int32_t first = static_cast<int32_t>(r % 8);
         const int32_t run = count - first - static_cast<int32_t>(r % 11);

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "render/noise.h"
-#include "render/tone_random.h"
+#include "engine/noise.h"
+#include "engine/tone_random.h"
 
 namespace {
 

@@ -2,12 +2,10 @@
 
 #include <math.h>
 
-#include "host/block_heap.h"
-#include "params/tone_params.h"
+#include "engine/noise.h"
+#include "memory/block_heap.h"
 #include "preview_protocol/poll_preview_cancel.h"
 #include "reference_plane_transfer.h"
-#include "render/noise.h"
-#include "render/plane_transfer.h"
 #include "render/render_tone.h"
 
 namespace {
@@ -61,23 +59,8 @@ void ReleaseReferenceStorage(ReferenceStorage* storage) {
     ReleaseBlock(storage->map);
 }
 
-bool PassCheckPoint(const FilterRecord* record, int32_t done, int32_t total) {
-    if (record->progressProc) record->progressProc(done, total);
-    if (record->abortProc && record->abortProc() != 0) return false;
-    if (PollPreviewCancel() == 1) return false;
-    return true;
-}
-
-void StoreResult(FilterGlobals* globals, int16_t code) {
-    if (globals->result) *globals->result = code;
-}
-
-ToneParams PassParams(const FilterRecord* record) {
-    const ToneParams* delivered = ParamsOfHandle(record->parameters);
-    if (delivered) return ClampedParams(*delivered);
-    ToneParams defaults;
-    SetDefaultParams(&defaults);
-    return defaults;
+bool PassCheckPoint(const ToneCheckPoint& hook, int32_t done, int32_t total) {
+    return !hook.goOn || hook.goOn(hook.context, done, total);
 }
 
 struct NoiseGrid {
@@ -89,10 +72,10 @@ struct NoiseGrid {
     double yo;
 };
 
-bool FillThresholdMap(const FilterRecord* record, const NoiseGrid& grid, int32_t total) {
+bool FillThresholdMap(const ToneCheckPoint& hook, const NoiseGrid& grid, int32_t total) {
     float* entry = grid.map;
     for (int32_t r = 0; r < grid.rows; r++) {
-        if (r % kCheckInterval == 0 && !PassCheckPoint(record, r, total)) return false;
+        if (r % kCheckInterval == 0 && !PassCheckPoint(hook, r, total)) return false;
         if (r == 0) EnsureNoiseTablesBuilt();
         const float y = static_cast<float>((r + grid.yo) * grid.step);
         const NoiseRow row = NoiseRowOf(y);
@@ -136,17 +119,14 @@ void ThresholdRowAntialiased(float* samples, const float* upper, const float* lo
     }
 }
 
-bool IsTransparencyPlane(int32_t planes, int p) {
-    return (planes == 2 && p == 1) || (planes == 4 && p == 3);
-}
-
-bool ThresholdPlanes(const FilterRecord* record, const ReferenceStorage& storage, int planeCount,
-                     int32_t width, int32_t height, bool antialias, int32_t total) {
+// Planes from thresholdedPlanes on keep their values.
+bool ThresholdPlanes(const ToneCheckPoint& hook, const ReferenceStorage& storage,
+                     int thresholdedPlanes, int32_t width, int32_t height, bool antialias,
+                     int32_t total) {
     const size_t mapColumns = static_cast<size_t>(width) * (antialias ? 2u : 1u);
-    for (int p = 0; p < planeCount; p++) {
-        if (IsTransparencyPlane(record->planes, p)) break;
+    for (int p = 0; p < thresholdedPlanes; p++) {
         for (int32_t i = 0; i < height; i++) {
-            if (i % kCheckInterval == 0 && !PassCheckPoint(record, (p + 1) * height + i, total))
+            if (i % kCheckInterval == 0 && !PassCheckPoint(hook, (p + 1) * height + i, total))
                 return false;
             float* row = storage.planes[p] + static_cast<size_t>(i) * width;
             if (antialias) {
@@ -160,62 +140,133 @@ bool ThresholdPlanes(const FilterRecord* record, const ReferenceStorage& storage
     return true;
 }
 
-int ReferenceBytesPerSample(int16_t imageMode) {
-    return (imageMode == plugInModeGray16 || imageMode == plugInModeRGB48) ? 2 : 1;
-}
-
-int RenderPlaneCount(int16_t planes) {
+int RenderPlaneCount(int32_t planes) {
     if (planes < 0) return 0;
     return planes < kMaxRenderPlanes ? static_cast<int>(planes)
                                      : static_cast<int>(kMaxRenderPlanes);
 }
 
+int ThresholdedPlaneCount(int32_t thresholded, int planeCount) {
+    if (thresholded < 0) return 0;
+    return thresholded < planeCount ? static_cast<int>(thresholded) : planeCount;
+}
+
+// Host check points: progress, the host's abort test, then the preview's poll.
+bool HostCheckPoint(void* context, int32_t done, int32_t total) {
+    const FilterRecord* record = static_cast<const FilterRecord*>(context);
+    if (record->progressProc) record->progressProc(done, total);
+    if (record->abortProc && record->abortProc() != 0) return false;
+    if (PollPreviewCancel() == 1) return false;
+    return true;
+}
+
+void StoreResult(FilterGlobals* globals, int16_t code) {
+    if (globals->result) *globals->result = code;
+}
+
+ToneParams PassParams(const FilterRecord* record) {
+    const ToneParams* delivered = ParamsOfHandle(record->parameters);
+    if (delivered) return ClampedParams(*delivered);
+    ToneParams defaults;
+    SetDefaultParams(&defaults);
+    return defaults;
+}
+
+int ReferenceBytesPerSample(int16_t imageMode) {
+    return (imageMode == plugInModeGray16 || imageMode == plugInModeRGB48) ? 2 : 1;
+}
+
+// Grey+alpha and RGB+alpha carry their last plane.
+int32_t ReferenceThresholdedPlanes(int16_t planes) {
+    if (planes == 2) return 1;
+    if (planes == 4) return 3;
+    return planes;
+}
+
+// The record's buffers over renderRect, pixels packed when a stride is not given.
+PixelView ReferenceViewOf(const FilterGlobals* globals) {
+    const FilterRecord* record = globals->filterRecord;
+    const Rect& rect = globals->renderRect;
+    PixelView view;
+    view.bytesPerSample = ReferenceBytesPerSample(record->imageMode);
+    view.planes = record->planes;
+    view.thresholdedPlanes = ReferenceThresholdedPlanes(record->planes);
+    const ptrdiff_t pixelBytes = static_cast<ptrdiff_t>(record->planes) * view.bytesPerSample;
+    view.input = static_cast<const uint8_t*>(record->inData);
+    view.inputRowBytes = record->inRowBytes;
+    view.inputColumnBytes = record->inColumnBytes ? record->inColumnBytes : pixelBytes;
+    view.output = static_cast<uint8_t*>(record->outData);
+    view.outputRowBytes = record->outRowBytes;
+    view.outputColumnBytes = record->outColumnBytes ? record->outColumnBytes : pixelBytes;
+    view.rect = PixelRect{rect.top, rect.left, rect.bottom, rect.right};
+    return view;
+}
+
 }  // namespace
+
+ToneField ReferenceField(const ToneParams& clamped, double f) {
+    ToneField field;
+    field.antialias = clamped.antialias != 0;
+    double k = 10.0 / f;
+    k = k / clamped.scale;
+    if (field.antialias) k = k * 0.5;
+    field.step = k / (clamped.coarseness + 101);
+    field.xOffset = clamped.xOffset * f;
+    field.yOffset = clamped.yOffset * f;
+    return field;
+}
+
+TonePassResult ReferenceTonePass(const PixelView& view, const ToneField& field,
+                                 const ToneCheckPoint& checkPoint) {
+    const int32_t width = PixelRectWidth(view.rect);
+    const int32_t height = PixelRectHeight(view.rect);
+    if (width <= 0 || height <= 0) return kTonePassFinished;
+
+    const bool antialias = field.antialias;
+    const int planeCount = RenderPlaneCount(view.planes);
+    const int thresholdedPlanes = ThresholdedPlaneCount(view.thresholdedPlanes, planeCount);
+
+    ReferenceStorage storage;
+    if (!AcquireReferenceStorage(width, height, planeCount, antialias, &storage))
+        return kTonePassOutOfMemory;
+    ReadPlanes(view, planeCount, storage.planes);
+
+    NoiseGrid grid;
+    grid.map = storage.map;
+    grid.xo = field.xOffset;
+    grid.yo = field.yOffset;
+    grid.step = field.step;
+    grid.rows = antialias ? 2 * height : height;
+    grid.columns = antialias ? 2 * width : width;
+    const int32_t total = (view.planes + 1) * height;
+
+    const bool finished = FillThresholdMap(checkPoint, grid, total) &&
+                          ThresholdPlanes(checkPoint, storage, thresholdedPlanes, width, height,
+                                          antialias, total);
+    if (finished) WritePlanes(view, planeCount, storage.planes);
+    ReleaseReferenceStorage(&storage);
+    return finished ? kTonePassFinished : kTonePassCancelled;
+}
 
 void ReferenceRenderTone(FilterGlobals* globals) {
     const Rect rect = globals->renderRect;
-    const int32_t width = static_cast<int32_t>(rect.right) - rect.left;
-    const int32_t height = static_cast<int32_t>(rect.bottom) - rect.top;
-    if (width <= 0 || height <= 0) return;
-
+    if (rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0) return;
     FilterRecord* record = globals->filterRecord;
     const double f = (gHostKind == hostAfterEffects) ? HostResolutionFactor(globals) : 1.0;
-    const ToneParams params = PassParams(record);
-    const bool antialias = params.antialias != 0;
-    const int bytesPerSample = ReferenceBytesPerSample(record->imageMode);
-    const int planeCount = RenderPlaneCount(record->planes);
-
-    ReferenceStorage storage;
-    if (!AcquireReferenceStorage(width, height, planeCount, antialias, &storage)) {
-        StoreResult(globals, memFullErr);
-        return;
-    }
-    ReadPlanes(globals, bytesPerSample, planeCount, storage.planes);
-
-    double k = 10.0 / f;
-    k = k / params.scale;
-    NoiseGrid grid;
-    grid.map = storage.map;
-    grid.xo = params.xOffset * f;
-    grid.yo = params.yOffset * f;
-    const int32_t total = (static_cast<int32_t>(record->planes) + 1) * height;
-    grid.rows = height;
-    grid.columns = width;
-    if (antialias) {
-        k = k * 0.5;
-        grid.rows = 2 * height;
-        grid.columns = 2 * width;
-    }
-    grid.step = k / (params.coarseness + 101);
-
-    const bool finished = FillThresholdMap(record, grid, total) &&
-                          ThresholdPlanes(record, storage, planeCount, width, height, antialias,
-                                          total);
-    if (finished) {
-        WritePlanes(globals, bytesPerSample, planeCount, storage.planes);
+    const PixelView view = ReferenceViewOf(globals);
+    const ToneCheckPoint checkPoint = {HostCheckPoint, record};
+    switch (ReferenceTonePass(view, ReferenceField(PassParams(record), f), checkPoint)) {
+    case kTonePassFinished: {
+        const int32_t total = (static_cast<int32_t>(record->planes) + 1) *
+                              (rect.bottom - rect.top);
         if (record->progressProc) record->progressProc(total + 1, total);
-    } else {
-        StoreResult(globals, userCanceledErr);
+        break;
     }
-    ReleaseReferenceStorage(&storage);
+    case kTonePassCancelled:
+        StoreResult(globals, userCanceledErr);
+        break;
+    case kTonePassOutOfMemory:
+        StoreResult(globals, memFullErr);
+        break;
+    }
 }

@@ -14,8 +14,8 @@
 
 #include <vector>
 
+#include "engine/tone_pass.h"
 #include "params/tone_params.h"
-#include "render/render_tone.h"
 
 namespace {
 
@@ -34,33 +34,41 @@ bool LoadPicture(const char* path, Picture* picture) {
     return true;
 }
 
-// The engine over the whole picture, as a host delivers it with the alpha channel
-// counted in planes.
-std::vector<uint8_t> RenderNatively(const Picture& input, ToneParams params) {
-    std::vector<uint8_t> inputCopy = input.pixels;
+// The field the module makes of the parameters at full resolution: the module clamps
+// them, then divides as here. A difference in these steps would show as a difference
+// in the bytes, which is what this tool looks for.
+ToneField FieldOfParams(const ToneParams& delivered) {
+    const ToneParams params = ClampedParams(delivered);
+    ToneField field;
+    field.antialias = params.antialias != 0;
+    double k = 10.0 / params.scale;
+    if (field.antialias) k = k * 0.5;
+    field.step = k / (params.coarseness + 101);
+    field.xOffset = params.xOffset;
+    field.yOffset = params.yOffset;
+    return field;
+}
+
+// The engine over the whole picture, packed rows of interleaved pixels; an alpha
+// channel (grey+alpha, RGB+alpha) keeps its values, as the module leaves it.
+std::vector<uint8_t> RenderNatively(const Picture& input, const ToneParams& params) {
     std::vector<uint8_t> output = input.pixels;
-    ToneParams* block = &params;
-    FilterRecord record;
-    memset(&record, 0, sizeof record);
-    record.parameters = reinterpret_cast<Handle>(&block);
-    record.imageSize = {int16_t(input.height), int16_t(input.width)};
-    record.wholeSize = record.imageSize;
-    record.planes = int16_t(input.channels);
-    record.imageMode = input.channels >= 3 ? plugInModeRGBColor : plugInModeGrayScale;
-    record.filterRect = {0, 0, int16_t(input.height), int16_t(input.width)};
-    record.inData = inputCopy.data();
-    record.outData = output.data();
-    record.inRowBytes = record.outRowBytes = input.width * input.channels;
-    record.inColumnBytes = record.outColumnBytes = input.channels;
-    int16_t result = 0;
-    FilterGlobals globals;
-    memset(&globals, 0, sizeof globals);
-    globals.result = &result;
-    globals.filterRecord = &record;
-    globals.renderRect = record.filterRect;
-    RenderTone(&globals);
-    if (result != noErr) {
-        fprintf(stderr, "render_check: the native render failed with %d\n", result);
+    PixelView view;
+    view.input = input.pixels.data();
+    view.inputRowBytes = ptrdiff_t(input.width) * input.channels;
+    view.inputColumnBytes = input.channels;
+    view.output = output.data();
+    view.outputRowBytes = view.inputRowBytes;
+    view.outputColumnBytes = view.inputColumnBytes;
+    view.rect = PixelRect{0, 0, input.height, input.width};
+    view.planes = input.channels;
+    view.thresholdedPlanes = (input.channels == 2 || input.channels == 4) ? input.channels - 1
+                                                                          : input.channels;
+    view.bytesPerSample = 1;
+    const TonePassResult result = RunTonePass(
+        view, FieldOfParams(params), ToneCheckPoint{nullptr, nullptr}, DefaultTonePassOptions());
+    if (result != kTonePassFinished) {
+        fprintf(stderr, "render_check: the native render failed (%d)\n", int(result));
         exit(2);
     }
     return output;

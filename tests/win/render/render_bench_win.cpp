@@ -3,9 +3,9 @@
 #include <windows.h>
 #include <stdio.h>
 
-#include "fake_image_host.h"
-#include "render/noise.h"
-#include "render/render_tone.h"
+#include "engine/noise.h"
+#include "engine/tone_pass.h"
+#include "test_picture.h"
 
 namespace {
 
@@ -15,16 +15,20 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
     return double(to.QuadPart - from.QuadPart) / double(frequency.QuadPart);
 }
 
-void TimeRender(int16_t antialias, int repeats) {
-    FakeHost host(FakeImage{512, 512, 3, plugInModeRGBColor});
-    host.FillIn([](int r, int c, int p) { return uint32_t((r + 2 * c + 3 * p) & 255); });
-    host.params = {-60, 2, 0, 0, antialias};
-    RenderTone(&host.globals);  // builds the tables outside the timing
+void TimeRender(bool antialias, int repeats) {
+    TestPicture picture = MakeTestPicture({512, 512, 3, 1});
+    FillInput(&picture, [](int r, int c, int p) { return uint32_t((r + 2 * c + 3 * p) & 255); });
+    const PixelView view = WholeViewOf(&picture);
+    // Coarseness -60, scale 2.
+    const ToneField field = {10.0 / 2 * (antialias ? 0.5 : 1.0) / 41, 0.0, 0.0, antialias};
+    const ToneCheckPoint none = {nullptr, nullptr};
+    const TonePassOptions options = DefaultTonePassOptions();
+    RunTonePass(view, field, none, options);  // builds the tables outside the timing
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
-    for (int i = 0; i < repeats; i++) RenderTone(&host.globals);
+    for (int i = 0; i < repeats; i++) RunTonePass(view, field, none, options);
     QueryPerformanceCounter(&end);
-    printf("RenderTone 512x512 RGB antialias %d: %.2f ms per pass\n", antialias,
+    printf("RunTonePass 512x512 RGB antialias %d: %.2f ms per pass\n", antialias ? 1 : 0,
            1000.0 * Seconds(start, end) / repeats);
 }
 
@@ -45,8 +49,8 @@ void TimeNoise(int calls) {
 }  // namespace
 
 int main() {
-    TimeRender(0, 20);
-    TimeRender(1, 10);
+    TimeRender(false, 20);
+    TimeRender(true, 10);
     TimeNoise(1 << 22);
     return 0;
 }

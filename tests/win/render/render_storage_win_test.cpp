@@ -8,11 +8,10 @@
 #include <set>
 #include <vector>
 
-#include "fake_image_host.h"
-#include "host/block_heap.h"
-#include "host/filter_globals.h"
+#include "engine/tone_pass.h"
+#include "memory/block_heap.h"
 #include "reference_render_tone.h"
-#include "render/render_tone.h"
+#include "test_picture.h"
 
 namespace {
 
@@ -22,25 +21,31 @@ void* CountingAlloc(size_t bytes) {
     return malloc(bytes);
 }
 
-void HOSTCALL NoProgress(int32_t, int32_t) { ADD_FAILURE() << "no progress expected"; }
+bool NoCheckPoint(void*, int32_t, int32_t) {
+    ADD_FAILURE() << "no check point expected";
+    return true;
+}
 
-TEST(RenderToneWin32, StorageBeyondTheAddressSpaceIsMemFull) {
+// Puts back the block heap's hooks, also when an assertion ends the test early.
+struct BlockHeapHooksGuard {
+    BlockHeapHooks saved = gBlockHeapHooks;
+    ~BlockHeapHooksGuard() { gBlockHeapHooks = saved; }
+};
+
+TEST(RenderToneWin32, StorageBeyondTheAddressSpaceIsOutOfMemory) {
     ASSERT_EQ(sizeof(size_t), 4u);
-    FilterRecord record = {};
-    record.planes = 4;
-    record.imageMode = plugInModeRGBColor;
-    record.progressProc = NoProgress;
-    int16_t result = noErr;
-    FilterGlobals globals = {};
-    globals.result = &result;
-    globals.filterRecord = &record;
     // 65535 x 65535 pixels: 64 GiB of planes, no buffers needed since nothing is read.
-    globals.renderRect = {-32768, -32768, 32767, 32767};
-    const BlockHeapHooks saved = gBlockHeapHooks;
+    PixelView view = {};
+    view.planes = 4;
+    view.thresholdedPlanes = 3;
+    view.bytesPerSample = 1;
+    view.rect = PixelRect{-32768, -32768, 32767, 32767};
+    BlockHeapHooksGuard guard;
     gBlockHeapHooks.allocate = CountingAlloc;
-    RenderTone(&globals);
-    gBlockHeapHooks = saved;
-    EXPECT_EQ(result, memFullErr);
+    const ToneField field = ReferenceField({0, 1, 0, 0, 0}, 1.0);
+    EXPECT_EQ(RunTonePass(view, field, ToneCheckPoint{NoCheckPoint, nullptr},
+                          DefaultTonePassOptions()),
+              kTonePassOutOfMemory);
     EXPECT_EQ(gAllocCalls, 0);
 }
 
@@ -48,27 +53,24 @@ TEST(RenderToneWin32, StorageBeyondTheAddressSpaceIsMemFull) {
 // 732 MiB and one of 549 MiB, more than a 32-bit process gets in one piece.
 TEST(RenderToneWin32, A48MegapixelAntialiasedPhotographRenders) {
     ASSERT_EQ(sizeof(size_t), 4u);
-    const FakeImage image{6000, 8000, 3, plugInModeRGBColor};
     auto fill = [](int r, int c, int p) { return uint32_t((r * 7 + c * 3 + p * 85) & 255); };
-    const ToneParams params = {-60, 2, 5, -3, 1};
-    FakeHost host(image);
-    host.FillIn(fill);
-    host.params = params;
-    RenderTone(&host.globals);
-    ASSERT_EQ(host.result, noErr);
-    std::set<uint8_t> levels(host.output.begin(), host.output.end());
+    const ToneField field = ReferenceField({-60, 2, 5, -3, 1}, 1.0);
+    const ToneCheckPoint none = {nullptr, nullptr};
+    TestPicture picture = MakeTestPicture({6000, 8000, 3, 1});
+    FillInput(&picture, fill);
+    ASSERT_EQ(RunTonePass(WholeViewOf(&picture), field, none, DefaultTonePassOptions()),
+              kTonePassFinished);
+    std::set<uint8_t> levels(picture.output.begin(), picture.output.end());
     levels.erase(0xA5);  // the padding after each row keeps the marker
     EXPECT_EQ(levels, (std::set<uint8_t>{0, 64, 128, 191, 255}));
 
     // The field is anchored at the rectangle's top: a strip of the first 200 rows,
     // which the reference pass can still hold, is the whole render's first rows.
-    FakeHost strip(FakeImage{200, 8000, 3, plugInModeRGBColor});
-    strip.FillIn(fill);
-    strip.params = params;
-    ReferenceRenderTone(&strip.globals);
-    ASSERT_EQ(strip.result, noErr);
-    ASSERT_EQ(strip.record.outRowBytes, host.record.outRowBytes);
-    EXPECT_TRUE(std::equal(strip.output.begin(), strip.output.end(), host.output.begin()));
+    TestPicture strip = MakeTestPicture({200, 8000, 3, 1});
+    FillInput(&strip, fill);
+    ASSERT_EQ(ReferenceTonePass(WholeViewOf(&strip), field, none), kTonePassFinished);
+    ASSERT_EQ(RowBytesOf(strip.shape), RowBytesOf(picture.shape));
+    EXPECT_TRUE(std::equal(strip.output.begin(), strip.output.end(), picture.output.begin()));
 }
 
 }  // namespace

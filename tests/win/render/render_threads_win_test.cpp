@@ -1,14 +1,15 @@
 // The pass's helper threads in a real Windows process: they exist while the pass
-// runs, the host's callbacks come on the calling thread, and none is left once the
-// pass has ended, finished or cancelled.
+// runs, the check points come on the calling thread, and none is left once the pass
+// has ended, finished or cancelled.
 #include <windows.h>
 #include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
-#include "fake_image_host.h"
-#include "render/pass_members.h"
-#include "render/render_tone.h"
+#include <string>
+
+#include "engine/tone_pass.h"
+#include "test_picture.h"
 
 namespace {
 
@@ -29,47 +30,43 @@ struct Watch {
     DWORD caller = 0;
     int offCallerCalls = 0;
     int mostThreads = 0;
-    int abortsUntilStop = 0;  // 0: never stop
-    int aborts = 0;
+    int stopAt = 0;  // 0: never stop
+    int calls = 0;
 };
-Watch gWatch;
 
-void HOSTCALL WatchProgress(int32_t, int32_t) {
-    gWatch.offCallerCalls += GetCurrentThreadId() != gWatch.caller;
+bool WatchCheckPoint(void* context, int32_t, int32_t) {
+    Watch* watch = static_cast<Watch*>(context);
+    watch->offCallerCalls += GetCurrentThreadId() != watch->caller;
     const int n = ThreadsOfThisProcess();
-    if (n > gWatch.mostThreads) gWatch.mostThreads = n;
-}
-
-Boolean HOSTCALL WatchAbort(void) {
-    gWatch.offCallerCalls += GetCurrentThreadId() != gWatch.caller;
-    return ++gWatch.aborts == gWatch.abortsUntilStop;
+    if (n > watch->mostThreads) watch->mostThreads = n;
+    return ++watch->calls != watch->stopAt;
 }
 
 TEST(RenderThreads, HelpersWorkDuringThePassAndNoneOutlivesIt) {
-    const PassMemberSettings saved = gPassMemberSettings;
-    gPassMemberSettings = PassMemberSettings{6, 0};
+    TonePassOptions options = DefaultTonePassOptions();
+    options.members = PassMemberSettings{6, 0};
+    // Coarseness 0, scale 1, antialiased.
+    const ToneField field = {10.0 * 0.5 / 101, 0.0, 0.0, true};
     for (int stopAt : {0, 2, 5}) {
-        SCOPED_TRACE("stop at abort call " + std::to_string(stopAt));
-        FakeHost host({450, 300, 3, plugInModeRGBColor});
-        host.FillIn([](int r, int c, int p) { return uint32_t((r + 3 * c + 5 * p) & 255); });
-        host.params.antialias = 1;
-        host.record.progressProc = WatchProgress;
-        host.record.abortProc = WatchAbort;
-        gWatch = Watch();
-        gWatch.caller = GetCurrentThreadId();
-        gWatch.abortsUntilStop = stopAt;
-        // Wine may start threads of its own (when the host's buffers are made, say):
-        // the count to come back to is the one just before the pass.
+        SCOPED_TRACE("stop at check point " + std::to_string(stopAt));
+        TestPicture picture = MakeTestPicture({450, 300, 3, 1});
+        FillInput(&picture,
+                  [](int r, int c, int p) { return uint32_t((r + 3 * c + 5 * p) & 255); });
+        Watch watch;
+        watch.caller = GetCurrentThreadId();
+        watch.stopAt = stopAt;
+        // Wine may start threads of its own (when the buffers are made, say): the
+        // count to come back to is the one just before the pass.
         const int before = ThreadsOfThisProcess();
         ASSERT_GT(before, 0);
-        RenderTone(&host.globals);
-        EXPECT_EQ(host.result, stopAt ? userCanceledErr : noErr);
-        EXPECT_EQ(gWatch.offCallerCalls, 0);
-        EXPECT_EQ(gWatch.mostThreads, before + 5) << "five helpers beside the caller";
+        const TonePassResult result = RunTonePass(
+            WholeViewOf(&picture), field, ToneCheckPoint{WatchCheckPoint, &watch}, options);
+        EXPECT_EQ(result, stopAt ? kTonePassCancelled : kTonePassFinished);
+        EXPECT_EQ(watch.offCallerCalls, 0);
+        EXPECT_EQ(watch.mostThreads, before + 5) << "five helpers beside the caller";
         // A crew not joined would leave its five helpers waiting for a next round.
         EXPECT_EQ(ThreadsOfThisProcess(), before);
     }
-    gPassMemberSettings = saved;
 }
 
 }  // namespace
