@@ -14,9 +14,9 @@
 
 #include "entry/plugin_main.h"
 #include "fake_host.h"
-#include "host/block_heap.h"
 #include "host/global_heap.h"
 #include "host/handles.h"
+#include "memory/block_heap.h"
 #include "params/tone_params.h"
 #include "render/render_tone.h"
 #include "tone_dialog_stand_in.h"

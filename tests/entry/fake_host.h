@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "fake_image_host.h"
-#include "host/block_heap.h"
+#include "memory/block_heap.h"
 
 // The callbacks have no context argument; one host is active at a time.
 inline FakeHost*& ActiveFakeHost() {

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "fake_handle_suite.h"
-#include "host/block_heap.h"
 #include "host/handles.h"
+#include "memory/block_heap.h"
 
 namespace {
 
