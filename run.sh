@@ -1,77 +1,143 @@
 #!/usr/bin/env bash
-# Filters a PNG with Kestrane through our own host, as a user would outside an image
-# editor. Installs what is missing and builds first.
-#
-#   ./run.sh                         halftones samples/astronaut.png
-#   ./run.sh IN.png [OUT.png] [--set scale=4 --set antialias=true ...]
-#   ./run.sh --64 [IN.png [OUT.png]] [...]   the same through the 64-bit host and
-#                                            module (Kestrane64.8bf); the default is
-#                                            the 32-bit pair (Kestrane.8bf)
-#   ./run.sh IN.png... --out-dir DIR [--force] [...]   filters every IN.png into
-#                                            DIR/NAME.png in one run of the host
+# Filters PNG pictures with Kestrane through our own host, as a user would outside an
+# image editor. Installs what is missing and builds both widths of the module first.
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 
+print_usage() {
+    cat <<'EOF'
+usage: ./run.sh [--32 | --64] [--verbose] [host options] [IN.png [OUT.png]]
+       ./run.sh [--32 | --64] [--verbose] [host options] IN.png... --out-dir DIR
+
+Installs what is missing, builds Kestrane.8bf (build/win32) and Kestrane64.8bf
+(build/win64), and filters a PNG picture with Kestrane through filterhost.exe under
+Wine. Options and pictures may come in any order.
+
+  (no picture)      filters samples/astronaut.png into out/astronaut-kestrane.png
+  IN.png            filters IN.png into out/IN-kestrane.png
+  IN.png OUT.png    filters IN.png into OUT.png
+  --out-dir DIR     filters every IN.png into DIR/IN.png in one run of the host
+  --32, --64        the 32-bit host and module (the default) or the 64-bit pair
+  --verbose         also print what the module's property list announces
+  --help            this text, then the host's options
+
+Every other option goes to the host, for example --set scale=4, --set antialias=true,
+--dialog, --rect 100,100,400,400, --record params.txt, --replay params.txt.
+EOF
+}
+
 bits=32
-if [ $# -gt 0 ] && [ "$1" = --64 ]; then bits=64; shift; fi
-if [ $# -gt 0 ] && [ "$1" = --32 ]; then bits=32; shift; fi
-batch=0
-for arg in "$@"; do if [ "$arg" = --out-dir ]; then batch=1; fi; done
-input="$KESTRANE_ROOT/samples/astronaut.png"
-output=""
-if [ "$batch" = 0 ] && [ $# -gt 0 ] && [[ "$1" != --* ]]; then input=$(realpath "$1"); shift; fi
-if [ "$batch" = 0 ] && [ $# -gt 0 ] && [[ "$1" != --* ]]; then output=$(realpath -m "$1"); shift; fi
-if [ "$batch" = 0 ] && [ -z "$output" ]; then
-    mkdir -p "$KESTRANE_ROOT/out"
-    output="$KESTRANE_ROOT/out/$(basename "${input%.*}")-kestrane.png"
+verbose=0
+help=0
+host_args=()
+for arg in "$@"; do
+    case "$arg" in
+        --32) bits=32 ;;
+        --64) bits=64 ;;
+        --verbose) verbose=1 ;;
+        --help | -h) help=1 ;;
+        *) host_args+=("$arg") ;;
+    esac
+done
+
+if [ "$help" = 1 ]; then
+    print_usage
+    echo
 fi
 
-trap stop_wine EXIT
 install_missing_packages
 build_native >/dev/null
-if [ "$bits" = 64 ]; then
-    build_win64 >/dev/null
-    dir=$WIN64_DIR
-    module_file=Kestrane64.8bf
-else
-    build_win32 >/dev/null
-    dir=$WIN32_DIR
-    module_file=Kestrane.8bf
-fi
+build_win32 >/dev/null
+build_win64 >/dev/null
 init_wine_prefix
-
-# The host is a Windows program: it gets Windows paths (Z: is the Unix root).
-winpath() { winepath -w "$1" 2>/dev/null; }
+if [ "$bits" = 64 ]; then
+    dir=$WIN64_DIR
+    module="$dir/Kestrane64.8bf"
+else
+    dir=$WIN32_DIR
+    module="$dir/Kestrane.8bf"
+fi
 host="$dir/filterhost.exe"
-module=$(winpath "$dir/$module_file")
-log "$bits-bit host and module: $module"
-"$dir/wine-run.sh" "$host" --info "$module"
-if [ "$batch" = 1 ]; then
-    # Options keep their values; the files among them and every other word (an input)
-    # become Windows paths. The plug-in goes before the first input.
-    options=()
-    inputs=()
-    while [ $# -gt 0 ]; do
-        case "$1" in
-            --out-dir|--replay|--mask)
-                options+=("$1" "$(winpath "$(realpath -m "$2")")"); shift 2 ;;
-            --set|--rect|--abort-after|--play-info|--record-info|--confirm-dialog|\
-            --handle-suite-version|--runs|--scale-down|--run-scales|--record|--report)
-                options+=("$1" "$2"); shift 2 ;;
-            --*) options+=("$1"); shift ;;
-            *) inputs+=("$(winpath "$(realpath "$1")")"); shift ;;
-        esac
-    done
-    log "filtering ${#inputs[@]} pictures"
-    "$dir/wine-run.sh" "$host" "${options[@]}" "$module" "${inputs[@]}"
+# Wine runs no server of its own beyond this run: the one it starts ends by itself a
+# moment after the last program of the prefix, and other runs in this tree share it,
+# so nothing here stops it.
+run_host() { "$dir/wine-run.sh" "$host" "$@"; }
+
+if [ "$help" = 1 ]; then
+    echo "Options of the host (filterhost.exe --help):"
+    echo
+    run_host --help
     exit
 fi
+
+# The host's options that take a value, as its own --help lists them ("  --set
+# KEY=VALUE ..."): a new option of the host needs no change here. Kept beside the host
+# and made again when the host is newer.
+value_options_file="$dir/filterhost-value-options.txt"
+if [ ! -s "$value_options_file" ] || [ "$host" -nt "$value_options_file" ]; then
+    run_host --help | value_options_of_host_help >"$value_options_file.new"
+    mv "$value_options_file.new" "$value_options_file"
+fi
+mapfile -t value_options <"$value_options_file"
+takes_value() {
+    local option
+    for option in "${value_options[@]}"; do [ "$option" = "$1" ] && return 0; done
+    return 1
+}
+
+# Options keep their place and their values; every other word is a picture. The host
+# takes the plug-in before the first picture.
+options=()
+pictures=()
+batch=0
+set -- "${host_args[@]}"
+while [ $# -gt 0 ]; do
+    if [ "$1" = --out-dir ]; then batch=1; fi
+    if [[ "$1" == -?* ]]; then
+        if takes_value "$1" && [ $# -gt 1 ]; then
+            options+=("$1" "$2")
+            shift
+        else
+            options+=("$1")
+        fi
+    else
+        pictures+=("$1")
+    fi
+    shift
+done
+
+if [ "$verbose" = 1 ]; then
+    log "$bits-bit host and module: $module"
+    run_host --info "$module"
+fi
+
+if [ "$batch" = 1 ]; then
+    if [ ${#pictures[@]} = 1 ]; then log "filtering 1 picture"; else log "filtering ${#pictures[@]} pictures"; fi
+    run_host "${options[@]}" "$module" "${pictures[@]}"
+    exit
+fi
+
+if [ ${#pictures[@]} -gt 2 ]; then
+    log "one input and one output at most; several pictures go with --out-dir DIR"
+    exit 2
+fi
+input=${pictures[0]:-$KESTRANE_ROOT/samples/astronaut.png}
+output=${pictures[1]:-}
+if [ -z "$output" ]; then
+    mkdir -p "$KESTRANE_ROOT/out"
+    name=$(basename "$input")
+    output="$KESTRANE_ROOT/out/${name%.*}-kestrane.png"
+fi
+
 log "filtering $input"
-# The host moves its output into place only after a good run, and --help writes
-# nothing: the file is reported only when this run put a new one there.
+# The host moves its output into place only after a good run: the file is reported
+# only when this run put a new one there.
 file_state() { stat -c '%i %.9Y %s' "$1" 2>/dev/null || true; }
 before=$(file_state "$output")
-"$dir/wine-run.sh" "$host" "$@" "$module" "$(winpath "$input")" "$(winpath "$output")"
+# Wine finds a relative path from the current folder and an absolute one on drive Z:,
+# the Unix root: the paths go to the host as the user gave them, and its messages
+# name them so.
+run_host "${options[@]}" "$module" "$input" "$output"
 if [ -f "$output" ] && [ "$(file_state "$output")" != "$before" ]; then
     log "wrote $output"
 fi

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the native target and the Windows targets of both
 # widths, and runs every test: the native ones under the sanitizers, the Windows ones
-# (32-bit, then 64-bit) under Wine and Xvfb, in one prefix that runs both.
+# (32-bit, then 64-bit) under Wine and Xvfb, in one prefix that runs both. The prefix
+# (build/wineprefix-test) is the tests' own, apart from the one ./run.sh uses, so that
+# the tests' Wine server can be stopped at the end without stopping anyone's run.
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
+claim_wine_prefix "$BUILD_DIR/wineprefix-test" "$0" "$@"
 
-cleanup() { stop_wine; stop_xvfb; }
+cleanup() { stop_wine_session; stop_xvfb; }
 trap cleanup EXIT
 
 install_missing_packages

@@ -16,6 +16,7 @@
 #include "engine/tone_pass.h"
 #include "memory/block_heap.h"
 #include "reference_render_tone.h"
+#include "scoped_seam.h"
 #include "test_picture.h"
 
 namespace {
@@ -78,11 +79,13 @@ const char* ResultName(TonePassResult result) {
 TonePassResult Measure(const char* name, Pass pass, TestPicture* picture, int16_t aa) {
     const ToneParams params = {-60, 2, 0, 0, aa};
     gWatch = HeapWatch();
-    gBlockHeapHooks = BlockHeapHooks{CountedAllocate, CountedRelease};
     const auto start = std::chrono::steady_clock::now();
-    const TonePassResult result = pass(WholeViewOf(picture), ReferenceField(params, 1.0));
+    TonePassResult result;
+    {
+        const ScopedSeam heap(&gBlockHeapHooks, BlockHeapHooks{CountedAllocate, CountedRelease});
+        result = pass(WholeViewOf(picture), ReferenceField(params, 1.0));
+    }
     const auto end = std::chrono::steady_clock::now();
-    gBlockHeapHooks = BlockHeapHooks{nullptr, nullptr};
     const double seconds = std::chrono::duration<double>(end - start).count();
     const double pixels = double(picture->shape.rows) * picture->shape.columns;
     printf(

@@ -11,6 +11,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 BENCH_DIR="$BUILD_DIR/bench"
 
+forget_moved_cache "$BENCH_DIR" || true
 cmake -S "$KESTRANE_ROOT" -B "$BENCH_DIR" -DCMAKE_BUILD_TYPE=Release \
     -DKESTRANE_SANITIZE=OFF >/dev/null
 cmake --build "$BENCH_DIR" -j "$JOBS" --target render_bench render_memory render_speed
@@ -24,8 +25,8 @@ for dir in "$WIN32_DIR" "$WIN64_DIR"; do
     [ -f "$dir/Makefile" ] || continue
     cmake --build "$dir" -j "$JOBS" --target render_bench_win render_memory_win render_speed_win
     if [ "$wine_started" = 0 ]; then
+        # The prefix ./run.sh uses: Wine's server ends by itself after the last run.
         init_wine_prefix
-        trap stop_wine EXIT
         wine_started=1
     fi
     case "$dir" in *win32) log "i686 under Wine" ;; *) log "x64 under Wine" ;; esac

@@ -16,9 +16,18 @@ KESTRANE_PACKAGES="cmake make g++ g++-mingw-w64-i686 binutils-mingw-w64-i686 \
 mingw-w64-i686-dev wine wine32:i386 wine64 googletest libgtest-dev \
 libbenchmark-dev libstb-dev libz-mingw-w64-dev xvfb xauth imagemagick x11-utils xdotool \
 fonts-ipafont-gothic \
-g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev clang libclang-rt-14-dev"
+g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev clang libclang-rt-14-dev \
+clang-format git"
 
 log() { printf '== %s\n' "$*" >&2; }
+
+# Reads a host's --help text and prints each option that takes a value, one a line:
+# those listed as "  --name PLACEHOLDER  what it does" with the placeholder in capitals
+# (KEY=VALUE, FILE, N, T,L,B,R); after an option without a value its description
+# follows, in small letters.
+value_options_of_host_help() {
+    tr -d '\r' | sed -n 's/^  \(--[a-z0-9-]*\) [A-Z].*/\1/p'
+}
 
 install_missing_packages() {
     local missing=()
@@ -33,9 +42,44 @@ install_missing_packages() {
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
         $sudo dpkg --add-architecture i386
     fi
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
+    # Another installation may be under way: apt waits for its lock instead of failing.
+    local wait_for_lock=(-o DPkg::Lock::Timeout=900)
+    $sudo apt-get "${wait_for_lock[@]}" update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait_for_lock[@]}" install -y -qq \
+        --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# forget_moved_cache DIR: a build directory copied or moved with its checkout keeps a
+# CMake cache that names the old folders, and CMake refuses it; such a cache is removed
+# so that the next configure starts afresh. Returns 0 when it removed one.
+forget_moved_cache() {
+    local dir=$1 cache="$1/CMakeCache.txt" home cached_dir
+    [ -f "$cache" ] || return 1
+    home=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache")
+    cached_dir=$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' "$cache")
+    if [ "$(physical_dir "$home")" = "$(physical_dir "$KESTRANE_ROOT")" ] &&
+        [ "$(physical_dir "$cached_dir")" = "$(physical_dir "$dir")" ]; then
+        return 1
+    fi
+    log "$dir was configured for ${home:-another folder}: configuring it afresh"
+    rm -rf "$cache" "$dir/CMakeFiles"
+}
+
+# The folder with every symbolic link resolved (CMake records those), or nothing when
+# it does not exist.
+physical_dir() { [ -n "$1" ] && (cd "$1" 2>/dev/null && pwd -P) || true; }
+
+# with_lock FILE COMMAND...: runs COMMAND while holding FILE's lock, so that runs in
+# the same tree take turns at what they must not do at once (a build directory, the
+# making of a Wine prefix). The lock ends with the command.
+with_lock() {
+    local file=$1
+    shift
+    mkdir -p "$(dirname "$file")"
+    (
+        flock -n 9 || { log "waiting for another run in this tree ($(basename "$file"))"; flock 9; }
+        "$@"
+    ) 9>"$file"
 }
 
 # build_preset NAME: configures and builds with the preset of that name
@@ -43,6 +87,11 @@ install_missing_packages() {
 # Each Windows build names the other as the build of the other width, for the tests
 # that need both modules.
 build_preset() {
+    with_lock "$BUILD_DIR/.lock-build-$1" configure_and_build "$1"
+}
+
+configure_and_build() {
+    forget_moved_cache "$BUILD_DIR/$1" || true
     (
         cd "$KESTRANE_ROOT" &&
             cmake --preset "$1" >/dev/null &&
@@ -91,11 +140,23 @@ apply_wine_settings() {
 }
 
 # The prefix is made once (about ten seconds); later starts take well under a second.
+# Two runs that start together in a fresh tree take turns at making it.
 init_wine_prefix() {
+    if prefix_is_claimed; then
+        set_up_wine_prefix "$@"  # this run holds the prefix's lock already
+    else
+        with_lock "$WINEPREFIX.lock" set_up_wine_prefix "$@"
+    fi
+}
+
+set_up_wine_prefix() {
     local stamp="$WINEPREFIX/.kestrane-settings-2"
     if ! prefix_is_usable; then
-        [ -d "$WINEPREFIX" ] && log "replacing the Wine prefix in $WINEPREFIX"
-        wineserver -k >/dev/null 2>&1 || true
+        if [ -d "$WINEPREFIX" ]; then
+            # Another run may still be using the old prefix: it is left to finish.
+            log "replacing the Wine prefix in $WINEPREFIX (after the runs using it end)"
+            wineserver -w
+        fi
         rm -rf "$WINEPREFIX"
         log "creating Wine prefix in $WINEPREFIX"
         WINEARCH=win64 wineboot --init >/dev/null 2>&1 || true
@@ -106,16 +167,54 @@ init_wine_prefix() {
     fi
 }
 
-# A wine session kept up for a whole test run: one persistent wineserver and a
-# booted prefix, so that each test starts Wine in a fraction of a second and no
-# helper process of Wine's holds a test's output pipe open.
+# claim_wine_prefix PREFIX SCRIPT ARGS...: makes PREFIX this script's own for the rest
+# of its run. The script starts again under flock(1), which holds PREFIX's lock until
+# the script ends (-o: no Wine process of the script inherits it, so none can outlive
+# the script with it); a second script that claims the same prefix waits for the
+# first. run.sh never claims: its prefix is shared by every run of the tree. Only in a
+# claimed prefix may a script stop the Wine server, and only one it started itself.
+# Call it before anything else; it returns only in the restarted script.
+claim_wine_prefix() {
+    export WINEPREFIX=$1
+    shift
+    [ "${KESTRANE_CLAIMED_PREFIX:-}" = "$WINEPREFIX" ] && return 0
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    local lock="$WINEPREFIX.lock"
+    flock -n "$lock" true || log "waiting for another run that uses $WINEPREFIX"
+    export KESTRANE_CLAIMED_PREFIX=$WINEPREFIX
+    exec flock -o "$lock" "$@"
+}
+
+prefix_is_claimed() { [ "${KESTRANE_CLAIMED_PREFIX:-}" = "$WINEPREFIX" ]; }
+
+# A wine session kept up for a whole test run on a claimed prefix: one persistent
+# wineserver and a booted prefix, so that each test starts Wine in a fraction of a
+# second and no helper process of Wine's holds a test's output pipe open. A server
+# left running in the prefix (a run that crashed, or one started by hand) is given a
+# few seconds to end by itself; one that stays is used but not stopped at the end.
 start_wine_session() {
-    wineserver -p >/dev/null 2>&1 </dev/null
+    if ! prefix_is_claimed; then
+        log "start_wine_session needs a prefix of this script's own (claim_wine_prefix)"
+        return 1
+    fi
+    WINE_SESSION_STARTED=0
+    timeout 10 wineserver -w >/dev/null 2>&1 </dev/null || true
+    # wineserver -p answers 2 when a server of this prefix runs already.
+    if wineserver -p >/dev/null 2>&1 </dev/null; then
+        WINE_SESSION_STARTED=1
+    else
+        log "using the Wine server already running in $WINEPREFIX; it is left running"
+    fi
     wine wineboot >/dev/null 2>&1 </dev/null || true
 }
 
-stop_wine() {
-    wineserver -k >/dev/null 2>&1 || true
+# Stops the session's server only when start_wine_session started it: in a claimed
+# prefix no other run uses it, so what it still runs are this run's own leftovers.
+stop_wine_session() {
+    if [ "${WINE_SESSION_STARTED:-0}" = 1 ]; then
+        wineserver -k >/dev/null 2>&1 </dev/null || true
+        WINE_SESSION_STARTED=0
+    fi
 }
 
 # Xvfb picks a free display itself and tells its number; XVFB_PID is set for stop_xvfb.

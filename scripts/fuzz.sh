@@ -16,6 +16,7 @@ FUZZ_DIR="$BUILD_DIR/fuzz"
 
 build_fuzzers() {
     log "fuzz build"
+    forget_moved_cache "$FUZZ_DIR" || true
     cmake -S "$KESTRANE_ROOT" -B "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKESTRANE_FUZZ=ON >/dev/null
     cmake --build "$FUZZ_DIR" --target kestrane_fuzzers -j "$JOBS" >/dev/null

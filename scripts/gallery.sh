@@ -33,11 +33,11 @@ if [ "${1:-}" = --inputs-only ]; then
 fi
 
 work=$(mktemp -d)
-trap 'stop_wine; rm -rf "$work"' EXIT
+trap 'rm -rf "$work"' EXIT
 build_native >/dev/null
 build_win32 >/dev/null
+# The prefix ./run.sh uses: Wine's server ends by itself after the last run in it.
 init_wine_prefix
-start_wine_session
 make_inputs "$work"
 
 winpath() { winepath -w "$1" 2>/dev/null; }

@@ -9,7 +9,9 @@
 # with the IPA P Gothic font (Debian's fonts-ipafont-gothic), as a Japanese system
 # would show it.
 #
-# Environment: WIN32_DIR (default build/win32), WINEPREFIX (default build/wineprefix-shot),
+# Environment: WIN32_DIR (default build/win32), WINEPREFIX (default build/wineprefix-shot,
+# this script's own: its Wine server is stopped at the end; one the caller names is
+# used as it is and its server left running),
 # SCREENSHOT_OUT (default docs/dialog.png), SCREENSHOT_INPUT (default samples/astronaut.png).
 # The Xvfb display is a free one that the server picks itself.
 set -euo pipefail
@@ -18,7 +20,12 @@ caller_win32_dir=${WIN32_DIR:-}
 caller_prefix=${WINEPREFIX:-}
 source "$(dirname "$0")/common.sh"
 WIN32_DIR=${caller_win32_dir:-$WIN32_DIR}
-export WINEPREFIX=${caller_prefix:-$BUILD_DIR/wineprefix-shot}
+if [ -z "$caller_prefix" ] || [ "$caller_prefix" = "${KESTRANE_CLAIMED_PREFIX:-}" ]; then
+    caller_prefix=""
+    claim_wine_prefix "$BUILD_DIR/wineprefix-shot" "$0" "$@"
+else
+    export WINEPREFIX=$caller_prefix
+fi
 OUT=${SCREENSHOT_OUT:-$KESTRANE_ROOT/docs/dialog.png}
 INPUT=${SCREENSHOT_INPUT:-$KESTRANE_ROOT/samples/astronaut.png}
 HOST_EXE=$WIN32_DIR/filterhost.exe
@@ -34,7 +41,7 @@ WORK=$(mktemp -d)
 HOST_PID=""
 cleanup() {
     [ -n "$HOST_PID" ] && kill "$HOST_PID" 2>/dev/null || true
-    stop_wine
+    stop_wine_session
     stop_xvfb
     rm -rf "$WORK"
 }
@@ -49,7 +56,7 @@ if [ -n "$caller_prefix" ] && [ -f "$WINEPREFIX/system.reg" ]; then
 else
     init_wine_prefix '"Decorated"="N"'
 fi
-start_wine_session
+if prefix_is_claimed; then start_wine_session; fi
 
 log "starting filterhost.exe --dialog on $(basename "$INPUT")"
 wine "$HOST_EXE" --dialog --quiet "$MODULE" "$INPUT" "$WORK/out.png" >"$WORK/host.log" 2>&1 &

@@ -9,6 +9,8 @@
 # (extra ctest arguments, for example "-R win_dialog").
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
+# The tests' own prefix, as ./test.sh uses it (one of the two runs at a time).
+claim_wine_prefix "$BUILD_DIR/wineprefix-test" "$0" "$@"
 
 runs=${1:-20}
 load=${LOAD_PROCESSES:-$JOBS}
@@ -36,7 +38,7 @@ run_both_widths() {
     return $status
 }
 
-cleanup() { stop_load; stop_wine; stop_xvfb; }
+cleanup() { stop_load; stop_wine_session; stop_xvfb; }
 trap cleanup EXIT
 
 init_wine_prefix

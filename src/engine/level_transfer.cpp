@@ -29,8 +29,8 @@ static ptrdiff_t RowOffset(const PixelRect& rect, ptrdiff_t rowBytes, ptrdiff_t 
 
 HostRow InputRow(const PixelView& view, int32_t i) {
     HostRow row;
-    row.firstPixel = view.input + RowOffset(view.rect, view.inputRowBytes,
-                                            view.inputColumnBytes, i);
+    row.firstPixel = view.input +
+                     RowOffset(view.rect, view.inputRowBytes, view.inputColumnBytes, i);
     row.pixelBytes = view.inputColumnBytes;
     return row;
 }
@@ -105,8 +105,8 @@ void WriteLevelRows(const PixelView& view, const SampleScale& scale, int planeCo
     const int bytesPerSample = scale.bytesPerSample;
     const LevelSamples samples = LevelSamplesOf(bytesPerSample);
     for (int32_t i = first; i < first + count; i++) {
-        uint8_t* out = view.output + RowOffset(view.rect, view.outputRowBytes,
-                                               view.outputColumnBytes, i);
+        uint8_t* out = view.output +
+                       RowOffset(view.rect, view.outputRowBytes, view.outputColumnBytes, i);
         const HostRow in = InputRow(view, i);
         const uint8_t* pixel = in.firstPixel;
         const uint8_t* level = thresholdedPlanes > 0 ? LevelRow(levels, i) : nullptr;

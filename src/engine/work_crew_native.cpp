@@ -2,8 +2,8 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "memory/block_heap.h"
 #include "engine/work_crew.h"
+#include "memory/block_heap.h"
 
 enum : int32_t { kMaxHelpers = 63 };
 

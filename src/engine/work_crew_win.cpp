@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "memory/block_heap.h"
 #include "engine/work_crew.h"
+#include "memory/block_heap.h"
 
 enum : int32_t { kMaxHelpers = 63 };
 

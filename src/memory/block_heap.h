@@ -12,7 +12,8 @@ struct BlockHeapHooks {
     void (*release)(void* block);     // null: free
 };
 
-// Plain data, so that no start-up code is needed; only tests set it.
+// A test seam: plain data, zero (the C heap) unless a test has it for the life of a
+// ScopedSeam (tests/support/scoped_seam.h), so that no start-up code is needed.
 extern BlockHeapHooks gBlockHeapHooks;
 
 void* AllocateBlock(size_t bytes);  // null when the block cannot be had

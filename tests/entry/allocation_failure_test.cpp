@@ -52,11 +52,9 @@ void WatchedRelease(void* block) {
 }
 
 struct HeapGuard {
-    HeapGuard() {
-        gHeap = WatchedHeap();
-        gBlockHeapHooks = BlockHeapHooks{WatchedAllocate, WatchedRelease};
-    }
-    ~HeapGuard() { gBlockHeapHooks = BlockHeapHooks{nullptr, nullptr}; }
+    HeapGuard() { gHeap = WatchedHeap(); }
+    const ScopedSeam<BlockHeapHooks> heap{&gBlockHeapHooks,
+                                          BlockHeapHooks{WatchedAllocate, WatchedRelease}};
 };
 
 // The dialog as the stand-in plays it: the preview is set up, drawn, drawn with a
@@ -125,11 +123,8 @@ struct SequenceCase {
 
 class AllocationFailure : public ::testing::TestWithParam<SequenceCase> {
 protected:
-    void SetUp() override {
-        gToneDialogStandIn = PreviewAndConfirm;
-        gHostKind = hostOther;
-    }
-    void TearDown() override { gToneDialogStandIn = nullptr; }
+    void SetUp() override { gHostKind = hostOther; }
+    const ScopedSeam<ToneDialogStandIn> dialog{&gToneDialogStandIn, PreviewAndConfirm};
 
     std::vector<Call> Calls() const {
         std::vector<Call> calls;

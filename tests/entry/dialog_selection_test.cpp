@@ -72,12 +72,11 @@ protected:
         gHostKind = hostOther;
         gRenderBeforeOk = GetParam().renderBeforeOk;
     }
-    void TearDown() override { gToneDialogStandIn = nullptr; }
 };
 
 TEST_P(DialogSelection, RendersTheSelectionAsTheSilentRunDoes) {
     const std::vector<uint8_t> silent = RunFilter(false);
-    gToneDialogStandIn = PreviewAndConfirm;
+    const ScopedSeam dialog(&gToneDialogStandIn, PreviewAndConfirm);
     const std::vector<uint8_t> withDialog = RunFilter(true);
 
     FakeHost untouched;

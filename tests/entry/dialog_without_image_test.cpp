@@ -76,7 +76,6 @@ class DialogWithoutImage : public ::testing::TestWithParam<FailureCase> {
 protected:
     void SetUp() override {
         gDialog = DialogLog();
-        gToneDialogStandIn = OpenRedrawAndConfirm;
         gHostKind = hostOther;
         InitFakeHost(&host, 24, 30, GetParam().planes);
         host.record.inTransparencyMask = GetParam().transparency;
@@ -88,7 +87,6 @@ protected:
         }
     }
     void TearDown() override {
-        gToneDialogStandIn = nullptr;
         if (host.record.parameters) DisposeOwnHandle(host.record.parameters);
         if (slot) free(reinterpret_cast<void*>(slot));
     }
@@ -97,6 +95,7 @@ protected:
         return result;
     }
 
+    const ScopedSeam<ToneDialogStandIn> dialog{&gToneDialogStandIn, OpenRedrawAndConfirm};
     FakeHost host;
     intptr_t slot = 0;
     int16_t result = -1;
@@ -138,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Hosts, DialogWithoutImage,
 // When the image does arrive, the same stand-in confirms and Start goes on.
 TEST(DialogWithImage, OkConfirmsAndTheRenderedPaneShowsTheImage) {
     gDialog = DialogLog();
-    gToneDialogStandIn = OpenRedrawAndConfirm;
+    const ScopedSeam dialog(&gToneDialogStandIn, OpenRedrawAndConfirm);
     gHostKind = hostOther;
     FakeHost host;
     InitFakeHost(&host, 24, 30, 3);
@@ -150,7 +149,6 @@ TEST(DialogWithImage, OkConfirmsAndTheRenderedPaneShowsTheImage) {
     EXPECT_EQ(noErr, result);
     EXPECT_FALSE(AllZero(gDialog.paneAfterRender));
     EXPECT_GT(gDialog.progressBeforeOk, 0);
-    gToneDialogStandIn = nullptr;
     DisposeOwnHandle(host.record.parameters);
     free(reinterpret_cast<void*>(slot));
 }

@@ -9,6 +9,7 @@
 
 #include "fake_image_host.h"
 #include "memory/block_heap.h"
+#include "scoped_seam.h"
 
 // The callbacks have no context argument; one host is active at a time.
 inline FakeHost*& ActiveFakeHost() {
@@ -49,11 +50,8 @@ inline void InitFakeHost(FakeHost* host, int16_t rows, int16_t columns, int16_t 
 // The module's block heap grants the next `granted` blocks and refuses every later
 // one, for as long as the refusal lives.
 struct BlockHeapRefusal {
-    explicit BlockHeapRefusal(int granted) {
-        Granted() = granted;
-        gBlockHeapHooks = BlockHeapHooks{Allocate, nullptr};
-    }
-    ~BlockHeapRefusal() { gBlockHeapHooks = BlockHeapHooks{nullptr, nullptr}; }
+    explicit BlockHeapRefusal(int granted) { Granted() = granted; }
+    const ScopedSeam<BlockHeapHooks> heap{&gBlockHeapHooks, BlockHeapHooks{Allocate, nullptr}};
     static int& Granted() {
         static int granted = 0;
         return granted;

@@ -7,6 +7,7 @@
 #include "fake_handle_suite.h"
 #include "host/handles.h"
 #include "memory/block_heap.h"
+#include "scoped_seam.h"
 
 namespace {
 
@@ -84,22 +85,24 @@ void LoggedRelease(void* block) {
 
 TEST_F(Handles, DisposalWithoutASuiteFreesOnlyTheModulesOwnHandles) {
     gReleases = ReleaseLog();
-    gBlockHeapHooks = BlockHeapHooks{LoggedAllocate, LoggedRelease};
-    DisposeOwnHandle(nullptr);
-    DisposeHandle(nullptr, nullptr);
-    // A host's handle of another format (its descriptors can reach here): its memory
-    // is not the module's to free.
-    struct HostHandle {
-        void* data;
-        uint8_t format[4];
-    };
-    uint8_t hostData[8] = {};
-    HostHandle foreign = {hostData, {'H', 'O', 'S', 'T'}};
-    DisposeHandle(nullptr, reinterpret_cast<Handle>(&foreign));
-    const int releasesOfOthers = gReleases.releases;
-    // An own handle gives back both of its blocks.
-    DisposeHandle(nullptr, NewHandle(nullptr, 8));
-    gBlockHeapHooks = BlockHeapHooks{nullptr, nullptr};
+    int releasesOfOthers = 0;
+    {
+        const ScopedSeam heap(&gBlockHeapHooks, BlockHeapHooks{LoggedAllocate, LoggedRelease});
+        DisposeOwnHandle(nullptr);
+        DisposeHandle(nullptr, nullptr);
+        // A host's handle of another format (its descriptors can reach here): its memory
+        // is not the module's to free.
+        struct HostHandle {
+            void* data;
+            uint8_t format[4];
+        };
+        uint8_t hostData[8] = {};
+        HostHandle foreign = {hostData, {'H', 'O', 'S', 'T'}};
+        DisposeHandle(nullptr, reinterpret_cast<Handle>(&foreign));
+        releasesOfOthers = gReleases.releases;
+        // An own handle gives back both of its blocks.
+        DisposeHandle(nullptr, NewHandle(nullptr, 8));
+    }
     EXPECT_EQ(releasesOfOthers, 0);
     EXPECT_EQ(gReleases.releases, 2);
     EXPECT_TRUE(gReleases.handedOut.empty());

@@ -216,12 +216,8 @@ protected:
     void SetUp() override {
         Lifecycle::SetUp();
         gDialogsShown = 0;
-        gToneDialogStandIn = ConfirmAtOnce;
     }
-    void TearDown() override {
-        gToneDialogStandIn = nullptr;
-        Lifecycle::TearDown();
-    }
+    const ScopedSeam<ToneDialogStandIn> dialog{&gToneDialogStandIn, ConfirmAtOnce};
 };
 
 TEST_P(LifecycleWithoutParameterBlock, ReportsMemFull) {

@@ -92,17 +92,52 @@ TEST(DescriptorText, ALaterEntryReplacesOneWithTheSameKey) {
     EXPECT_EQ(FormatDescriptorInline(entries), "Coar long 3; Scl  long 2");
 }
 
+// A line of the wrong layout is quoted; a key that is neither four characters nor a
+// name --set takes is named as unknown.
 TEST(DescriptorText, ABadLineIsNamedByItsNumber) {
-    const char* bad[] = {"Coar long",    "Coar int 3", "Coar bool yes",
-                         "Coar long 3x", "Coarlong 3", "Coar long 99999999999"};
-    for (const char* line : bad) {
+    const struct {
+        const char* line;
+        const char* error;
+    } bad[] = {
+        {"Coar long", " is not \"KEY long N\" or \"KEY bool true|false\": Coar long"},
+        {"Coar int 3", " is not \"KEY long N\" or \"KEY bool true|false\": Coar int 3"},
+        {"Coar bool yes", " is not \"KEY long N\" or \"KEY bool true|false\": Coar bool yes"},
+        {"Coar long 3x", " is not \"KEY long N\" or \"KEY bool true|false\": Coar long 3x"},
+        {"Coar long 99999999999",
+         " is not \"KEY long N\" or \"KEY bool true|false\": Coar long 99999999999"},
+        {"Scl long 3", " is not \"KEY long N\" or \"KEY bool true|false\": Scl long 3"},
+        {"Coarlong 3",
+         ": unknown key \"Coarlong\" (use coarseness, scale, xOffset, yOffset, antialias or "
+         "a four-character key)"},
+        {"scale long", " is not \"KEY long N\" or \"KEY bool true|false\": scale long"},
+        {"xOffset bool true", ": xOffset takes an integer: \"xOffset long N\""},
+    };
+    for (const auto& c : bad) {
         std::vector<DescriptorEntry> entries;
         std::string error;
         EXPECT_FALSE(
-            ParseDescriptorText(std::string("Scl  long 2\n") + line + "\n", &entries, &error))
-            << line;
-        EXPECT_EQ(error.find("descriptor line 2 is not"), 0u) << error;
+            ParseDescriptorText(std::string("Scl  long 2\n") + c.line + "\n", &entries, &error))
+            << c.line;
+        EXPECT_EQ(error, std::string("descriptor line 2") + c.error);
     }
+}
+
+// Every name --set takes serves as the key of a line, with the key's own type.
+TEST(DescriptorText, ALineMayNameItsKeyAsSetDoes) {
+    std::vector<DescriptorEntry> named, coded;
+    std::string error;
+    ASSERT_TRUE(
+        ParseDescriptorText("coarseness long -4\nscale long 3\nxOffset long 7\n"
+                            "yOffset long -8\nantialias bool true\n",
+                            &named, &error))
+        << error;
+    for (const char* set :
+         {"coarseness=-4", "scale=3", "xOffset=7", "yOffset=-8", "antialias=true"}) {
+        DescriptorEntry entry;
+        ASSERT_TRUE(ParseSetting(set, &entry, &error)) << error;
+        SetDescriptorEntry(&coded, entry);
+    }
+    EXPECT_EQ(FormatDescriptorText(named), FormatDescriptorText(coded));
 }
 
 }  // namespace

@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 Bytes ReadSample(const char* name) {
     const char* root = getenv("KESTRANE_ROOT");
-    const std::string path = std::string(root ? root : ".") + "/../shared/samples/" + name;
+    const std::string path = std::string(root ? root : ".") + "/samples/" + name;
     FILE* file = fopen(path.c_str(), "rb");
     if (!file) return Bytes();
     Bytes bytes;
@@ -271,7 +271,7 @@ Bytes ReadSample(const char* name) {
 // A real photograph: it passes whole, and 300 bytes altered inside its image data are seen.
 TEST(PngChecks, ASamplePhotographPassesAndItsDamageIsSeen) {
     Bytes png = ReadSample("astronaut.png");
-    if (png.empty()) GTEST_SKIP() << "no sample photographs beside the checkout";
+    ASSERT_FALSE(png.empty()) << "cannot read samples/astronaut.png";
     EXPECT_EQ("", Check(png));
     const size_t middle = png.size() / 2;
     for (size_t i = 0; i < 300; ++i) png[middle + i] ^= 0xA5;

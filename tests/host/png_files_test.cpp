@@ -110,14 +110,15 @@ TEST(PngFiles, APictureOfManyChunksReadsBackTheSame) {
     remove(path.c_str());
 }
 
+// The tree's own sample: every checkout has it, so a test that reads it never skips.
 std::string SamplePath(const char* name) {
     const char* root = getenv("KESTRANE_ROOT");
-    return std::string(root ? root : ".") + "/../shared/samples/" + name;
+    return std::string(root ? root : ".") + "/samples/" + name;
 }
 
 TEST(PngFiles, ADamagedPhotographIsRefusedWithItsReason) {
     const std::string whole = ReadBytes(SamplePath("astronaut.png"));
-    if (whole.empty()) GTEST_SKIP() << "no sample photographs beside the checkout";
+    ASSERT_FALSE(whole.empty()) << "cannot read " << SamplePath("astronaut.png");
     HostImage image;
     std::string error;
     ASSERT_TRUE(ReadPng(SamplePath("astronaut.png"), &image, &error)) << error;
@@ -142,12 +143,13 @@ TEST(PngFiles, ADamagedPhotographIsRefusedWithItsReason) {
     remove(path.c_str());
 }
 
+// The 512x512 RGB sample needs about 4.5 MB as the host holds it.
 TEST(PngFiles, TooLargeForTheBudgetIsRefusedBeforeDecoding) {
-    const std::string whole = ReadBytes(SamplePath("coffee.png"));
-    if (whole.empty()) GTEST_SKIP() << "no sample photographs beside the checkout";
+    const std::string whole = ReadBytes(SamplePath("astronaut.png"));
+    ASSERT_FALSE(whole.empty()) << "cannot read " << SamplePath("astronaut.png");
     HostImage image;
     std::string error;
-    EXPECT_FALSE(ReadPng(SamplePath("coffee.png"), &image, &error, 1 << 20));
+    EXPECT_FALSE(ReadPng(SamplePath("astronaut.png"), &image, &error, 1 << 20));
     EXPECT_NE(error.find("image too large: "), std::string::npos) << error;
     EXPECT_NE(error.find("1 MB available"), std::string::npos) << error;
     EXPECT_TRUE(image.pixels.empty());

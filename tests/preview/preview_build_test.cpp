@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "preview_fixture.h"
+#include "preview_poll_stand_in.h"
 #include "ui/preview_build.h"
 #include "ui/preview_geometry.h"
 
@@ -277,6 +278,34 @@ TEST_F(PreviewBuild, CancelledRenderShowsWhatTheOutputHeldBefore) {
     EXPECT_EQ(userCanceledErr, host.result);
     EXPECT_EQ(33, PanePixel(40, 40)[0]);
     EXPECT_EQ(1, PaneMask(40, 40));
+}
+
+// The poll as the queue answers when a newer request came in just as the render
+// finished: nothing during the render, a cancel once the output has been written.
+const std::vector<uint8_t>* gWatchedOutput = nullptr;
+int CancelOnceTheOutputIsWritten() {
+    for (uint8_t b : *gWatchedOutput)
+        if (b != 33) return 1;
+    return 0;
+}
+
+TEST_F(PreviewBuild, ANewerRequestAfterTheRenderKeepsTheLastPicture) {
+    host.SetUp(16, 16, 1, 1);
+    for (uint8_t& b : host.input) b = 100;
+    for (uint8_t& b : host.output) b = 33;
+    AllocPreviewBuffers(&host.globals);
+    BuildPreview(&host.globals, false);
+    ASSERT_EQ(100, PanePixel(40, 40)[0]);
+
+    gWatchedOutput = &host.output;
+    const ScopedSeam<PreviewPollStandIn> poll{&gPreviewPollStandIn,
+                                              CancelOnceTheOutputIsWritten};
+    BuildPreview(&host.globals, true);
+    EXPECT_EQ(noErr, host.result) << "the render itself finished";
+    EXPECT_NE(33, host.output[host.Offset(8, 8, 0)]) << "and wrote the output";
+    // The newer build will show it; until then the pane keeps the unfiltered picture.
+    for (int r = 40; r < 56; ++r)
+        for (int c = 40; c < 56; ++c) ASSERT_EQ(100, PanePixel(r, c)[0]) << r << "," << c;
 }
 
 }  // namespace

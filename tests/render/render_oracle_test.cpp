@@ -13,10 +13,11 @@
 #include "engine/noise_row_kernel.h"
 #include "engine/pass_members.h"
 #include "engine/tone_pass.h"
-#include "preview_protocol/preview_poll_stand_in.h"
+#include "preview_poll_stand_in.h"
 #include "record_over_picture.h"
 #include "reference_render_tone.h"
 #include "render/render_tone.h"
+#include "scoped_seam.h"
 
 namespace {
 
@@ -273,14 +274,9 @@ int HostCheckPointsOf(const std::vector<HostCall>& calls) {
 
 class RenderOracle : public ::testing::Test {
 protected:
-    void SetUp() override {
-        hostKind = gHostKind;
-        gPreviewPollStandIn = RecordPoll;
-    }
-    void TearDown() override {
-        gPreviewPollStandIn = nullptr;
-        gHostKind = hostKind;
-    }
+    void SetUp() override { hostKind = gHostKind; }
+    void TearDown() override { gHostKind = hostKind; }
+    const ScopedSeam<PreviewPollStandIn> poll{&gPreviewPollStandIn, RecordPoll};
     // Without a stop, then stopped by the host at every check point in turn, and by
     // the poll at the first and the last.
     void ExpectSameLayerAtEveryStop(const PassCase& k) {

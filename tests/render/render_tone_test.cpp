@@ -12,17 +12,14 @@
 #include "record_over_picture.h"
 #include "reference_render_tone.h"
 #include "render/render_tone.h"
+#include "scoped_seam.h"
 
 namespace {
 
 // Puts back the module-wide values a test changes.
 struct ModuleStateGuard {
     int32_t hostKind = gHostKind;
-    BlockHeapHooks heap = gBlockHeapHooks;
-    ~ModuleStateGuard() {
-        gHostKind = hostKind;
-        gBlockHeapHooks = heap;
-    }
+    ~ModuleStateGuard() { gHostKind = hostKind; }
 };
 
 void FillRamp(TestPicture* picture) {
@@ -209,10 +206,9 @@ TEST(RenderTone, ResultTellsHowThePassEnded) {
         SetUpRecord(&host, &picture, plugInModeRGBColor);
         host.result = 77;
         gHostCalls.abortAtCall = k.abortAt;
-        if (k.blocksUntilFailure) {
-            gBlocksUntilFailure = k.blocksUntilFailure;
-            gBlockHeapHooks = BlockHeapHooks{FailingAllocate, nullptr};
-        }
+        gBlocksUntilFailure = k.blocksUntilFailure;
+        const BlockHeapHooks hooks = {k.blocksUntilFailure ? FailingAllocate : nullptr, nullptr};
+        const ScopedSeam heap(&gBlockHeapHooks, hooks);
         RenderTone(&host.globals);
         EXPECT_EQ(host.result, k.result == noErr ? 77 : k.result) << "noErr is not stored";
         EXPECT_EQ(ProgressDone(1800), k.reports);

@@ -14,6 +14,7 @@
 #include "engine/tone_pass.h"
 #include "memory/block_heap.h"
 #include "reference_render_tone.h"
+#include "scoped_seam.h"
 #include "test_picture.h"
 
 namespace {
@@ -301,12 +302,6 @@ TEST(TonePass, StridesAreTheViewsOwn) {
             }
 }
 
-// Puts back the block heap's hooks, also when an assertion ends the test early.
-struct BlockHeapHooksGuard {
-    BlockHeapHooks saved = gBlockHeapHooks;
-    ~BlockHeapHooksGuard() { gBlockHeapHooks = saved; }
-};
-
 // Counts the pass's blocks, fails the chosen one and knows what is still taken.
 struct WatchedBlocks {
     int calls = 0;
@@ -328,8 +323,7 @@ void WatchedRelease(void* block) {
 }
 
 TEST(TonePass, EachWorkingBlockThatCannotBeHadIsOutOfMemoryAndLeavesNothing) {
-    BlockHeapHooksGuard guard;
-    gBlockHeapHooks = BlockHeapHooks{WatchedAllocate, WatchedRelease};
+    const ScopedSeam heap(&gBlockHeapHooks, BlockHeapHooks{WatchedAllocate, WatchedRelease});
     // 600 x 1000 x 8 level bytes need two bands: with the map rows and the band
     // table that is four blocks.
     // With helper threads, each helper's scratch and the crew's block follow.

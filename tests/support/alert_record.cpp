@@ -5,12 +5,14 @@
 #include "ui/alert_box.h"
 #include "ui/alert_strings.h"
 
-AlertRecord gAlertRecord;
+AlertRecord* gAlertRecording = nullptr;
 
 // As LoadStringA delivers a string of the module's table into a buffer of that size.
 int LoadModuleString(void* module, int16_t id, char* buffer, int size) {
-    gAlertRecord.lastModule = module;
-    gAlertRecord.lastMessageId = id;
+    if (gAlertRecording) {
+        gAlertRecording->lastModule = module;
+        gAlertRecording->lastMessageId = id;
+    }
     const char* text = "";
     if (id == KESTRANE_ALERT_ID_ADVANCE_STATE) text = KESTRANE_TEXT_ALERT_ADVANCE_STATE;
     if (id == KESTRANE_MESSAGE_ID_ADVANCE_STATE) text = KESTRANE_TEXT_MESSAGE_ADVANCE_STATE;
@@ -22,9 +24,11 @@ int LoadModuleString(void* module, int16_t id, char* buffer, int size) {
 }
 
 intptr_t ShowWarningBox(void* owner, const char* text) {
-    gAlertRecord.shownCount += 1;
-    gAlertRecord.lastOwner = owner;
-    ClearPString(&gAlertRecord.lastText);
-    AppendCString(&gAlertRecord.lastText, text);
+    if (gAlertRecording) {
+        gAlertRecording->shownCount += 1;
+        gAlertRecording->lastOwner = owner;
+        ClearPString(&gAlertRecording->lastText);
+        AppendCString(&gAlertRecording->lastText, text);
+    }
     return 0;
 }

@@ -6,8 +6,7 @@ ToneDialogStandIn gToneDialogStandIn = nullptr;
 
 Boolean RunToneDialog(FilterGlobals* globals) {
     if (gToneDialogStandIn) return gToneDialogStandIn(globals);
-    // As when Windows cannot make the dialog: an error already in the result stays;
-    // otherwise the run stops as cancelled.
+    // As the native twin answers.
     if (*globals->result == noErr) *globals->result = userCanceledErr;
     return false;
 }

@@ -25,23 +25,24 @@ std::string Replaced(std::string text, const std::string& what, const std::strin
 
 class AlertTest : public ::testing::Test {
 protected:
-    void SetUp() override { gAlertRecord = AlertRecord(); }
+    AlertRecord record = AlertRecord();
+    const ScopedSeam<AlertRecord*> recording{&gAlertRecording, &record};
     int moduleToken = 0;
     void* module = &moduleToken;
 };
 
 TEST_F(AlertTest, PresentCallbackShowsNothing) {
     EXPECT_TRUE(CheckAdvanceState(AdvanceStateStub, module));
-    EXPECT_EQ(gAlertRecord.shownCount, 0);
+    EXPECT_EQ(record.shownCount, 0);
 }
 
 TEST_F(AlertTest, MissingCallbackShowsOneWarningQuotingTheVersion) {
     EXPECT_FALSE(CheckAdvanceState(nullptr, module));
-    EXPECT_EQ(gAlertRecord.shownCount, 1);
-    EXPECT_EQ(gAlertRecord.lastModule, module);
-    EXPECT_EQ(gAlertRecord.lastOwner, nullptr);
-    EXPECT_EQ(gAlertRecord.lastMessageId, 16992);
-    const std::string text = TextOf(gAlertRecord.lastText);
+    EXPECT_EQ(record.shownCount, 1);
+    EXPECT_EQ(record.lastModule, module);
+    EXPECT_EQ(record.lastOwner, nullptr);
+    EXPECT_EQ(record.lastMessageId, 16992);
+    const std::string text = TextOf(record.lastText);
     EXPECT_EQ(text, Replaced(KESTRANE_TEXT_MESSAGE_ADVANCE_STATE, "^1", "3.0"));
     EXPECT_NE(text.find("filter interface 3.0 or later"), std::string::npos);
     // (A bare '^' may still be there: 0x5E is also a Shift_JIS trail byte.)
@@ -52,19 +53,19 @@ TEST_F(AlertTest, AlertIdZeroShowsNothing) {
     PString value;
     RealToPString(&value, 3.0, 1);
     EXPECT_EQ(ShowWarningAlert(module, nullptr, 0, 16992, &value, nullptr), 0);
-    EXPECT_EQ(gAlertRecord.shownCount, 0);
+    EXPECT_EQ(record.shownCount, 0);
 }
 
 TEST_F(AlertTest, MessageIdZeroGivesAnEmptyMessage) {
     ShowWarningAlert(module, nullptr, 16990, 0, nullptr, nullptr);
-    EXPECT_EQ(gAlertRecord.shownCount, 1);
-    EXPECT_EQ(gAlertRecord.lastText.bytes[0], 0);
+    EXPECT_EQ(record.shownCount, 1);
+    EXPECT_EQ(record.lastText.bytes[0], 0);
 }
 
 TEST_F(AlertTest, UnknownMessageIdGivesAnEmptyMessage) {
     ShowWarningAlert(module, nullptr, 16990, 123, nullptr, nullptr);
-    EXPECT_EQ(gAlertRecord.shownCount, 1);
-    EXPECT_EQ(gAlertRecord.lastText.bytes[0], 0);
+    EXPECT_EQ(record.shownCount, 1);
+    EXPECT_EQ(record.lastText.bytes[0], 0);
 }
 
 TEST(AlertStrings, FitTheLoadBufferAfterSubstitution) {

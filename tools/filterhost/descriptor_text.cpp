@@ -57,6 +57,14 @@ static const NamedParameter* FindNamedParameter(const std::string& name) {
     return nullptr;
 }
 
+// "(use coarseness, scale, ... or a four-character key)", from the table.
+static std::string KeyHint() {
+    std::string hint = "(use ";
+    for (const NamedParameter& p : kNamedParameters) hint += std::string(p.name) + ", ";
+    hint.erase(hint.size() - 2);
+    return hint + " or a four-character key)";
+}
+
 // A named key takes a value of its own type only; for a Boolean, 1 and 0 are true and
 // false as well. Any other key takes the type its value shows.
 static bool ParseNamedValue(const NamedParameter& parameter, const std::string& text,
@@ -91,9 +99,7 @@ bool ParseSetting(const std::string& text, DescriptorEntry* entry, std::string* 
         return ParseNamedValue(*named, value, entry, error);
     }
     if (!TextToFourCC(name, &entry->key)) {
-        *error = "--set: unknown key \"" + name +
-                 "\" (use coarseness, scale, xOffset, yOffset, antialias or a four-character "
-                 "key)";
+        *error = "--set: unknown key \"" + name + "\" " + KeyHint();
         return false;
     }
     if (!ParseValue(value, entry)) {
@@ -114,6 +120,51 @@ static std::string EntryText(const DescriptorEntry& entry) {
     return FourCCText(entry.key) + " " + FourCCText(entry.type) + " " + ValueText(entry);
 }
 
+// "long N" or "bool true|false", what follows the key of a line.
+static bool ParseTypedValue(const std::string& text, DescriptorEntry* entry) {
+    if (text.size() < 6 || text[4] != ' ') return false;
+    const std::string type = text.substr(0, 4);
+    const std::string value = text.substr(5);
+    if (type == "long") {
+        entry->type = typeInteger;
+        return ParseInteger(value, &entry->value);
+    }
+    if (type != "bool" || (value != "true" && value != "false")) return false;
+    entry->type = typeBoolean;
+    entry->value = value == "true" ? 1 : 0;
+    return true;
+}
+
+// One line: a readable name or a four-character key, then its type and value. Returns
+// what is wrong with it, empty when it is good.
+static std::string ParseDescriptorLine(const std::string& line, DescriptorEntry* entry) {
+    const std::string layout = " is not \"KEY long N\" or \"KEY bool true|false\": " + line;
+    const size_t space = line.find(' ');
+    const std::string word = line.substr(0, space);
+    const NamedParameter* named = space == std::string::npos ? nullptr
+                                                             : FindNamedParameter(word);
+    std::string rest;
+    if (named) {
+        TextToFourCC(named->code, &entry->key);
+        rest = line.substr(space + 1);
+    } else if (line.size() > 4 && line[4] == ' ') {
+        TextToFourCC(line.substr(0, 4), &entry->key);
+        rest = line.substr(5);
+    } else if (word.size() > 4) {
+        return ": unknown key \"" + word + "\" " + KeyHint();
+    } else {
+        return layout;
+    }
+    if (!ParseTypedValue(rest, entry)) return layout;
+    if (named && entry->type != named->type) {
+        const bool boolean = named->type == typeBoolean;
+        return std::string(": ") + named->name +
+               (boolean ? " takes true or false: \"" : " takes an integer: \"") + named->name +
+               (boolean ? " bool true|false\"" : " long N\"");
+    }
+    return std::string();
+}
+
 bool ParseDescriptorText(const std::string& text, std::vector<DescriptorEntry>* entries,
                          std::string* error) {
     size_t start = 0;
@@ -127,25 +178,9 @@ bool ParseDescriptorText(const std::string& text, std::vector<DescriptorEntry>* 
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         DescriptorEntry entry;
-        bool good = line.size() > 10 && line[4] == ' ' && line[9] == ' ' &&
-                    TextToFourCC(line.substr(0, 4), &entry.key);
-        if (good) {
-            const std::string type = line.substr(5, 4);
-            const std::string value = line.substr(10);
-            if (type == "long") {
-                entry.type = typeInteger;
-                good = ParseInteger(value, &entry.value);
-            } else if (type == "bool") {
-                entry.type = typeBoolean;
-                good = value == "true" || value == "false";
-                entry.value = value == "true" ? 1 : 0;
-            } else {
-                good = false;
-            }
-        }
-        if (!good) {
-            *error = "descriptor line " + std::to_string(lineNumber) +
-                     " is not \"KEY long N\" or \"KEY bool true|false\": " + line;
+        const std::string problem = ParseDescriptorLine(line, &entry);
+        if (!problem.empty()) {
+            *error = "descriptor line " + std::to_string(lineNumber) + problem;
             return false;
         }
         SetDescriptorEntry(entries, entry);

@@ -2,6 +2,7 @@
 // "KEY TYPE VALUE", the key being exactly four characters (a trailing space is
 // written as is, so a key is always columns 1 to 4), TYPE "long" or "bool", VALUE a
 // decimal integer or true/false. Lines starting with '#' and empty lines are ignored.
+// In place of the four characters a line may give the name --set takes ("scale long 3").
 //   Coar long 12
 //   Scl  long 3
 //   Anti bool true
@@ -26,6 +27,8 @@ bool TextToFourCC(const std::string& text, uint32_t* code);
 // four-character key the type follows from the value (true/false or an integer).
 bool ParseSetting(const std::string& text, DescriptorEntry* entry, std::string* error);
 
+// The text form; a line may also name its key as --set does ("scale long 3" for
+// "Scl  long 3"). A bad line or an unknown key is named with its line number.
 bool ParseDescriptorText(const std::string& text, std::vector<DescriptorEntry>* entries,
                          std::string* error);
 std::string FormatDescriptorText(const std::vector<DescriptorEntry>& entries);

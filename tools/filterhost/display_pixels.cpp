@@ -2,11 +2,9 @@
 // so both interleaved (colBytes = planes) and planar maps are drawn.
 #include "display_pixels.h"
 
-#include <windows.h>
-
 #include "host_session.h"
-#include "host_windows.h"
 #include "no_throw.h"
+#include "pixel_device.h"
 
 static uint32_t Checker(int row, int column) {
     return ((row / 8 + column / 8) & 1) ? 0xCC : 0xFF;
@@ -53,21 +51,12 @@ bool ComposePixelMap(const PSPixelMap* source, const VRect& srcRect,
 OSErr HOSTCALL HostDisplayPixels(const PSPixelMap* source, const VRect* srcRect, int32_t dstRow,
                                  int32_t dstCol, void* platformContext) {
     if (gSession) ++gSession->displayPixelsCalls;
-    NotePreviewShown();
+    NotePreviewDrawn();
     if (!srcRect || !platformContext) return filterBadParameters;
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
     if (!ComposePixelMap(source, *srcRect, &pixels, &width, &height)) return filterBadParameters;
-    BITMAPINFO info;
-    ZeroMemory(&info, sizeof info);
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    const int lines = SetDIBitsToDevice(static_cast<HDC>(platformContext), dstCol, dstRow,
-                                        DWORD(width), DWORD(height), 0, 0, 0, UINT(height),
-                                        pixels.data(), &info, DIB_RGB_COLORS);
-    return lines > 0 ? noErr : filterBadParameters;
+    return DrawOnDevice(platformContext, dstRow, dstCol, pixels, width, height)
+               ? noErr
+               : filterBadParameters;
 }

@@ -4,7 +4,6 @@
 #include <stdio.h>
 
 #include "descriptor_suite.h"
-#include "host_windows.h"
 
 static void Line(std::string* text, const char* name, const std::string& value) {
     *text += name;
@@ -18,7 +17,7 @@ static void Line(std::string* text, const char* name, long value) {
 }
 
 std::string HostReportText(int exitCode, const std::string& message, const RunOutcome* outcome,
-                           const HostSession* session) {
+                           const HostSession* session, const std::vector<AlertSeen>& alerts) {
     std::string text;
     Line(&text, "exit_code", exitCode);
     Line(&text, "message", message);
@@ -54,7 +53,6 @@ std::string HostReportText(int exitCode, const std::string& message, const RunOu
         Line(&text, "advance_state_calls", session->advanceStateCalls);
         Line(&text, "display_pixels_calls", session->displayPixelsCalls);
     }
-    const std::vector<AlertSeen> alerts = AlertsSeen();
     Line(&text, "alerts", long(alerts.size()));
     for (size_t i = 0; i < alerts.size(); ++i) {
         const std::string prefix = "alert" + std::to_string(i + 1);

@@ -3,11 +3,15 @@
 #define FILTERHOST_HOST_REPORT_H
 
 #include <string>
+#include <vector>
 
+#include "alert_seen.h"
 #include "host_session.h"
 #include "run_sequence.h"
 
+// outcome and session are null when the run ended before the plug-in ran; alerts are
+// the dialogs the watcher saw.
 std::string HostReportText(int exitCode, const std::string& message, const RunOutcome* outcome,
-                           const HostSession* session);
+                           const HostSession* session, const std::vector<AlertSeen>& alerts);
 
 #endif

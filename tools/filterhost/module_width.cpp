@@ -38,7 +38,7 @@ ModuleWidth ModuleWidthOfBytes(const uint8_t* bytes, size_t size) {
     const uint32_t machine = ReadLE(bytes + pe + 4, 2);
     if (machine == kMachineI386) return ModuleWidth::bits32;
     if (machine == kMachineAmd64) return ModuleWidth::bits64;
-    return ModuleWidth::unknown;
+    return ModuleWidth::otherMachine;
 }
 
 ModuleWidth ModuleWidthOfFile(const std::string& path) {
@@ -55,9 +55,21 @@ ModuleWidth HostWidth() {
 }
 
 std::string OtherWidthMessage(const std::string& path, ModuleWidth pluginWidth) {
-    if (pluginWidth == ModuleWidth::unknown || pluginWidth == HostWidth()) return std::string();
+    if (pluginWidth != ModuleWidth::bits32 && pluginWidth != ModuleWidth::bits64) return "";
+    if (pluginWidth == HostWidth()) return std::string();
     return path + " is a " + WidthName(pluginWidth) + " plug-in, and this is the " +
            WidthName(HostWidth()) + " filterhost.exe, which loads only " +
            WidthName(HostWidth()) + " plug-ins: run it with the " + WidthName(pluginWidth) +
            " host, " + HostFor(pluginWidth);
+}
+
+std::string ModuleRefusal(const std::string& path, ModuleWidth pluginWidth) {
+    switch (pluginWidth) {
+    case ModuleWidth::unknown:
+        return path + " is not a plug-in (not a Windows DLL)";
+    case ModuleWidth::otherMachine:
+        return path + " is not a plug-in for this host (a Windows DLL for another processor)";
+    default:
+        return OtherWidthMessage(path, pluginWidth);
+    }
 }

@@ -7,7 +7,9 @@
 #include <stdint.h>
 #include <string>
 
-enum class ModuleWidth { unknown, bits32, bits64 };
+// unknown: not a Windows module at all (or the file cannot be read); otherMachine: a
+// Windows module for a processor other than i386 and x86-64.
+enum class ModuleWidth { unknown, bits32, bits64, otherMachine };
 
 // From the first bytes of a file: its PE header's machine (i386 or x86-64).
 ModuleWidth ModuleWidthOfBytes(const uint8_t* bytes, size_t size);
@@ -19,5 +21,10 @@ ModuleWidth HostWidth();
 // When the plug-in at path has the other width: a message that says so and names
 // the host to use; empty otherwise.
 std::string OtherWidthMessage(const std::string& path, ModuleWidth pluginWidth);
+
+// Why the file at path cannot be this host's plug-in, judged by its header before a load
+// is tried (which would fail with a bare format error): not a Windows DLL, a module for
+// another processor, or one of the other width. Empty when the header fits.
+std::string ModuleRefusal(const std::string& path, ModuleWidth pluginWidth);
 
 #endif

@@ -19,10 +19,6 @@ struct RunFiles {
     std::vector<StagedFile> staged;
 };
 
-// Whether a file can be created where path names one: a temporary is made beside it
-// and removed again. Checked for every destination before the plug-in runs.
-bool CanCreateFileAt(const std::string& path);
-
 bool StageTextFile(RunFiles* files, const std::string& path, const std::string& text,
                    std::string* error);
 bool StagePngFile(RunFiles* files, const std::string& path, const HostImage& image,

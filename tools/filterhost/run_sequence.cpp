@@ -19,12 +19,12 @@ const char* SelectorName(int16_t selector) {
 }
 
 // Adds the time spent inside the call to selectorMs[selector] when that is given.
-int16_t CallPlugin(const LoadedPlugin& plugin, int16_t selector, void* record, intptr_t* data,
+int16_t CallPlugin(PluginMainProc entry, int16_t selector, void* record, intptr_t* data,
                    HostSession* session, double* selectorMs) {
     int16_t result = 0;
     if (session) session->selectors.push_back(selector);
     const auto start = std::chrono::steady_clock::now();
-    plugin.entry(selector, record, data, &result);
+    entry(selector, record, data, &result);
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() -
                                                             start;
     if (selectorMs && selector >= 0 && selector <= 5) selectorMs[selector] += spent.count();
@@ -89,11 +89,11 @@ int16_t PlayInfoFor(const HostOptions& options) {
 }
 
 // Parameters (with the dialog), Prepare, Start, the Continue loop, Finish.
-int16_t RunOnce(const LoadedPlugin& plugin, FilterRecord* record, intptr_t* data,
-                HostSession* session, std::string* failedSelector, double* selectorMs) {
+int16_t RunOnce(PluginMainProc entry, FilterRecord* record, intptr_t* data, HostSession* session,
+                std::string* failedSelector, double* selectorMs) {
     const HostOptions& options = *session->options;
     auto step = [&](int16_t selector) {
-        const int16_t result = CallPlugin(plugin, selector, record, data, session, selectorMs);
+        const int16_t result = CallPlugin(entry, selector, record, data, session, selectorMs);
         if (result != noErr && failedSelector->empty()) *failedSelector = SelectorName(selector);
         return result;
     };
@@ -140,18 +140,17 @@ std::string ResultName(int16_t result) {
     }
 }
 
-int16_t RunAbout(const LoadedPlugin& plugin, void* owner) {
+int16_t RunAbout(PluginMainProc entry, void* owner) {
     PlatformData platform = {owner};
     AboutRecord about = AboutRecord();
     about.platformData = &platform;
     intptr_t data = 0;
-    return CallPlugin(plugin, filterSelectorAbout, &about, &data, nullptr, nullptr);
+    return CallPlugin(entry, filterSelectorAbout, &about, &data, nullptr, nullptr);
 }
 
-RunOutcome RunFilter(const LoadedPlugin& plugin, const HostOptions& options,
-                     const HostImage& input, const HostImage& mask,
-                     const std::vector<DescriptorEntry>& descriptor, void* owner,
-                     HostSession* session, PluginKeep* keep) {
+RunOutcome RunFilter(PluginMainProc entry, const HostOptions& options, const HostImage& input,
+                     const HostImage& mask, const std::vector<DescriptorEntry>& descriptor,
+                     void* owner, HostSession* session, PluginKeep* keep) {
     RunOutcome outcome;
     PlatformData platform = {owner};
     PIDescriptorParameters descriptorParameters = PIDescriptorParameters();
@@ -194,7 +193,7 @@ RunOutcome RunFilter(const LoadedPlugin& plugin, const HostOptions& options,
 
         const int writtenBefore = WrittenDescriptors();
         FillFilterRecord(*session, suites, parameters, &record);
-        outcome.result = RunOnce(plugin, &record, &data, session, &outcome.failedSelector,
+        outcome.result = RunOnce(entry, &record, &data, session, &outcome.failedSelector,
                                  outcome.selectorMs);
         parameters = record.parameters;
         if (outcome.result == noErr) FinishResult(session);
@@ -215,5 +214,8 @@ RunOutcome RunFilter(const LoadedPlugin& plugin, const HostOptions& options,
     outcome.parametersIsHostHandle = IsHostHandle(parameters);
     outcome.liveHandles = LiveHostHandles() - (outcome.parametersIsHostHandle ? 1 : 0);
     session->record = nullptr;
+    // The callbacks of a later plug-in call (About, a stray progress call) find no
+    // session rather than this one after it has gone.
+    gSession = nullptr;
     return outcome;
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "descriptor_text.h"
+#include "host_interface.h"
 #include "host_session.h"
-#include "plugin_loader.h"
 
 struct RunOutcome {
     int16_t result = 0;
@@ -30,15 +30,18 @@ struct PluginKeep {
 };
 
 // About with a platform data whose window is owner.
-int16_t RunAbout(const LoadedPlugin& plugin, void* owner);
+int16_t RunAbout(PluginMainProc entry, void* owner);
 
-// Runs the filter options.runs times. input and mask are the full-size documents; the
-// result of the last run is left in session->result. keep carries the plug-in's data
-// slot and parameter handle in and out.
-RunOutcome RunFilter(const LoadedPlugin& plugin, const HostOptions& options,
-                     const HostImage& input, const HostImage& mask,
-                     const std::vector<DescriptorEntry>& descriptor, void* owner,
-                     HostSession* session, PluginKeep* keep);
+// Runs the filter options.runs times through entry (a loaded plug-in's, or a module's
+// PluginMain linked into a native test) with this host's suites: the filter record
+// filled for input, advanceState serving its requests, the descriptor replayed and
+// what the plug-in records read back. input and mask are the full-size documents (a
+// mask of width 0 for none); the result of the last run is left in session->result.
+// owner is the window for the platform data, null for none. keep carries the
+// plug-in's data slot and parameter handle in and out.
+RunOutcome RunFilter(PluginMainProc entry, const HostOptions& options, const HostImage& input,
+                     const HostImage& mask, const std::vector<DescriptorEntry>& descriptor,
+                     void* owner, HostSession* session, PluginKeep* keep);
 
 // A one-line name for a plug-in result code.
 std::string ResultName(int16_t result);

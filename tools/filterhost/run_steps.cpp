@@ -1,9 +1,12 @@
+// The portable steps: what the checks and the reading decide, and the words for a
+// plug-in's failure. The steps that load a plug-in, open windows or stage files are in
+// run_steps_win.cpp.
 #include "run_steps.h"
 
-#include <windows.h>
-
+#include "file_system.h"
 #include "filter_record.h"
-#include "host_windows.h"
+#include "memory_budget.h"
+#include "path_checks.h"
 
 namespace {
 
@@ -20,36 +23,9 @@ const char* ModeName(int mode) {
     }
 }
 
-// What the host may still allocate: the address space left to the process, and no
-// more than the system can commit.
-uint64_t HostMemoryBudget() {
-    MEMORYSTATUSEX status;
-    status.dwLength = sizeof status;
-    if (!GlobalMemoryStatusEx(&status)) return kNoMemoryLimit;
-    return status.ullAvailVirtual < status.ullAvailPageFile ? status.ullAvailVirtual
-                                                            : status.ullAvailPageFile;
-}
-
-std::string FullPath(const std::string& path) {
-    char buffer[MAX_PATH * 2];
-    const DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
-    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : path;
-}
-
-// Every file the run will write must be possible before the plug-in runs.
-bool CheckDestinations(const HostOptions& options, std::string* error) {
-    const std::string* destinations[] = {&options.outputPath, &options.recordPath,
-                                         &options.reportPath};
-    for (const std::string* path : destinations) {
-        if (path->empty() || CanCreateFileAt(*path)) continue;
-        *error = "cannot write " + *path;
-        return false;
-    }
-    return true;
-}
-
 bool ReadMask(const HostOptions& options, const HostImage& image, HostImage* mask,
               std::string* error) {
+    if (!CheckPictureToRead(options.maskPath, error)) return false;
     if (!ReadGreyPng(options.maskPath, mask, error, HostMemoryBudget())) return false;
     if (mask->width == image.width && mask->height == image.height) return true;
     *error = "mask " + options.maskPath + " is " + std::to_string(mask->width) + "x" +
@@ -68,8 +44,12 @@ bool RectFitsImage(const HostOptions& options, const HostImage& image, std::stri
 
 }  // namespace
 
-bool NameTheSameFile(const std::string& a, const std::string& b) {
-    return lstrcmpiA(FullPath(a).c_str(), FullPath(b).c_str()) == 0;
+bool CheckDestinations(const HostOptions& options, std::string* error) {
+    const std::string* destinations[] = {&options.outputPath, &options.recordPath,
+                                         &options.reportPath};
+    for (const std::string* path : destinations)
+        if (!path->empty() && !CheckFileToWrite(*path, error)) return false;
+    return true;
 }
 
 bool CheckRunFiles(const HostOptions& options, std::string* error) {
@@ -98,6 +78,7 @@ bool LoadDescriptor(const HostOptions& options, std::vector<DescriptorEntry>* en
 }
 
 bool ReadRunImages(const HostOptions& options, RunInputs* inputs, std::string* error) {
+    if (!CheckPictureToRead(options.inputPath, error)) return false;
     if (!ReadPng(options.inputPath, &inputs->image, error, HostMemoryBudget())) return false;
     if (!options.maskPath.empty() && !ReadMask(options, inputs->image, &inputs->mask, error))
         return false;
@@ -118,39 +99,12 @@ bool PluginTakesImage(const HostOptions& options, const LoadedPlugin& plugin,
     return false;
 }
 
-bool LoadPluginForImage(const HostOptions& options, const HostImage& image, LoadedPlugin* plugin,
-                        std::string* error) {
-    if (!LoadPlugin(options.pluginPath, plugin, error)) return false;
-    if (PluginTakesImage(options, *plugin, image, error)) return true;
-    UnloadPlugin(plugin);
-    return false;
-}
-
-void StartAlertWatcherIfAsked(const HostOptions& options) {
-    if (options.closeAlerts || options.confirmDialogMs >= 0)
-        StartAlertWatcher(options.confirmDialogMs);
-}
-
-RunOutcome RunPlugin(const LoadedPlugin& plugin, const HostOptions& options,
-                     const RunInputs& inputs, HostSession* session, PluginKeep* keep) {
-    void* owner = CreateOwnerWindow(options.dialog);
-    const RunOutcome outcome = RunFilter(plugin, options, inputs.image, inputs.mask,
-                                         inputs.descriptor, owner, session, keep);
-    DestroyOwnerWindow(owner);
-    return outcome;
-}
-
+// A cancel is the user's choice (the dialog's Cancel, a stop during the render), not
+// a failure of the plug-in.
 std::string PluginFailure(const RunOutcome& outcome) {
+    if (outcome.result == userCanceledErr) return "cancelled; no output written";
     const std::string where = outcome.failedSelector.empty() ? ""
                                                              : " in " + outcome.failedSelector;
     return "the plug-in failed" + where + ": " + ResultName(outcome.result) +
            "; no output written";
-}
-
-bool StageRunOutputs(const HostOptions& options, const RunOutcome& outcome,
-                     const HostSession& session, RunFiles* files, std::string* error) {
-    if (!StagePngFile(files, options.outputPath, session.result, error)) return false;
-    if (options.recordPath.empty()) return true;
-    const std::string text = outcome.haveRecorded ? FormatDescriptorText(outcome.recorded) : "";
-    return StageTextFile(files, options.recordPath, text, error);
 }

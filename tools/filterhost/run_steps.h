@@ -1,6 +1,7 @@
 // The steps of one filter run on one image, shared by the single-image command and
 // the batch: check the files, read the inputs, make sure the plug-in takes the image,
-// run it, stage what it produced.
+// run it, stage what it produced. Loading, running under a window and staging are
+// Windows' (run_steps_win.cpp); the rest is portable.
 #ifndef FILTERHOST_RUN_STEPS_H
 #define FILTERHOST_RUN_STEPS_H
 
@@ -24,8 +25,9 @@ struct RunInputs {
     std::vector<DescriptorEntry> descriptor;
 };
 
-// Case does not tell Windows file names apart.
-bool NameTheSameFile(const std::string& a, const std::string& b);
+// Every file the run will write (output, record, report) must be possible before the
+// plug-in runs.
+bool CheckDestinations(const HostOptions& options, std::string* error);
 
 // The output must not replace the input, and every destination must be writable.
 bool CheckRunFiles(const HostOptions& options, std::string* error);
@@ -54,6 +56,8 @@ void StartAlertWatcherIfAsked(const HostOptions& options);
 RunOutcome RunPlugin(const LoadedPlugin& plugin, const HostOptions& options,
                      const RunInputs& inputs, HostSession* session, PluginKeep* keep);
 
+// The message of a run the plug-in ended with an error: "cancelled" for a cancel,
+// otherwise the failed selector and the result code.
 std::string PluginFailure(const RunOutcome& outcome);
 
 // Stages the filtered picture and, with --record, the descriptor the plug-in returned.

@@ -287,6 +287,25 @@ TEST_F(EndToEnd, DialogRunRendersTheConfirmedParameters) {
     EXPECT_EQ(ReadPicture("dialog.png").pixels, ReadPicture("silent_same.png").pixels);
 }
 
+// The dialog closed without OK (as Escape or the close box do) is the user's cancel:
+// one line that says so, the exit code of a plug-in's error, and no output.
+TEST_F(EndToEnd, DialogCancelledSaysSoAndWritesNothing) {
+    DeleteFileA(WorkFile("cancelled.png").c_str());
+    DeleteFileA(WorkFile("report.txt").c_str());
+    const ChildRun child = RunChild(
+        "filterhost.exe",
+        "--quiet --dialog --close-alerts --report " + WorkFile("report.txt") + " " + kModule +
+            " " + WorkFile("picture.png") + " " + WorkFile("cancelled.png"),
+        kWork);
+    EXPECT_EQ(child.exitCode, 2u) << child.errors;
+    EXPECT_EQ(child.errors, "filterhost: cancelled; no output written\r\n");
+    const auto report = ReadKeyValueFile(WorkFile("report.txt"));
+    ASSERT_FALSE(report.empty()) << "no report: the host did not get to the end";
+    EXPECT_EQ(report.at("result"), "-128");
+    EXPECT_EQ(report.at("alert1.title"), "Kestrane 1.1.0") << "the dialog was what closed";
+    EXPECT_FALSE(FileExists(WorkFile("cancelled.png")));
+}
+
 // A batch with the dialog: the parameters confirmed for the first picture serve the
 // second too, and each output is what a silent single run with them renders.
 TEST_F(EndToEnd, BatchAppliesTheConfirmedParametersToEveryPicture) {

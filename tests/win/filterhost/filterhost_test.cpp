@@ -110,6 +110,12 @@ protected:
         WriteTextFile(WorkFile("damaged.png"), damaged);
         WriteTextFile(WorkFile("huge.png"), DeclaredRgbPng(18918, 18918));
         WriteTextFile(WorkFile("wide.png"), DeclaredRgbPng(40000, 40000));
+        WriteTextFile(WorkFile("unknown_key.txt"), "Coar long 3\ncoarse long 4\n");
+        // A destination marked read-only (cleared first: an earlier run left it so).
+        SetFileAttributesA(WorkFile("locked.png").c_str(), FILE_ATTRIBUTE_NORMAL);
+        WriteTextFile(WorkFile("locked.png"), "locked");
+        SetFileAttributesA(WorkFile("locked.png").c_str(), FILE_ATTRIBUTE_READONLY);
+        CreateDirectoryA(WorkFile("folder.png").c_str(), nullptr);
     }
     void SetUp() override {
         DeleteFileA(WorkFile("out.png").c_str());
@@ -200,7 +206,50 @@ const ErrorCase kErrorCases[] = {
      "plug-in tests\\nothing.8bf does not exist"},
     {"PluginWithoutPropertyList",
      "tests\\invert_no_pipl.8bf tests\\filterhost_work\\rgb.png tests\\filterhost_work\\out.png",
-     1, "has no PiPL property list"},
+     1, "tests\\invert_no_pipl.8bf is not a filter plug-in: it has no PiPL property list"},
+    {"PluginNotADll",
+     "tests\\filterhost_work\\text.png tests\\filterhost_work\\rgb.png "
+     "tests\\filterhost_work\\out.png",
+     1, "filterhost: tests\\filterhost_work\\text.png is not a plug-in (not a Windows DLL)"},
+    {"PluginIsAProgram",
+     "filterhost.exe tests\\filterhost_work\\rgb.png tests\\filterhost_work\\out.png", 1,
+     "filterhost: filterhost.exe is not a filter plug-in: it has no PiPL property list"},
+    {"PluginIsAFolder",
+     "tests\\filterhost_work\\folder.png tests\\filterhost_work\\rgb.png "
+     "tests\\filterhost_work\\out.png",
+     1, "filterhost: tests\\filterhost_work\\folder.png is a folder, not a plug-in"},
+    {"InputIsAFolder",
+     "tests\\invert_test.8bf tests\\filterhost_work\\folder.png "
+     "tests\\filterhost_work\\out.png",
+     1, "filterhost: tests\\filterhost_work\\folder.png is a folder, not a picture"},
+    {"OutputFolderMissing",
+     "tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
+     "tests\\filterhost_work\\no_such\\out.png",
+     1,
+     "filterhost: cannot write tests\\filterhost_work\\no_such\\out.png: the folder "
+     "tests\\filterhost_work\\no_such does not exist"},
+    {"OutputIsAFolder",
+     "tests\\invert_test.8bf tests\\filterhost_work\\rgb.png tests\\filterhost_work\\folder.png",
+     1, "filterhost: cannot write tests\\filterhost_work\\folder.png: it is a folder"},
+    {"OutputReadOnly",
+     "tests\\invert_test.8bf tests\\filterhost_work\\rgb.png tests\\filterhost_work\\locked.png",
+     1, "filterhost: cannot write tests\\filterhost_work\\locked.png: it is read-only"},
+    {"OutDirInAMissingFolder",
+     "tests\\invert_test.8bf tests\\filterhost_work\\rgb.png --out-dir "
+     "tests\\filterhost_work\\no_such\\batch",
+     1,
+     "filterhost: cannot create the folder tests\\filterhost_work\\no_such\\batch: the "
+     "folder tests\\filterhost_work\\no_such does not exist"},
+    {"OutDirIsAFile",
+     "tests\\invert_test.8bf tests\\filterhost_work\\rgb.png --out-dir "
+     "tests\\filterhost_work\\text.png",
+     1, "filterhost: --out-dir tests\\filterhost_work\\text.png is a file, not a folder"},
+    {"ReplayWithAnUnknownKey",
+     "--replay tests\\filterhost_work\\unknown_key.txt tests\\invert_test.8bf "
+     "tests\\filterhost_work\\rgb.png tests\\filterhost_work\\out.png",
+     1,
+     "filterhost: tests\\filterhost_work\\unknown_key.txt: descriptor line 2: unknown key "
+     "\"coarse\" (use coarseness, scale, xOffset, yOffset, antialias or a four-character key)"},
     {"UnsupportedMode",
      "tests\\invert_rgb_only.8bf tests\\filterhost_work\\grey.png "
      "tests\\filterhost_work\\out.png",
@@ -219,7 +268,7 @@ const ErrorCase kErrorCases[] = {
     {"AbortedInContinue",
      "--abort-after 3 tests\\invert_test.8bf tests\\filterhost_work\\rgb.png "
      "tests\\filterhost_work\\out.png",
-     2, "the plug-in failed in Continue: -128 cancelled; no output written"},
+     2, "filterhost: cancelled; no output written"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FilterhostErrorTest, ::testing::ValuesIn(kErrorCases),
@@ -408,6 +457,13 @@ TEST_F(FilterhostTest, RecordThenReplayGivesTheSameDescriptor) {
     auto report = ReadReport(WorkFile("report.txt"));
     EXPECT_EQ(report["descriptor"], "Coar long 12; Anti bool true; Scl  long -3; Runs long 1");
     EXPECT_EQ(report["open_descriptor_tokens"], "0");
+    // A replay file may name the keys as --set does.
+    WriteTextFile(WorkFile("named.txt"),
+                  "coarseness long 12\nantialias bool true\nscale long -3\n");
+    run = RunHost("--replay " + WorkFile("named.txt") + " --record " + WorkFile("third.txt") +
+                  " " + files);
+    ASSERT_EQ(run.exitCode, 0u) << run.errors;
+    EXPECT_EQ(ReadAll(WorkFile("third.txt")), first);
 }
 
 // Files left in the work folder by a run: temporaries must not stay behind.

@@ -11,6 +11,7 @@
 #include "engine/tone_pass.h"
 #include "memory/block_heap.h"
 #include "reference_render_tone.h"
+#include "scoped_seam.h"
 #include "test_picture.h"
 
 namespace {
@@ -26,12 +27,6 @@ bool NoCheckPoint(void*, int32_t, int32_t) {
     return true;
 }
 
-// Puts back the block heap's hooks, also when an assertion ends the test early.
-struct BlockHeapHooksGuard {
-    BlockHeapHooks saved = gBlockHeapHooks;
-    ~BlockHeapHooksGuard() { gBlockHeapHooks = saved; }
-};
-
 TEST(RenderToneWin32, StorageBeyondTheAddressSpaceIsOutOfMemory) {
     ASSERT_EQ(sizeof(size_t), 4u);
     // 65535 x 65535 pixels: 64 GiB of planes, no buffers needed since nothing is read.
@@ -40,8 +35,7 @@ TEST(RenderToneWin32, StorageBeyondTheAddressSpaceIsOutOfMemory) {
     view.thresholdedPlanes = 3;
     view.bytesPerSample = 1;
     view.rect = PixelRect{-32768, -32768, 32767, 32767};
-    BlockHeapHooksGuard guard;
-    gBlockHeapHooks.allocate = CountingAlloc;
+    const ScopedSeam heap(&gBlockHeapHooks, BlockHeapHooks{CountingAlloc, nullptr});
     const ToneField field = ReferenceField({0, 1, 0, 0, 0}, 1.0);
     EXPECT_EQ(RunTonePass(view, field, ToneCheckPoint{NoCheckPoint, nullptr},
                           DefaultTonePassOptions()),

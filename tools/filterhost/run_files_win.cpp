@@ -14,15 +14,6 @@ std::string WindowsError() { return "Windows error " + std::to_string(GetLastErr
 
 }  // namespace
 
-bool CanCreateFileAt(const std::string& path) {
-    const std::string probe = TemporaryFor(path) + "-probe";
-    HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
-    return true;
-}
-
 bool StageTextFile(RunFiles* files, const std::string& path, const std::string& text,
                    std::string* error) {
     const std::string temporary = TemporaryFor(path);

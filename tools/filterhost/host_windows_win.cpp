@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "pixel_device.h"
+
 namespace {
 
 const char kOwnerClass[] = "FilterhostOwner";
@@ -23,7 +25,6 @@ struct DialogSeen {
     DWORD firstSeen;
 };
 std::vector<DialogSeen>* gWaiting = nullptr;
-volatile LONG gPreviewsShown = 0;
 // A dialog that shows no preview is confirmed after this long on screen.
 constexpr DWORD kConfirmWithoutPreviewMs = 60000;
 
@@ -55,8 +56,7 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM lparam) {
 
 bool ReadyToConfirm(DWORD upMs) {
     if (upMs < DWORD(gConfirmAfterMs)) return false;
-    return InterlockedCompareExchange(&gPreviewsShown, 0, 0) > 0 ||
-           upMs >= kConfirmWithoutPreviewMs;
+    return PreviewsDrawn() > 0 || upMs >= kConfirmWithoutPreviewMs;
 }
 
 // True once the window has been on screen for the confirm delay and its preview
@@ -135,7 +135,27 @@ void DestroyOwnerWindow(void* window) {
     if (window) DestroyWindow(static_cast<HWND>(window));
 }
 
-void NotePreviewShown() { InterlockedIncrement(&gPreviewsShown); }
+// Wine's ntdll exports its version; Windows' does not.
+static bool RunningUnderWine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Wine without an X server to reach refuses every top-level window, and so does a
+// Windows session without a desktop (a service): a window that can be made is the one
+// test that holds for both.
+bool CanShowWindows() {
+    void* window = CreateOwnerWindow(false);
+    DestroyOwnerWindow(window);
+    return window != nullptr;
+}
+
+std::string NoDisplayMessage(const std::string& option) {
+    std::string message = option + " needs a display to show its window on, and there is none";
+    if (RunningUnderWine())
+        message += " (Wine reaches no X server: set DISPLAY to a running one, e.g. Xvfb)";
+    return message;
+}
 
 void StartAlertWatcher(int confirmAfterMs) {
     if (gWatcher) return;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "descriptor_text.h"
+#include "file_system.h"
 #include "module_width.h"
 
 namespace {
@@ -42,61 +43,69 @@ bool FindPropertyList(HMODULE module, const uint8_t** data, size_t* size) {
     return *data != nullptr;
 }
 
-std::string LastErrorText() { return "Windows error " + std::to_string(GetLastError()); }
+// Why LoadLibrary refused a module whose header looked right.
+std::string LoadFailure(const std::string& path, DWORD error) {
+    const std::string code = "Windows error " + std::to_string(error);
+    if (error == ERROR_MOD_NOT_FOUND)
+        return "cannot load plug-in " + path + ": a DLL it needs is missing (" + code + ")";
+    return "cannot load plug-in " + path + " (" + code + ")";
+}
+
+// Refuses the module with error; false for the caller to return.
+bool Refuse(LoadedPlugin* plugin, std::string* error, const std::string& message) {
+    *error = message;
+    UnloadPlugin(plugin);
+    return false;
+}
 
 }  // namespace
 
 bool LoadPlugin(const std::string& path, LoadedPlugin* plugin, std::string* error) {
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        *error = "plug-in " + path + " does not exist";
+    const PathKind kind = KindOfPath(path);
+    if (kind != PathKind::file) {
+        *error = kind == PathKind::folder ? path + " is a folder, not a plug-in"
+                                          : "plug-in " + path + " does not exist";
         return false;
     }
-    // A module of the other width would fail to load with a bare format error.
-    const std::string otherWidth = OtherWidthMessage(path, ModuleWidthOfFile(path));
-    if (!otherWidth.empty()) {
-        *error = otherWidth;
+    const std::string refusal = ModuleRefusal(path, ModuleWidthOfFile(path));
+    if (!refusal.empty()) {
+        *error = refusal;
         return false;
     }
     HMODULE module = LoadLibraryA(path.c_str());
     if (!module) {
-        *error = "cannot load plug-in " + path + " (" + LastErrorText() + ")";
+        *error = LoadFailure(path, GetLastError());
         return false;
     }
     plugin->module = module;
+    const std::string notAFilter = path + " is not a filter plug-in";
     const uint8_t* data = nullptr;
     size_t size = 0;
-    if (!FindPropertyList(module, &data, &size)) {
-        *error = path + " has no PiPL property list: not a filter plug-in";
-        UnloadPlugin(plugin);
-        return false;
-    }
+    if (!FindPropertyList(module, &data, &size))
+        return Refuse(plugin, error, notAFilter + ": it has no PiPL property list");
     std::string parseError;
-    if (!ParsePipl(data, size, &plugin->pipl, &parseError)) {
-        *error = path + ": " + parseError;
-        UnloadPlugin(plugin);
-        return false;
-    }
+    if (!ParsePipl(data, size, &plugin->pipl, &parseError))
+        return Refuse(plugin, error, path + ": " + parseError);
     const uint32_t filterKind = MakeFourCC('8', 'B', 'F', 'M');
     if (!plugin->pipl.haveKind || plugin->pipl.kind != filterKind) {
-        *error = path + " is not a filter plug-in (kind " +
-                 (plugin->pipl.haveKind ? "'" + FourCCText(plugin->pipl.kind) + "'"
-                                        : "missing") +
-                 ", expected '8BFM')";
-        UnloadPlugin(plugin);
-        return false;
+        return Refuse(
+            plugin, error,
+            notAFilter + " (kind " +
+                (plugin->pipl.haveKind ? "'" + FourCCText(plugin->pipl.kind) + "'" : "missing") +
+                ", expected '8BFM')");
     }
     if (plugin->pipl.entryPoint.empty()) {
-        *error = path + " names no " + std::string(sizeof(void*) == 8 ? "64" : "32") +
-                 "-bit entry point (no '" + FourCCText(kEntryPointKey) + "' property)";
-        UnloadPlugin(plugin);
-        return false;
+        return Refuse(plugin, error,
+                      notAFilter + " for this host: it names no " +
+                          std::string(sizeof(void*) == 8 ? "64" : "32") +
+                          "-bit entry point (no '" + FourCCText(kEntryPointKey) + "' property)");
     }
     plugin->entry = reinterpret_cast<PluginMainProc>(
         reinterpret_cast<void*>(GetProcAddress(module, plugin->pipl.entryPoint.c_str())));
     if (!plugin->entry) {
-        *error = path + " does not export its entry point " + plugin->pipl.entryPoint;
-        UnloadPlugin(plugin);
-        return false;
+        return Refuse(plugin, error,
+                      notAFilter + ": it does not export its entry point " +
+                          plugin->pipl.entryPoint);
     }
     return true;
 }

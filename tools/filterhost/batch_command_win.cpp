@@ -11,7 +11,9 @@
 #include <windows.h>
 
 #include "batch_plan.h"
+#include "file_system.h"
 #include "host_windows.h"
+#include "path_checks.h"
 #include "run_steps.h"
 
 namespace {
@@ -31,16 +33,23 @@ double SecondsSince(const LARGE_INTEGER& start) {
     return double(now.QuadPart - start.QuadPart) / double(frequency.QuadPart);
 }
 
-bool FileExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
+// The output folder, made when missing (its parent must exist).
 bool MakeFolder(const std::string& path, std::string* error) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return true;
+    const PathKind kind = KindOfPath(path);
+    if (kind == PathKind::folder) return true;
+    if (kind == PathKind::file) {
+        *error = "--out-dir " + path + " is a file, not a folder";
+        return false;
+    }
     if (CreateDirectoryA(path.c_str(), nullptr)) return true;
+    const DWORD why = GetLastError();
+    const std::string parent = FolderOfPath(path);
     *error = "cannot create the folder " + path;
+    if (why == ERROR_PATH_NOT_FOUND)
+        *error += ": the folder " + parent + " does not exist";
+    else if (why == ERROR_ACCESS_DENIED || why == ERROR_WRITE_PROTECT)
+        *error += ": " + (parent.empty() ? std::string("the current folder") : parent) +
+                  " is read-only";
     return false;
 }
 
@@ -54,7 +63,7 @@ bool CheckBatchDestination(const HostOptions& options, const BatchState& state, 
         *error = output + " is already the output of " + options.inputPaths[size_t(earlier)];
         return false;
     }
-    if (!options.force && FileExists(output)) {
+    if (!options.force && KindOfPath(output) != PathKind::missing) {
         *error = output + " exists (--force replaces it)";
         return false;
     }
@@ -116,7 +125,8 @@ int BatchCommand(const HostOptions& options) {
     BatchState state;
     LoadedPlugin plugin;
     std::string error;
-    if (!LoadDescriptor(options, &state.descriptor, &error) ||
+    if (options.dialog && !CanShowWindows()) error = NoDisplayMessage("--dialog");
+    if (!error.empty() || !LoadDescriptor(options, &state.descriptor, &error) ||
         !MakeFolder(options.outDir, &error) ||
         !LoadPlugin(options.pluginPath, &plugin, &error)) {
         fprintf(stderr, "filterhost: %s\n", error.c_str());

@@ -34,10 +34,10 @@ int Finish(Finisher& finisher, int code, const std::string& message) {
     if (code != exitOk) DiscardRunFiles(&finisher.files);
     const std::string& reportPath = finisher.options->reportPath;
     std::string error;
-    if (!reportPath.empty() &&
-        !StageTextFile(&finisher.files, reportPath,
-                       HostReportText(code, message, finisher.outcome, finisher.session),
-                       &error)) {
+    if (!reportPath.empty() && !StageTextFile(&finisher.files, reportPath,
+                                              HostReportText(code, message, finisher.outcome,
+                                                             finisher.session, AlertsSeen()),
+                                              &error)) {
         fprintf(stderr, "filterhost: cannot write report %s\n", reportPath.c_str());
         DiscardRunFiles(&finisher.files);
         return code == exitOk ? exitHostError : code;
@@ -78,6 +78,8 @@ int RunCommand(const HostOptions& options) {
     std::string error;
     RunInputs inputs;
     LoadedPlugin plugin;
+    if (options.dialog && !CanShowWindows())
+        return Finish(finisher, exitHostError, NoDisplayMessage("--dialog"));
     if (!CheckRunFiles(options, &error) || !ReadRunInputs(options, &inputs, &error) ||
         !LoadPluginForImage(options, inputs.image, &plugin, &error))
         return Finish(finisher, exitHostError, error);
@@ -107,9 +109,10 @@ int InfoCommand(const HostOptions& options, bool about) {
         PrintInfo(options.pluginPath, plugin.pipl);
         return Finish(finisher, exitOk, "");
     }
+    if (!CanShowWindows()) return Finish(finisher, exitHostError, NoDisplayMessage("--about"));
     StartAlertWatcherIfAsked(options);
     void* owner = CreateOwnerWindow(true);
-    const int16_t result = RunAbout(plugin, owner);
+    const int16_t result = RunAbout(plugin.entry, owner);
     DestroyOwnerWindow(owner);
     if (result != noErr)
         return Finish(finisher, exitPluginError, "About failed: " + ResultName(result));

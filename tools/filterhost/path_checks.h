@@ -1,0 +1,19 @@
+// The checks of a run's files before anything is read or the plug-in runs, each
+// failure naming the path as the user gave it and saying what is wrong with it.
+#ifndef FILTERHOST_PATH_CHECKS_H
+#define FILTERHOST_PATH_CHECKS_H
+
+#include <string>
+
+// The folder part of a path: everything before its last separator, empty for a bare
+// name (the current folder).
+std::string FolderOfPath(const std::string& path);
+
+// A picture to read must not be a folder (a missing one is the reader's to report).
+bool CheckPictureToRead(const std::string& path, std::string* error);
+
+// A file the run will write: not a folder, not read-only, in a folder that exists and
+// takes new files.
+bool CheckFileToWrite(const std::string& path, std::string* error);
+
+#endif

@@ -1,0 +1,27 @@
+#include "pixel_device.h"
+
+#include <windows.h>
+
+namespace {
+volatile LONG gPreviewsDrawn = 0;
+}
+
+bool DrawOnDevice(void* device, int32_t row, int32_t column, const std::vector<uint32_t>& pixels,
+                  int width, int height) {
+    BITMAPINFO info;
+    ZeroMemory(&info, sizeof info);
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const int lines = SetDIBitsToDevice(static_cast<HDC>(device), column, row, DWORD(width),
+                                        DWORD(height), 0, 0, 0, UINT(height), pixels.data(),
+                                        &info, DIB_RGB_COLORS);
+    return lines > 0;
+}
+
+void NotePreviewDrawn() { InterlockedIncrement(&gPreviewsDrawn); }
+
+long PreviewsDrawn() { return InterlockedCompareExchange(&gPreviewsDrawn, 0, 0); }

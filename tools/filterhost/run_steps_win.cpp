@@ -1,0 +1,35 @@
+// The steps that need Windows: loading the plug-in, its owner window, the alert
+// watcher, and staging the files the run writes.
+#include "run_steps.h"
+
+#include "host_windows.h"
+
+bool LoadPluginForImage(const HostOptions& options, const HostImage& image, LoadedPlugin* plugin,
+                        std::string* error) {
+    if (!LoadPlugin(options.pluginPath, plugin, error)) return false;
+    if (PluginTakesImage(options, *plugin, image, error)) return true;
+    UnloadPlugin(plugin);
+    return false;
+}
+
+void StartAlertWatcherIfAsked(const HostOptions& options) {
+    if (options.closeAlerts || options.confirmDialogMs >= 0)
+        StartAlertWatcher(options.confirmDialogMs);
+}
+
+RunOutcome RunPlugin(const LoadedPlugin& plugin, const HostOptions& options,
+                     const RunInputs& inputs, HostSession* session, PluginKeep* keep) {
+    void* owner = CreateOwnerWindow(options.dialog);
+    const RunOutcome outcome = RunFilter(plugin.entry, options, inputs.image, inputs.mask,
+                                         inputs.descriptor, owner, session, keep);
+    DestroyOwnerWindow(owner);
+    return outcome;
+}
+
+bool StageRunOutputs(const HostOptions& options, const RunOutcome& outcome,
+                     const HostSession& session, RunFiles* files, std::string* error) {
+    if (!StagePngFile(files, options.outputPath, session.result, error)) return false;
+    if (options.recordPath.empty()) return true;
+    const std::string text = outcome.haveRecorded ? FormatDescriptorText(outcome.recorded) : "";
+    return StageTextFile(files, options.recordPath, text, error);
+}
