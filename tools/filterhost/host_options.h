@@ -41,6 +41,9 @@ struct HostOptions {
     bool closeAlerts = false;
     int confirmDialogMs = -1;   // -1: dialogs wait for the user
     bool alphaInPlanes = true;  // planes 2 or 4 for images with alpha
+    bool oldHost = false;       // no fields after depth: no big documents
+    bool zeroColumnStrides = false;
+    std::string bridgePath;  // --like-gimp-bridge: the slot and parameters kept here
 };
 
 // Parses argv; on failure returns false and a one-line message in error.

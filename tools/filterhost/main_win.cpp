@@ -71,6 +71,8 @@ void PrintInfo(const std::string& path, const PiplInfo& pipl) {
     printf("enabled if:  %s\n",
            pipl.enableExpression.empty() ? "(none)" : pipl.enableExpression.c_str());
     printf("modes:       %s\n", ModeListText(pipl).c_str());
+    printf("largest:     %s\n", MaxSizeText(pipl).c_str());
+    printf("layers:      %s\n", LayerSupportText(pipl).c_str());
     if (pipl.haveTerminology)
         printf("terminology: class %s, event %s, resource %d, \"%s\"\n",
                pipl.terminologyClass.c_str(), pipl.terminologyEvent.c_str(), pipl.terminologyId,
@@ -98,13 +100,15 @@ int RunCommand(const HostOptions& options) {
 
     HostSession session;
     PluginKeep keep;
+    if (!HandBackBridgeFile(options, &keep, &session, &error))
+        return Finish(finisher, exitHostError, error);
     StartAlertWatcherIfAsked(options);
     const RunOutcome outcome = RunPlugin(plugin, options, inputs, &session, &keep);
     finisher.outcome = &outcome;
     finisher.session = &session;
-    if (outcome.result != noErr)
-        return Finish(finisher, exitPluginError, PluginFailure(outcome));
-    if (!StageRunOutputs(options, outcome, session, &finisher.files, &error))
+    if (RunFailed(outcome)) return Finish(finisher, exitPluginError, PluginFailure(outcome));
+    if (!StageRunOutputs(options, outcome, session, &finisher.files, &error) ||
+        !StageBridgeFile(options, keep, &session, &finisher.files, &error))
         return Finish(finisher, exitHostError, error);
     // The plug-in stays loaded until the process ends: its data slot may point into it.
     return Finish(finisher, exitOk, "");

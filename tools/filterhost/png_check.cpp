@@ -237,9 +237,13 @@ bool CheckPngSize(const PngHeader& header, uint64_t fileSize, uint64_t budget,
     const std::string what = std::to_string(header.width) + "x" + std::to_string(header.height) +
                              " " + LayoutName(DecodedChannels(header, false)) + ", " +
                              std::to_string(header.bitDepth == 16 ? 16 : 8) + " bits";
-    if (header.width > uint32_t(kMaxImageSide) || header.height > uint32_t(kMaxImageSide))
-        return Fail(error, "image too large: " + what + "; at most " +
-                               std::to_string(kMaxImageSide) + " pixels a side");
+    // The record gives row strides in 31 bits, and the host counts sides in them.
+    const uint64_t rowBytes = uint64_t(header.width) * uint64_t(DecodedChannels(header, true)) *
+                              (header.bitDepth == 16 ? 2 : 1);
+    if (rowBytes > uint64_t(kMaxRowBytes) || header.height > uint32_t(INT32_MAX))
+        return Fail(error, "image too large: " + what + "; a row holds at most " +
+                               MegabytesDownText(uint64_t(kMaxRowBytes)) +
+                               " in a filter record");
     const uint64_t need = PngHostBytes(header, fileSize);
     if (need > budget)
         return Fail(error, "image too large: " + what + " needs about " + MegabytesText(need) +

@@ -10,9 +10,9 @@
 // The signature and the IHDR chunk: the smallest file that says what it holds.
 constexpr size_t kPngHeaderBytes = 8 + 25;
 
-// The largest side the filter record describes with room to spare: its rectangles
-// hold 16-bit coordinates.
-constexpr int kMaxImageSide = 30000;
+// The longest row the filter record describes: its row strides are 32-bit integers.
+// Sides are otherwise limited only by memory (an old host's 30,000 is the run's check).
+constexpr int64_t kMaxRowBytes = INT32_MAX;
 // The reader holds the whole file in memory and counts its bytes in 31 bits.
 constexpr int64_t kPngReaderLimit = int64_t(1) << 31;
 // The refusal of a file of size bytes at or past that limit.
@@ -40,7 +40,7 @@ int DecodedChannels(const PngHeader& header, bool transparencyChunk);
 // and during the run the document as read and the result.
 uint64_t PngHostBytes(const PngHeader& header, uint64_t fileSize);
 
-// Whether the host can take the image: no side above kMaxImageSide and PngHostBytes
+// Whether the host can take the image: rows of at most kMaxRowBytes and PngHostBytes
 // within budget (the bytes the process can still allocate).
 bool CheckPngSize(const PngHeader& header, uint64_t fileSize, uint64_t budget,
                   std::string* error);

@@ -3,6 +3,7 @@
 #include "run_steps.h"
 
 #include "host_windows.h"
+#include "moveable_block.h"
 
 bool LoadPluginForImage(const HostOptions& options, const HostImage& image, LoadedPlugin* plugin,
                         std::string* error) {
@@ -32,4 +33,14 @@ bool StageRunOutputs(const HostOptions& options, const RunOutcome& outcome,
     if (options.recordPath.empty()) return true;
     const std::string text = outcome.haveRecorded ? FormatDescriptorText(outcome.recorded) : "";
     return StageTextFile(files, options.recordPath, text, error);
+}
+
+bool StageBridgeFile(const HostOptions& options, const PluginKeep& keep, HostSession* session,
+                     RunFiles* files, std::string* error) {
+    if (options.bridgePath.empty()) return true;
+    const std::string text = BridgeFileText(keep, session);
+    // The bridge frees the block it made; the plug-in has its own by now, or none.
+    if (session->bridgeBlock != keep.parameters) FreeMoveableBlock(session->bridgeBlock);
+    session->bridgeBlock = nullptr;
+    return StageTextFile(files, options.bridgePath, text, error);
 }
