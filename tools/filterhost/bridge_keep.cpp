@@ -6,7 +6,7 @@
 #include "handle_suite.h"
 #include "moveable_block.h"
 
-BridgeKeep BridgeKeepOfRun(const PluginKeep& keep) {
+BridgeKeep BridgeKeepOfRun(const PluginKeep& keep, int masterPointerBytes) {
     BridgeKeep saved;
     // The bridge keeps a 32-bit integer: a 64-bit address loses its upper half.
     saved.slot = int32_t(uint32_t(uint64_t(keep.data)));
@@ -15,6 +15,12 @@ BridgeKeep BridgeKeepOfRun(const PluginKeep& keep) {
         const uint8_t* data = HostHandleData(keep.parameters);
         saved.parameterBytes.assign(data, data + HostHandleSize(keep.parameters));
         saved.haveParameters = true;
+        return saved;
+    }
+    if (masterPointerBytes > 0) {
+        const uint8_t* data = *reinterpret_cast<uint8_t* const*>(keep.parameters);
+        saved.haveParameters = data != nullptr;
+        if (data) saved.parameterBytes.assign(data, data + masterPointerBytes);
         return saved;
     }
     saved.haveParameters = MoveableBlockBytes(keep.parameters, &saved.parameterBytes);

@@ -21,8 +21,10 @@ struct BridgeKeep {
 
 // The bridge's record of a finished run. A parameter handle of the host's own suite
 // gives its data; any other goes through the global heap's size and lock calls, as
-// the bridge reads a handle it did not make, whatever they then give.
-BridgeKeep BridgeKeepOfRun(const PluginKeep& keep);
+// the bridge reads a handle it did not make, whatever they then give; or, when
+// masterPointerBytes is not 0, that many bytes read through the handle as a classic
+// handle, a pointer to its data's address (what a bridge gets of a handle of its suite).
+BridgeKeep BridgeKeepOfRun(const PluginKeep& keep, int masterPointerBytes);
 
 // The file: "slot N" and "parameters HEX" (or "parameters none"), one a line.
 std::string BridgeKeepText(const BridgeKeep& keep);

@@ -64,6 +64,9 @@ void PrintHostUsage() {
         "                        bridge does between runs: a run finding FILE hands them\n"
         "                        back (the parameters in a moveable global block made\n"
         "                        from the bytes), and every successful run saves them\n"
+        "  --bridge-reads-master-pointer N  with --like-gimp-bridge, keep N bytes of a\n"
+        "                        handle not the host's read as a classic handle (a pointer\n"
+        "                        to its data's address) in place of GlobalSize/GlobalLock\n"
         "  --alpha-behind-planes leave the transparency plane out of 'planes' (it is\n"
         "                        still delivered behind the colour planes on request)\n"
         "  --report FILE         write a machine-readable summary of the run\n"
@@ -96,6 +99,7 @@ const CountOption kCountOptions[] = {
     {"--confirm-dialog", &HostOptions::confirmDialogMs, 0, kMaximumCount},
     {"--runs", &HostOptions::runs, 1, kMaximumCount},
     {"--handle-suite-version", &HostOptions::handleSuiteVersion, 0, kMaximumCount},
+    {"--bridge-reads-master-pointer", &HostOptions::bridgeMasterPointerBytes, 1, 65536},
 };
 
 }  // namespace

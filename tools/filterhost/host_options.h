@@ -43,7 +43,8 @@ struct HostOptions {
     bool alphaInPlanes = true;  // planes 2 or 4 for images with alpha
     bool oldHost = false;       // no fields after depth: no big documents
     bool zeroColumnStrides = false;
-    std::string bridgePath;  // --like-gimp-bridge: the slot and parameters kept here
+    std::string bridgePath;            // --like-gimp-bridge: the slot and parameters kept here
+    int bridgeMasterPointerBytes = 0;  // 0: a handle not the host's goes through GlobalSize
 };
 
 // Parses argv; on failure returns false and a one-line message in error.

@@ -157,8 +157,9 @@ bool HandBackBridgeFile(const HostOptions& options, PluginKeep* keep, HostSessio
     return true;
 }
 
-std::string BridgeFileText(const PluginKeep& keep, HostSession* session) {
-    const BridgeKeep kept = BridgeKeepOfRun(keep);
+std::string BridgeFileText(const HostOptions& options, const PluginKeep& keep,
+                           HostSession* session) {
+    const BridgeKeep kept = BridgeKeepOfRun(keep, options.bridgeMasterPointerBytes);
     session->bridgeBytesSaved = kept.haveParameters ? int(kept.parameterBytes.size()) : -1;
     return BridgeKeepText(kept);
 }

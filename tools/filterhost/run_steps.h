@@ -74,7 +74,8 @@ bool HandBackBridgeFile(const HostOptions& options, PluginKeep* keep, HostSessio
                         std::string* error);
 
 // The file's text after a run: what the bridge keeps of it.
-std::string BridgeFileText(const PluginKeep& keep, HostSession* session);
+std::string BridgeFileText(const HostOptions& options, const PluginKeep& keep,
+                           HostSession* session);
 
 // Stages the bridge's file, with --like-gimp-bridge, and releases the block it handed in.
 bool StageBridgeFile(const HostOptions& options, const PluginKeep& keep, HostSession* session,

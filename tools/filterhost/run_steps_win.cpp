@@ -38,7 +38,7 @@ bool StageRunOutputs(const HostOptions& options, const RunOutcome& outcome,
 bool StageBridgeFile(const HostOptions& options, const PluginKeep& keep, HostSession* session,
                      RunFiles* files, std::string* error) {
     if (options.bridgePath.empty()) return true;
-    const std::string text = BridgeFileText(keep, session);
+    const std::string text = BridgeFileText(options, keep, session);
     // The bridge frees the block it made; the plug-in has its own by now, or none.
     if (session->bridgeBlock != keep.parameters) FreeMoveableBlock(session->bridgeBlock);
     session->bridgeBlock = nullptr;
