@@ -630,6 +630,12 @@ TEST_F(FilterhostTest, InfoPrintsThePropertyList) {
     EXPECT_NE(info.find("modes:       Grayscale, RGB, 16-bit Grayscale, 48-bit RGB"),
               std::string::npos)
         << info;
+    // A filter without the two properties: up to 30,000 pixels, not on smart objects.
+    EXPECT_NE(info.find("largest:     no 'ms32': at most 30000 pixels a side"),
+              std::string::npos)
+        << info;
+    EXPECT_NE(info.find("layers:      no 'flly': not on smart objects"), std::string::npos)
+        << info;
 }
 
 TEST_F(FilterhostTest, AboutAndRenamedHostWork) {
