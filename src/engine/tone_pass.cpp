@@ -252,7 +252,6 @@ TonePassResult RunTonePass(const PixelView& view, const ToneField& field,
     pass.storage = &storage;
     pass.planeCount = planeCount;
     pass.floatControl = FloatControlOfThisThread();
-    InitSampleScale(view.bytesPerSample, &pass.scale);
     pass.grid.xo = field.xOffset;
     pass.grid.yo = field.yOffset;
     pass.grid.step = field.step;
@@ -261,6 +260,7 @@ TonePassResult RunTonePass(const PixelView& view, const ToneField& field,
     pass.total = (view.planes + 1) * height;
     SetUpColumns(pass.grid, &storage.columns);
     pass.kernel = SelectedNoiseKernel(options.kernelCeiling);
+    InitSampleScale(view.bytesPerSample, pass.kernel, &pass.scale);
 
     const bool finished = RunNoiseStage(pass) && RunThresholdStage(pass);
     if (finished) WriteAllRows(pass);
