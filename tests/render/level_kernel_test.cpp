@@ -175,7 +175,8 @@ void CompareWriteBack(const WriteShape& shape, std::mt19937& random) {
     std::vector<uint8_t> levelBytes(levelRowBytes * rows + 1);
     for (uint8_t& level : levelBytes) level = static_cast<uint8_t>(random() % 5);
     uint8_t* band = levelBytes.data();
-    const LevelBands levels = {&band, 1, rows, levelRowBytes};
+    const size_t bandBytes = levelRowBytes * rows;
+    const LevelBands levels = {&band, 1, rows, levelRowBytes, bandBytes, bandBytes};
     const size_t outputBytes = static_cast<size_t>(view.outputRowBytes) * rows;
 
     SampleScale plain;
