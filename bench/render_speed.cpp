@@ -6,7 +6,7 @@
 // Per map entry: Noise2D called for every point, then the row kernels (scalar, SSE2,
 // AVX2) with the row's cell terms worked out per row, all on one thread. Per pass over
 // RGB pictures: the reference pass, the pass on the host's thread alone, and the pass
-// on every logical processor.
+// on every processor the process may use.
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -140,13 +140,13 @@ void PassRow(int32_t columns, int32_t rows, int16_t antialias, int repeats) {
 int main(int argc, char** argv) {
     const bool quick = argc > 1 && argv[1][0] == 'q';
     setvbuf(stdout, nullptr, _IONBF, 0);  // each line as it is measured
-    printf("%d logical processors; best noise kernel %d (0 scalar, 1 SSE2, 2 AVX2)\n",
-           LogicalProcessorCount(), BestNoiseKernel());
+    printf("%d usable processors; best noise kernel %d (0 scalar, 1 SSE2, 2 AVX2)\n",
+           UsableProcessorCount(), BestNoiseKernel());
     NoiseTable();
     for (int i = 0; i < 2; i++) {
         const double start = Now();
         WorkCrew crew;
-        StartWorkCrew(LogicalProcessorCount() - 1, &crew);
+        StartWorkCrew(UsableProcessorCount() - 1, &crew);
         const double started = Now();
         const int32_t threads = crew.helperCount + 1;
         StopWorkCrew(&crew);
