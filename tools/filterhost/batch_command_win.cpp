@@ -106,7 +106,7 @@ int FilterImage(const LoadedPlugin& plugin, const HostOptions& options, BatchSta
     }
     if (outcome.haveRecorded) state->descriptor = outcome.recorded;
     RunFiles files;
-    if (!StageRunOutputs(image, outcome, session, &files, &error) ||
+    if (!StageRunOutputs(image, inputs, outcome, session, &files, &error) ||
         !CommitRunFiles(&files, &error)) {
         DiscardRunFiles(&files);
         result->detail = error;
@@ -133,7 +133,7 @@ int BatchCommand(const HostOptions& options) {
         return exitHostError;
     }
     for (const std::string& input : options.inputPaths)
-        state.outputs.push_back(BatchOutputPath(options.outDir, input));
+        state.outputs.push_back(BatchOutputPath(options.outDir, input, options.outFormat));
 
     StartAlertWatcherIfAsked(options);
     int code = exitOk;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "descriptor_text.h"
+#include "picture_io.h"
 
 namespace {
 
@@ -26,10 +27,12 @@ bool StageTextFile(RunFiles* files, const std::string& path, const std::string& 
     return true;
 }
 
-bool StagePngFile(RunFiles* files, const std::string& path, const HostImage& image,
-                  std::string* error) {
+bool StagePictureFile(RunFiles* files, const std::string& path, const HostImage& image,
+                      const PictureMetadata& metadata, int jpegQuality, std::string* error) {
+    // The temporary name keeps the destination's extension out of its end: the
+    // format is the destination's.
     const std::string temporary = TemporaryFor(path);
-    if (!WritePng(temporary, image, error)) {
+    if (!WritePictureTo(temporary, path, image, metadata, jpegQuality, error)) {
         DeleteFileA(temporary.c_str());
         return false;
     }
