@@ -170,7 +170,7 @@ build_image_libs_for() {
         -Djpeg=ON -Dzlib=ON -Dold-jpeg=OFF -Djbig=OFF -Dlerc=OFF -Dlzma=OFF -Dzstd=OFF \
         -Dwebp=OFF -Dlibdeflate=OFF -Dpixarlog=ON -Dcxx=OFF -Dtiff-tools=OFF \
         -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF || return 1
-    touch "$prefix/.built"
+    mkdir -p "$prefix" && touch "$prefix/.built"
 }
 
 build_image_libs() {
