@@ -41,6 +41,9 @@ struct HostOptions {
     bool closeAlerts = false;
     int confirmDialogMs = -1;   // -1: dialogs wait for the user
     bool alphaInPlanes = true;  // planes 2 or 4 for images with alpha
+    int presentation = 0;       // a Presentation (document_modes.h)
+    int jpegQuality = 95;       // for JPEG outputs
+    std::string outFormat;      // a batch's output extension; empty: each input's own
     bool oldHost = false;       // no fields after depth: no big documents
     bool zeroColumnStrides = false;
     std::string bridgePath;            // --like-gimp-bridge: the slot and parameters kept here

@@ -107,7 +107,7 @@ int RunCommand(const HostOptions& options) {
     finisher.outcome = &outcome;
     finisher.session = &session;
     if (RunFailed(outcome)) return Finish(finisher, exitPluginError, PluginFailure(outcome));
-    if (!StageRunOutputs(options, outcome, session, &finisher.files, &error) ||
+    if (!StageRunOutputs(options, inputs, outcome, session, &finisher.files, &error) ||
         !StageBridgeFile(options, keep, &session, &finisher.files, &error))
         return Finish(finisher, exitHostError, error);
     // The plug-in stays loaded until the process ends: its data slot may point into it.

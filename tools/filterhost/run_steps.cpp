@@ -4,25 +4,15 @@
 #include "run_steps.h"
 
 #include "bridge_keep.h"
+#include "document_modes.h"
 #include "file_system.h"
 #include "filter_record.h"
 #include "memory_budget.h"
 #include "path_checks.h"
+#include "picture_format.h"
+#include "picture_io.h"
 
 namespace {
-
-const char* ModeName(int mode) {
-    switch (mode) {
-    case plugInModeGrayScale:
-        return "Grayscale";
-    case plugInModeRGBColor:
-        return "RGB";
-    case plugInModeGray16:
-        return "16-bit Grayscale";
-    default:
-        return "48-bit RGB";
-    }
-}
 
 bool ReadMask(const HostOptions& options, const HostImage& image, HostImage* mask,
               std::string* error) {
@@ -65,6 +55,8 @@ bool CheckDestinations(const HostOptions& options, std::string* error) {
 }
 
 bool CheckRunFiles(const HostOptions& options, std::string* error) {
+    // Before anything is read or run: a name that says no format is refused at once.
+    if (!CheckOutputFormat(options.outputPath, error)) return false;
     if (NameTheSameFile(options.inputPath, options.outputPath)) {
         *error = "the output must not be the input file " + options.inputPath;
         return false;
@@ -91,8 +83,12 @@ bool LoadDescriptor(const HostOptions& options, std::vector<DescriptorEntry>* en
 
 bool ReadRunImages(const HostOptions& options, RunInputs* inputs, std::string* error) {
     if (!CheckPictureToRead(options.inputPath, error)) return false;
-    if (!ReadPng(options.inputPath, &inputs->image, error, HostMemoryBudget())) return false;
-    if (!OldHostTakesImage(options, inputs->image, error)) return false;
+    if (!ReadPicture(options.inputPath, HostMemoryBudget(), &inputs->image, &inputs->metadata,
+                     error) ||
+        !CheckPresentation(inputs->image, options.presentation, options.inputPath, error) ||
+        !OutputCanHold(options.outputPath, inputs->image, error) ||
+        !OldHostTakesImage(options, inputs->image, error))
+        return false;
     if (!options.maskPath.empty() && !ReadMask(options, inputs->image, &inputs->mask, error))
         return false;
     return RectFitsImage(options, inputs->image, error);
@@ -105,9 +101,9 @@ bool ReadRunInputs(const HostOptions& options, RunInputs* inputs, std::string* e
 
 bool PluginTakesImage(const HostOptions& options, const LoadedPlugin& plugin,
                       const HostImage& image, std::string* error) {
-    const int mode = ImagingModeOf(image);
+    const int mode = DocumentModeOf(image, options.presentation);
     if (!PiplSupportsMode(plugin.pipl, mode)) {
-        *error = options.pluginPath + " does not support " + ModeName(mode) +
+        *error = options.pluginPath + " does not support " + DocumentModeName(mode) +
                  " images (it announces: " + ModeListText(plugin.pipl) + ")";
         return false;
     }
