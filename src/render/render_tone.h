@@ -18,7 +18,7 @@ void RenderToneWith(FilterGlobals* globals, const TonePassOptions& options);
 // a render of the whole filter rectangle anchors it, so that every byte written equals
 // that render's: the offsets grow by the map columns and rows the part starts into the
 // rectangle, sums that double holds exactly. True when the pass finished.
-bool RenderTonePart(FilterGlobals* globals, const Rect& part);
+bool RenderTonePart(FilterGlobals* globals, const VRect& part);
 
 // After Effects renders at full, half or quarter resolution: the factor of this call's
 // wholeSize against the full width the globals remember.

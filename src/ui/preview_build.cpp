@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "host/record_geometry.h"
 #include "memory/block_heap.h"
 #include "preview_protocol/poll_preview_cancel.h"
 #include "render/plane_transfer.h"
@@ -12,12 +13,12 @@ namespace {
 
 // Where the image lands along one axis of the pane and where sampling starts.
 struct AxisPlacement {
-    int offset;  // first pane pixel that shows the image
-    int count;   // pane pixels that show the image
-    int first;   // image pixel shown at offset
+    int offset;     // first pane pixel that shows the image
+    int count;      // pane pixels that show the image
+    int32_t first;  // image pixel shown at offset
 };
 
-AxisPlacement PlaceAxis(int16_t visibleLow, int16_t visibleHigh, int extent, int paneSize,
+AxisPlacement PlaceAxis(int32_t visibleLow, int32_t visibleHigh, int32_t extent, int paneSize,
                         double factor) {
     AxisPlacement place;
     if (visibleHigh - visibleLow > extent) {
@@ -34,7 +35,7 @@ AxisPlacement PlaceAxis(int16_t visibleLow, int16_t visibleHigh, int extent, int
 }
 
 // Image pixel shown by the index-th pane pixel of the image part of an axis.
-inline int SampledPixel(int first, int index, int step, int zoomLevel) {
+inline int32_t SampledPixel(int32_t first, int index, int step, int zoomLevel) {
     return step < 2 ? first + index * zoomLevel : first + index / step;
 }
 
@@ -76,7 +77,8 @@ void ClearPreviewBuffers(FilterGlobals* globals, int paneW, int paneH, int pixel
 bool PreviewImageDelivered(const FilterGlobals* globals) {
     if (globals->previewImageResult != noErr) return false;
     const FilterRecord* record = globals->filterRecord;
-    if (record->imageSize.v <= 0 || record->imageSize.h <= 0) return true;
+    const VPoint image = ImageSizeOf(record);
+    if (image.v <= 0 || image.h <= 0) return true;
     return record->inData && record->outData;
 }
 
@@ -203,8 +205,8 @@ void FillBoxAveraged(FilterGlobals* globals, const PixelRule& rule, const PanePl
 }
 
 // The part of the filter rectangle that the pane shows: all that a preview renders.
-Rect VisiblePartOfFilter(const Rect& visible, const Rect& filter) {
-    Rect part;
+VRect VisiblePartOfFilter(const VRect& visible, const VRect& filter) {
+    VRect part;
     part.top = visible.top > filter.top ? visible.top : filter.top;
     part.left = visible.left > filter.left ? visible.left : filter.left;
     part.bottom = visible.bottom < filter.bottom ? visible.bottom : filter.bottom;
@@ -233,8 +235,9 @@ void BuildPreview(FilterGlobals* globals, Boolean render) {
     const double factor = ZoomFactor(globals);
     const int paneW = PaneWidth(globals);
     const int paneH = PaneHeight(globals);
-    const int rows = record->imageSize.v;
-    const int columns = record->imageSize.h;
+    const VPoint image = ImageSizeOf(record);
+    const int32_t rows = image.v;
+    const int32_t columns = image.h;
 
     // The host could not deliver the image (its request failed as the dialog
     // opened): neither the render pass nor the sampling may read through the
@@ -244,13 +247,13 @@ void BuildPreview(FilterGlobals* globals, Boolean render) {
         return;
     }
 
-    Rect visible;
+    VRect visible;
     VisibleSourceRect(globals, &visible);
     if (render) {
         // Only what the pane shows is rendered, so that a change shows soon. A pass
         // that did not finish left the output as it was, which may be another
         // parameter's or the unfiltered picture: the pane keeps its last picture.
-        const Rect part = VisiblePartOfFilter(visible, record->filterRect);
+        const VRect part = VisiblePartOfFilter(visible, FilterRectOf(record));
         if (part.bottom > part.top && part.right > part.left && !RenderTonePart(globals, part)) {
             return;
         }

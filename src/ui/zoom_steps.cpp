@@ -2,12 +2,13 @@
 
 #include <math.h>
 
+#include "host/record_geometry.h"
 #include "render/plane_transfer.h"
 #include "ui/preview_geometry.h"
 
 namespace {
 
-// Rectangles are still 16-bit: a span past this has no meaning.
+// The largest span the rectangle arithmetic takes.
 constexpr int64_t kLargestSpan = 32767;
 
 // 1, 2, 3, 4, 6, 8, 12, 16 ...: powers of two and three times powers of two.
@@ -49,7 +50,7 @@ bool ZoomLevelAllowed(const FilterGlobals* globals, int32_t level) {
 }
 
 int32_t FitZoomLevel(const FilterGlobals* globals) {
-    const Rect& filter = globals->filterRecord->filterRect;
+    const VRect filter = FilterRectOf(globals->filterRecord);
     const int64_t filterW = int64_t(filter.right) - filter.left;
     const int64_t filterH = int64_t(filter.bottom) - filter.top;
     const int64_t paneW = PaneWidth(globals);
@@ -72,7 +73,7 @@ int32_t FitZoomLevel(const FilterGlobals* globals) {
 }
 
 void FitFilterRect(FilterGlobals* globals) {
-    const Rect& filter = globals->filterRecord->filterRect;
+    const VRect filter = FilterRectOf(globals->filterRecord);
     globals->zoomLevel = int16_t(FitZoomLevel(globals));
     globals->panRow = double(filter.top + (filter.bottom - filter.top) / 2);
     globals->panColumn = double(filter.left + (filter.right - filter.left) / 2);
@@ -102,14 +103,14 @@ double PanKeeping(double coordinate, int32_t paneSize, double factor, int32_t p)
 }  // namespace
 
 void ZoomAroundPanePoint(FilterGlobals* globals, int32_t level, int32_t x, int32_t y) {
-    const FilterRecord* record = globals->filterRecord;
-    Rect visible;
+    const VPoint image = ImageSizeOf(globals->filterRecord);
+    VRect visible;
     VisibleSourceRect(globals, &visible);
     const double before = ZoomFactor(globals);
-    const double row = ImageCoordinateOfPanePixel(PaneHeight(globals), before,
-                                                  record->imageSize.v, visible.top, y);
-    const double column = ImageCoordinateOfPanePixel(PaneWidth(globals), before,
-                                                     record->imageSize.h, visible.left, x);
+    const double row = ImageCoordinateOfPanePixel(PaneHeight(globals), before, image.v,
+                                                  visible.top, y);
+    const double column = ImageCoordinateOfPanePixel(PaneWidth(globals), before, image.h,
+                                                     visible.left, x);
     globals->zoomLevel = int16_t(level);
     const double after = ZoomFactor(globals);
     globals->panRow = PanKeeping(row, PaneHeight(globals), after, y);

@@ -22,7 +22,7 @@ const PartCase kCases[] = {
 };
 
 const Rect kFilter = {10, 20, 110, 140};
-const Rect kParts[] = {
+const VRect kParts[] = {
     {10, 20, 110, 140},  // the whole rectangle
     {10, 20, 50, 70},    // its top-left corner
     {37, 61, 110, 140},  // reaching its bottom-right
@@ -37,7 +37,8 @@ protected:
         for (int r = 0; r < 120; ++r)
             for (int c = 0; c < 150; ++c)
                 for (int k = 0; k < 3; ++k)
-                    host.Put(host.input, r, c, k, uint8_t((r * 7 + c * 3 + k * 50) % 256));
+                    SetInputSample(&host.picture, r, c, k,
+                                   uint8_t((r * 7 + c * 3 + k * 50) % 256));
         const PartCase& p = GetParam();
         host.params.scale = p.scale;
         host.params.coarseness = p.coarseness;
@@ -50,26 +51,26 @@ protected:
 };
 
 TEST_P(PartRender, EveryPartWritesTheBytesOfTheWholeRender) {
-    host.globals.renderRect = kFilter;
+    host.globals.renderRect = VRect{kFilter.top, kFilter.left, kFilter.bottom, kFilter.right};
     RenderTone(&host.globals);
     ASSERT_EQ(noErr, host.result);
-    const std::vector<uint8_t> whole = host.output;
-    for (const Rect& part : kParts) {
+    const std::vector<uint8_t> whole = host.picture.output;
+    for (const VRect& part : kParts) {
         SCOPED_TRACE(testing::Message()
                      << part.top << "," << part.left << "," << part.bottom << "," << part.right);
-        std::fill(host.output.begin(), host.output.end(), uint8_t(0xA5));
+        std::fill(host.picture.output.begin(), host.picture.output.end(), uint8_t(0xA5));
         ASSERT_TRUE(RenderTonePart(&host.globals, part));
         int mismatches = 0, outside = 0;
         for (int r = 0; r < 120; ++r)
             for (int c = 0; c < 150; ++c)
                 for (int k = 0; k < 3; ++k) {
-                    const size_t at = host.Offset(r, c, k);
+                    const size_t at = SampleOffset(host.picture.shape, r, c, k);
                     const bool inside = r >= part.top && r < part.bottom && c >= part.left &&
                                         c < part.right;
                     if (inside)
-                        mismatches += host.output[at] != whole[at];
+                        mismatches += host.picture.output[at] != whole[at];
                     else
-                        outside += host.output[at] != 0xA5;
+                        outside += host.picture.output[at] != 0xA5;
                 }
         EXPECT_EQ(0, mismatches);
         EXPECT_EQ(0, outside) << "the pass wrote outside its part";

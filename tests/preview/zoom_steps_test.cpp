@@ -58,7 +58,7 @@ TEST_F(ZoomOnHost, FitGivesTheLargestPictureOfTheWholeFilterRectangle) {
         host.record.filterRect = c.filter;
         FitFilterRect(&host.globals);
         EXPECT_EQ(c.level, host.globals.zoomLevel);
-        Rect v;
+        VRect v;
         VisibleSourceRect(&host.globals, &v);
         const int rows = host.record.imageSize.v;
         const int columns = host.record.imageSize.h;
@@ -93,7 +93,7 @@ TEST_F(ZoomOnHost, ZoomingAroundAPanePointKeepsTheImagePointUnderIt) {
         host.globals.panRow = 1000.5;
         host.globals.panColumn = 1400;
         const FilterGlobals& g = host.globals;
-        Rect v;
+        VRect v;
         VisibleSourceRect(&g, &v);
         const double row = ImageCoordinateOfPanePixel(96, ZoomFactor(&g), 2000, v.top, c.y);
         const double column = ImageCoordinateOfPanePixel(96, ZoomFactor(&g), 3000, v.left, c.x);
@@ -113,7 +113,7 @@ TEST_F(ZoomOnHost, ZoomingAroundAPointNearTheEdgeStaysInsideTheImage) {
     host.globals.panRow = 48;
     host.globals.panColumn = 48;
     ZoomAroundPanePoint(&host.globals, 2, 0, 0);
-    Rect v;
+    VRect v;
     VisibleSourceRect(&host.globals, &v);
     EXPECT_EQ(0, v.top);
     EXPECT_EQ(0, v.left);

@@ -44,7 +44,7 @@ OSErr HOSTCALL HostAdvanceState() {
 // Whether a picture at 100 % is the unfiltered image where the pane shows it.
 bool ShowsTheUnfilteredImage(const DialogHost* host, const DisplayRecord& d) {
     if (host->globals.zoomLevel != 1 || d.map.colBytes != 3) return false;
-    Rect visible;
+    VRect visible;
     VisibleSourceRect(&host->globals, &visible);
     const int rows = d.map.bounds.bottom;
     const int columns = d.map.bounds.right;

@@ -114,14 +114,14 @@ void ExpectControlsInside(Driver& d) {
 
 // The image row (or column) under pane pixel p along an axis, as the pane shows it.
 double ImageRowAt(const FilterGlobals& g, int y) {
-    Rect v;
+    VRect v;
     VisibleSourceRect(&g, &v);
     return ImageCoordinateOfPanePixel(PaneHeight(&g), ZoomFactor(&g),
                                       g.filterRecord->imageSize.v, v.top, y);
 }
 
 double ImageColumnAt(const FilterGlobals& g, int x) {
-    Rect v;
+    VRect v;
     VisibleSourceRect(&g, &v);
     return ImageCoordinateOfPanePixel(PaneWidth(&g), ZoomFactor(&g), g.filterRecord->imageSize.h,
                                       v.left, x);
@@ -137,7 +137,7 @@ void Wheel(Driver& d, int paneX, int paneY, int delta) {
 // Each pane pixel against the mean of the n × n pixels of buffer it covers.
 int BoxAverageMismatches(const DialogHost& host, const std::vector<uint8_t>& buffer, int n) {
     const DisplayRecord& shot = host.lastDisplay;
-    Rect v;
+    VRect v;
     VisibleSourceRect(&host.globals, &v);
     int mismatches = 0;
     for (int i = 0; i < shot.map.bounds.bottom; ++i)
@@ -233,7 +233,7 @@ TEST_F(ToneDialogView, FitShowsTheWholeFilterRectangleAndOneHundredComesBack) {
         Click(d, IDC_TONE_ZOOM_FIT);
         const int level = host.globals.zoomLevel;
         EXPECT_GT(level, 1);
-        Rect v;
+        VRect v;
         VisibleSourceRect(&host.globals, &v);
         EXPECT_LE(v.top, 100);
         EXPECT_LE(v.left, 200);
