@@ -155,6 +155,43 @@ inline void BoxOf(int first, int index, int n, int extent, int* begin, int* end)
     if (*end > extent) *end = extent;
 }
 
+// 8-bit samples shown as they are (no selection mask, no transparency): the common
+// case, summed straight from the host's rows.
+inline bool PlainSamples(const PixelRule& rule) {
+    return rule.bps == 1 && !rule.haveMask && !rule.transparency;
+}
+
+void SumPlainRows(const PixelRule& rule, const PanePlacement& at, int n, int rowBegin,
+                  int rowEnd, uint32_t* sum, int sums) {
+    const int planes = rule.planes;
+    const int pixelBytes = rule.hostPixelBytes;
+    for (int r = rowBegin; r < rowEnd; ++r) {
+        const uint8_t* row = rule.src.shown + intptr_t(r) * rule.src.shownRowBytes;
+        for (int j = 0; j < at.horizontal.count; ++j) {
+            int columnBegin, columnEnd;
+            BoxOf(at.horizontal.first, j, n, rule.columns, &columnBegin, &columnEnd);
+            uint32_t* s = sum + intptr_t(j) * sums;
+            const uint8_t* px = row + intptr_t(columnBegin) * pixelBytes;
+            const uint8_t* end = row + intptr_t(columnEnd) * pixelBytes;
+            if (planes == 3) {
+                uint32_t a = 0, b = 0, c = 0;
+                for (; px < end; px += 3) {
+                    a += px[0];
+                    b += px[1];
+                    c += px[2];
+                }
+                s[0] += a;
+                s[1] += b;
+                s[2] += c;
+            } else {
+                for (; px < end; px += pixelBytes)
+                    for (int k = 0; k < planes; ++k) s[k] += px[k];
+            }
+            s[planes] += uint32_t(columnEnd - columnBegin);  // mask byte 1 for each
+        }
+    }
+}
+
 // Below 100 %: each pane pixel shows the average of the n × n image pixels it covers,
 // rounded half up, as an editor's zoomed-out view does.
 void FillBoxAveraged(FilterGlobals* globals, const PixelRule& rule, const PanePlacement& at,
@@ -172,14 +209,18 @@ void FillBoxAveraged(FilterGlobals* globals, const PixelRule& rule, const PanePl
         int rowBegin, rowEnd;
         BoxOf(at.vertical.first, i, n, rows, &rowBegin, &rowEnd);
         memset(sum, 0, sumBytes);
-        for (int r = rowBegin; r < rowEnd; ++r) {
-            for (int j = 0; j < at.horizontal.count; ++j) {
-                int columnBegin, columnEnd;
-                BoxOf(at.horizontal.first, j, n, rule.columns, &columnBegin, &columnEnd);
-                uint32_t* s = sum + intptr_t(j) * sums;
-                for (int c = columnBegin; c < columnEnd; ++c) {
-                    ShownPixel(rule, r, c, one, one + at.pixelBytes);
-                    for (int k = 0; k < sums; ++k) s[k] += one[k];
+        if (PlainSamples(rule)) {
+            SumPlainRows(rule, at, n, rowBegin, rowEnd, sum, sums);
+        } else {
+            for (int r = rowBegin; r < rowEnd; ++r) {
+                for (int j = 0; j < at.horizontal.count; ++j) {
+                    int columnBegin, columnEnd;
+                    BoxOf(at.horizontal.first, j, n, rule.columns, &columnBegin, &columnEnd);
+                    uint32_t* s = sum + intptr_t(j) * sums;
+                    for (int c = columnBegin; c < columnEnd; ++c) {
+                        ShownPixel(rule, r, c, one, one + at.pixelBytes);
+                        for (int k = 0; k < sums; ++k) s[k] += one[k];
+                    }
                 }
             }
         }
