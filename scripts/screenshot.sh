@@ -104,7 +104,18 @@ crop_dialog_to() {
 }
 
 wait_until_still
-xdotool windowsize "$window" "${SIZE%x*}" "${SIZE#*x}" 2>/dev/null || true
+# Enlarged as a user does, by dragging the grip in the bottom-right corner: Wine's
+# windows here have no window manager that would resize them.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove "$((X + WIDTH - 4))" "$((Y + HEIGHT - 4))" mousedown 1
+for step in $(seq 1 20); do
+    xdotool mousemove "$((X + WIDTH - 4 + (${SIZE%x*} - WIDTH) * step / 20))" \
+        "$((Y + HEIGHT - 4 + (${SIZE#*x} - HEIGHT) * step / 20))"
+    sleep 0.1
+done
+sleep 0.3
+xdotool mouseup 1
+xdotool mousemove 0 0
 wait_until_still
 xdotool key --window "$window" alt+f 2>/dev/null || true
 wait_until_still
@@ -121,14 +132,14 @@ if [ -n "$FRAMES" ]; then
     xdotool key --window "$window" alt+f 2>/dev/null || true
     wait_until_still
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    left=${SLIDER_LEFT:-60}
-    right=$((WIDTH - ${SLIDER_RIGHT_MARGIN:-62}))
-    y=$((Y + HEIGHT - ${SLIDER_FROM_BOTTOM:-140}))
+    left=${SLIDER_LEFT:-108}
+    right=$((WIDTH - ${SLIDER_RIGHT_MARGIN:-86}))
+    y=$((Y + HEIGHT - ${SLIDER_FROM_BOTTOM:-161}))
     x=$((X + (left + right) / 2))
     mkdir -p "$FRAMES"
     xdotool mousemove "$x" "$y" mousedown 1
     for step in $(seq 0 15); do
-        xdotool mousemove "$((x + step * 6))" "$y"
+        xdotool mousemove "$((x + step * 14))" "$y"
         sleep 0.15
         import -window root "$WORK/shot.png"
         crop_dialog_to "$(printf '%s/frame%02d.png' "$FRAMES" "$step")"

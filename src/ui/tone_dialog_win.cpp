@@ -419,9 +419,6 @@ BOOL InitialiseDialog(HWND dialog, WPARAM wparam, LPARAM lparam) {
     const bool japanese = ModuleResourceLanguage() == kResourceLanguageJapanese;
     SetShiftJisText(GetDlgItem(dialog, IDC_TONE_ANTIALIAS),
                     japanese ? kAntialiasText : kAntialiasEnglishText);
-    // Alt and the sign zoom, which no edit box takes.
-    SetWindowTextA(GetDlgItem(dialog, IDC_TONE_ZOOM_IN), "&+");
-    SetWindowTextA(GetDlgItem(dialog, IDC_TONE_ZOOM_OUT), "&-");
     SetCheckValue(dialog, globals, IDC_TONE_ANTIALIAS, &params->antialias, params->antialias);
 
     UpdatePreview(PreviewPane(dialog), globals, false);
