@@ -2,9 +2,11 @@
 # Benchmarks of the tone engine. Native: Google Benchmark in a build without the
 # sanitizers (build/bench), the noise and pass speed table (render_speed: scalar, SSE2
 # and AVX2 noise per map entry; reference pass, pass on one thread, pass on all
-# threads, for 512x512, 4000x3000 and 8000x6000 RGB with and without antialiasing), and
-# the render pass's peak working memory for 12 and 48 megapixels, and the dialog preview's
-# latency and update rate after a change at 24 and 48 megapixels (100 % and Fit). Windows: the same
+# threads, for 512x512, 4000x3000 and 8000x6000 RGB with and without antialiasing; the
+# dialog's later previews at 12 and 48 megapixels, fresh passes against passes through a
+# kept workspace, medians), the render pass's peak working memory for 12 and 48
+# megapixels, and the dialog preview's latency and update rate after a change at 24 and
+# 48 megapixels (100 % and Fit, preview_latency). Windows: the same
 # speed table and memory figures inside i686 and x64 executables under Wine, for each
 # Windows build (build/win32, build/win64) that has been made.
 # Usage: scripts/bench.sh [benchmark options, e.g. --benchmark_filter=Noise]

@@ -129,8 +129,14 @@ void RenderToneWith(FilterGlobals* globals, const TonePassOptions& options) {
 bool RenderTonePart(FilterGlobals* globals, const VRect& part) {
     const VRect filter = FilterRectOf(globals->filterRecord);
     globals->renderRect = part;
-    return RenderShifted(globals, DefaultTonePassOptions(), part.left - filter.left,
-                         part.top - filter.top) == kTonePassFinished;
+    TonePassOptions options = DefaultTonePassOptions();
+    options.workspace = globals->toneWorkspace;  // the dialog's kept storage and helpers
+    return RenderShifted(globals, options, part.left - filter.left, part.top - filter.top) ==
+           kTonePassFinished;
 }
 
-void RenderTone(FilterGlobals* globals) { RenderToneWith(globals, DefaultTonePassOptions()); }
+void RenderTone(FilterGlobals* globals) {
+    TonePassOptions options = DefaultTonePassOptions();
+    options.workspace = globals->toneWorkspace;
+    RenderToneWith(globals, options);
+}
