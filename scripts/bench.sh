@@ -4,8 +4,9 @@
 # and AVX2 noise per map entry; reference pass, pass on one thread, pass on all
 # threads, for 512x512, 4000x3000 and 8000x6000 RGB with and without antialiasing; the
 # dialog's later previews at 12 and 48 megapixels, fresh passes against passes through a
-# kept workspace, medians), and
-# the render pass's peak working memory for 12 and 48 megapixels. Windows: the same
+# kept workspace, medians), the render pass's peak working memory for 12 and 48
+# megapixels, and the dialog preview's latency and update rate after a change at 24 and
+# 48 megapixels (100 % and Fit, preview_latency). Windows: the same
 # speed table and memory figures inside i686 and x64 executables under Wine, for each
 # Windows build (build/win32, build/win64) that has been made.
 # Usage: scripts/bench.sh [benchmark options, e.g. --benchmark_filter=Noise]
@@ -16,16 +17,18 @@ BENCH_DIR="$BUILD_DIR/bench"
 forget_moved_cache "$BENCH_DIR" || true
 cmake -S "$KESTRANE_ROOT" -B "$BENCH_DIR" -DCMAKE_BUILD_TYPE=Release \
     -DKESTRANE_SANITIZE=OFF >/dev/null
-cmake --build "$BENCH_DIR" -j "$JOBS" --target render_bench render_memory render_speed
+cmake --build "$BENCH_DIR" -j "$JOBS" --target render_bench render_memory render_speed preview_latency
 log "native"
 "$BENCH_DIR/bench/render_bench" "$@"
 "$BENCH_DIR/bench/render_speed"
 "$BENCH_DIR/bench/render_memory"
+"$BENCH_DIR/bench/preview_latency"
 
 wine_started=0
 for dir in "$WIN32_DIR" "$WIN64_DIR"; do
     [ -f "$dir/Makefile" ] || continue
-    cmake --build "$dir" -j "$JOBS" --target render_bench_win render_memory_win render_speed_win
+    cmake --build "$dir" -j "$JOBS" --target render_bench_win render_memory_win render_speed_win \
+        preview_latency_win
     if [ "$wine_started" = 0 ]; then
         # The prefix ./run.sh uses: Wine's server ends by itself after the last run.
         init_wine_prefix
@@ -35,4 +38,5 @@ for dir in "$WIN32_DIR" "$WIN64_DIR"; do
     "$dir/wine-run.sh" "$dir/tests/render_bench_win.exe"
     "$dir/wine-run.sh" "$dir/tests/render_speed_win.exe"
     "$dir/wine-run.sh" "$dir/tests/render_memory_win.exe"
+    "$dir/wine-run.sh" "$dir/tests/preview_latency_win.exe"
 done

@@ -89,15 +89,23 @@ static PixelView ViewOf(const FilterGlobals* globals) {
     return view;
 }
 
-void RenderToneWith(FilterGlobals* globals, const TonePassOptions& options) {
+// The pass over renderRect, whose field starts columnsIn and rowsIn pixels into the
+// rectangle the noise is anchored at.
+static TonePassResult RenderShifted(FilterGlobals* globals, const TonePassOptions& options,
+                                    int32_t columnsIn, int32_t rowsIn) {
     const VRect& rect = globals->renderRect;
-    if (rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0) return;
+    if (rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0) return kTonePassFinished;
     FilterRecord* record = globals->filterRecord;
     const double f = (gHostKind == hostAfterEffects) ? HostResolutionFactor(globals) : 1.0;
     const PixelView view = ViewOf(globals);
-    const ToneField field = FieldOf(PassParams(record), f);
+    ToneField field = FieldOf(PassParams(record), f);
+    // The map holds two columns and two rows per pixel with antialiasing.
+    const double mapPerPixel = field.antialias ? 2.0 : 1.0;
+    field.xOffset += mapPerPixel * columnsIn;
+    field.yOffset += mapPerPixel * rowsIn;
     const ToneCheckPoint checkPoint = {HostCheckPoint, record};
-    switch (RunTonePass(view, field, checkPoint, options)) {
+    const TonePassResult outcome = RunTonePass(view, field, checkPoint, options);
+    switch (outcome) {
     case kTonePassFinished: {
         const int32_t total = (static_cast<int32_t>(record->planes) + 1) *
                               (rect.bottom - rect.top);
@@ -111,6 +119,20 @@ void RenderToneWith(FilterGlobals* globals, const TonePassOptions& options) {
         StoreResult(globals, memFullErr);
         break;
     }
+    return outcome;
+}
+
+void RenderToneWith(FilterGlobals* globals, const TonePassOptions& options) {
+    RenderShifted(globals, options, 0, 0);
+}
+
+bool RenderTonePart(FilterGlobals* globals, const VRect& part) {
+    const VRect filter = FilterRectOf(globals->filterRecord);
+    globals->renderRect = part;
+    TonePassOptions options = DefaultTonePassOptions();
+    options.workspace = globals->toneWorkspace;  // the dialog's kept storage and helpers
+    return RenderShifted(globals, options, part.left - filter.left, part.top - filter.top) ==
+           kTonePassFinished;
 }
 
 void RenderTone(FilterGlobals* globals) {
