@@ -4,6 +4,7 @@
 #include "host/handles.h"
 #include "params/script_params.h"
 #include "params/tone_params.h"
+#include "render/plane_roles.h"
 #include "render/plane_transfer.h"
 #include "render/render_tone.h"
 #include "ui/alert.h"
@@ -61,8 +62,7 @@ void SetUpParameters(FilterGlobals* globals) {
     globals->previewMask = nullptr;
     globals->transparencyCopy = nullptr;
     globals->previewImageResult = noErr;
-    globals->hasTransparencyPlane = (record->planes == 1 || record->planes == 3) &&
-                                    record->inTransparencyMask != 0;
+    globals->hasTransparencyPlane = HasTransparencyBehindPlanes(record) ? 1 : 0;
     if (record->parameters) return;
     record->parameters = NewOwnHandle(int32_t(sizeof(ToneParams)));
     if (record->parameters) {

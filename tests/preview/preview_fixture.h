@@ -11,6 +11,11 @@ struct PreviewHost : FakeHost {
     void SetUp(int rows, int columns, int planes, int bps, int paneW = 96, int paneH = 96) {
         const int16_t mode = bps == 2 ? (planes == 1 ? plugInModeGray16 : plugInModeRGB48)
                                       : (planes == 1 ? plugInModeGrayScale : plugInModeRGBColor);
+        SetUpInMode(rows, columns, planes, mode, paneW, paneH);
+    }
+    // The same in an image mode of the test's choosing.
+    void SetUpInMode(int rows, int columns, int planes, int16_t mode, int paneW = 96,
+                     int paneH = 96) {
         FakeHost::SetUp(FakeImage{rows, columns, int16_t(planes), mode, 0, 0});
         globals.paneRect = Rect{0, 0, int16_t(paneH), int16_t(paneW)};
         globals.zoomLevel = 1;

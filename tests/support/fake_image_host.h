@@ -77,7 +77,11 @@ struct FakeHost {
         advanceResult = noErr;
         SetDefaultParams(&params);
         // The test's own reading of the modes, not the module's.
-        bytesPerSample = (image.imageMode == 10 || image.imageMode == 11) ? 2 : 1;
+        bytesPerSample = (image.imageMode == 10 || image.imageMode == 11 ||
+                          image.imageMode == 13 || image.imageMode == 14 ||
+                          image.imageMode == 15)
+                             ? 2
+                             : 1;
         const int32_t pixelBytes = image.planes * bytesPerSample;
         const int32_t rowBytes = image.columns * pixelBytes + image.rowPadding;
         input.assign(static_cast<size_t>(rowBytes) * image.rows, 0);
