@@ -130,8 +130,9 @@ inline const char* EnableExpression() {
 // The key hosts look up the entry point by: "wx86" for 32-bit, "8664" for 64-bit modules.
 inline const char* EntryPointKey(int moduleBits) { return moduleBits == 64 ? "8664" : "wx86"; }
 
-// The property list of the module of the given width (32 or 64) with the given mode
-// flags and enable expression.
+// The sixteen properties that come before smart filters and big documents, of the
+// given width (32 or 64), with the given mode flags and enable expression; the widths
+// differ only in the entry point's key.
 inline Bytes PropertyListWith(int moduleBits, const Bytes& modeFlags,
                               const std::string& enableExpression) {
     Bytes b;
@@ -201,9 +202,31 @@ inline Bytes PropertyListWith(int moduleBits, const Bytes& modeFlags,
     return b;
 }
 
-// The module's property list; the two widths differ only in the entry point's key.
-inline Bytes PropertyList(int moduleBits) {
+// Those sixteen with the module's mode flags and enable expression.
+inline Bytes PropertyListBeforeBigDocuments(int moduleBits) {
     return PropertyListWith(moduleBits, ModeFlags(), EnableExpression());
+}
+
+// The two properties that follow those sixteen: smart filters, then the largest
+// document size (height, then width).
+inline Bytes SmartFilterAndSizeProperties() {
+    Bytes b;
+    Bytes layers = {0x80, 0, 0, 0};
+    Property(&b, "flly", 0, layers);
+    Bytes largest;
+    Int32(&largest, 300000);
+    Int32(&largest, 300000);
+    Property(&b, "ms32", 0, largest);
+    return b;
+}
+
+// The property list of the module of the given width: the sixteen, then the two.
+inline Bytes PropertyList(int moduleBits) {
+    Bytes b = PropertyListBeforeBigDocuments(moduleBits);
+    b[6] = 18;  // the count, little-endian at offset 6
+    const Bytes added = SmartFilterAndSizeProperties();
+    b.insert(b.end(), added.begin(), added.end());
+    return b;
 }
 
 inline void TerminologyParameter(Bytes* b, const char* name, const char* key, const char* type) {
