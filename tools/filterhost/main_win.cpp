@@ -104,7 +104,7 @@ int RunCommand(const HostOptions& options) {
     finisher.session = &session;
     if (outcome.result != noErr)
         return Finish(finisher, exitPluginError, PluginFailure(outcome));
-    if (!StageRunOutputs(options, outcome, session, &finisher.files, &error))
+    if (!StageRunOutputs(options, inputs, outcome, session, &finisher.files, &error))
         return Finish(finisher, exitHostError, error);
     // The plug-in stays loaded until the process ends: its data slot may point into it.
     return Finish(finisher, exitOk, "");

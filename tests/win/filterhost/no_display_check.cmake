@@ -7,9 +7,9 @@
 # started without a display would leave the tests running beside this one without it.
 # So these runs have a session of their own, in a copy of the build's prefix: its files
 # linked, its registry copied (the only files Wine writes there).
-# The prefix copied is the one the tests beside this one run in: the environment's,
-# as wine-run.sh takes it, else the build's.
-if(DEFINED ENV{WINEPREFIX})
+# The prefix the tests run in (test.sh's own) when there is one, else the build's: a
+# fresh tree has only the tests' prefix.
+if(DEFINED ENV{WINEPREFIX} AND EXISTS "$ENV{WINEPREFIX}/system.reg")
     set(SOURCE_PREFIX $ENV{WINEPREFIX})
 endif()
 set(prefix ${WORK_DIR}/no_display_prefix)
