@@ -5,6 +5,7 @@
 #include "host/record_geometry.h"
 #include "params/tone_params.h"
 #include "preview_protocol/poll_preview_cancel.h"
+#include "render/plane_roles.h"
 #include "render/plane_transfer.h"
 
 double HostResolutionFactor(FilterGlobals* globals) {
@@ -54,14 +55,6 @@ static ToneField FieldOf(const ToneParams& params, double f) {
     return field;
 }
 
-// The transparency plane of grey+alpha and RGB+alpha images keeps its values: it is
-// the last of those layouts, and every plane before it is thresholded.
-static int32_t ThresholdedPlanesOf(int16_t planes) {
-    if (planes == 2) return 1;
-    if (planes == 4) return 3;
-    return planes;
-}
-
 // A zero column stride comes from hosts older than the field: their pixels follow each
 // other.
 static ptrdiff_t ColumnStep(int32_t columnBytes, ptrdiff_t pixelBytes) {
@@ -74,7 +67,7 @@ static PixelView ViewOf(const FilterGlobals* globals) {
     PixelView view;
     view.bytesPerSample = BytesPerSample(record->imageMode);
     view.planes = record->planes;
-    view.thresholdedPlanes = ThresholdedPlanesOf(record->planes);
+    view.thresholdedPlanes = ThresholdedPlanesOf(record);
     const ptrdiff_t pixelBytes = static_cast<ptrdiff_t>(record->planes) * view.bytesPerSample;
     view.input = static_cast<const uint8_t*>(record->inData);
     view.inputRowBytes = record->inRowBytes;

@@ -189,6 +189,41 @@ TEST_F(PreviewBuild, SixteenBitSamplesWithoutMaskMapToEightBits) {
     }
 }
 
+// Each ink of a 16-bit print document is shown as 8 bits, unfiltered and filtered.
+TEST_F(PreviewBuild, SixteenBitPrintModesShowEveryInkInEightBits) {
+    const uint16_t samples[] = {32768, 32767, 256, 127, 0, 20000};
+    const uint8_t expected[] = {255, 255, 2, 0, 0, 156};
+    const struct {
+        int16_t mode;
+        int planes;
+    } modes[] = {{plugInModeCMYK64, 4},
+                 {plugInModeDeepMultichannel, 3},
+                 {plugInModeDuotone16, 1}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        FreePreviewBuffers(&host.globals);
+        host.SetUpInMode(1, 6, m.planes, 2, m.mode);
+        AllocPreviewBuffers(&host.globals);
+        for (int c = 0; c < 6; ++c)
+            for (int k = 0; k < m.planes; ++k)
+                SetInputSample(&host.picture, 0, c, k, samples[(c + k) % 6]);
+        ASSERT_EQ(m.planes, PreviewPixelBytes(&host.globals));
+        BuildPreview(&host.globals, false);
+        for (int c = 0; c < 6; ++c)
+            for (int k = 0; k < m.planes; ++k)
+                EXPECT_EQ(expected[(c + k) % 6], PanePixel(47, RowPaneColumn(c))[k])
+                    << c << "/" << k;
+        BuildPreview(&host.globals, true);
+        for (int c = 0; c < 6; ++c)
+            for (int k = 0; k < m.planes; ++k) {
+                const uint32_t filtered = OutputSample(host.picture, 0, c, k);
+                EXPECT_TRUE(filtered == 0 || filtered == 32768) << filtered;
+                EXPECT_EQ(filtered ? 255 : 0, PanePixel(47, RowPaneColumn(c))[k])
+                    << c << "/" << k;
+            }
+    }
+}
+
 struct BlendCase {
     uint8_t mask;
     uint16_t input;

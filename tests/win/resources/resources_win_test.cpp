@@ -9,6 +9,7 @@
 
 #include "expected_resources.h"
 #include "host/host_interface.h"
+#include "mode_checks.h"
 #include "module_width.h"
 #include "resource_walk.h"
 
@@ -65,6 +66,12 @@ std::string ModuleResources::modulePath;
 
 TEST_F(ModuleResources, PropertyListHasTheExpectedBytes) {
     EXPECT_EQ(Resource("PIPL", MAKEINTRESOURCEA(16000)), expected::PropertyList(ModuleBits()));
+}
+
+TEST_F(ModuleResources, ModeFlagsAndEnableExpressionNameExactlyTheTakenModes) {
+    const std::vector<uint8_t> pipl = Resource("PIPL", MAKEINTRESOURCEA(16000));
+    EXPECT_TRUE(expected::FlagsNameTheTakenModes(pipl));
+    EXPECT_TRUE(expected::ExpressionNamesTheTakenModes(pipl));
 }
 
 // The module found by a host that knows neither smart filters nor big documents: with
