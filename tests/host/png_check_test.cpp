@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include "png_check.h"
+#include "png_image.h"
 
 namespace {
 
@@ -177,6 +178,20 @@ TEST_P(DamagedPng, IsRefusedWithItsReason) {
     GetParam().damage(&png);
     const std::string reason = Check(png);
     EXPECT_NE(reason.find(GetParam().reason), std::string::npos) << reason;
+}
+
+// Decoding inflates the data once, with the build's fastest inflater: the reasons are
+// the same, and nothing of the picture is kept.
+TEST_P(DamagedPng, DecodingGivesTheSameReason) {
+    Bytes png = MakePng(7, 5, Compressed(ScanLines(7, 5)));
+    GetParam().damage(&png);
+    HostImage image;
+    std::string error;
+    EXPECT_FALSE(DecodePngBytes(png.data(), png.size(), "made.png", false, kNoMemoryLimit,
+                                &image, &error));
+    EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
+    EXPECT_EQ(error.find("made.png "), 0u) << error;
+    EXPECT_TRUE(image.pixels.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,6 +7,10 @@
 # started without a display would leave the tests running beside this one without it.
 # So these runs have a session of their own, in a copy of the build's prefix: its files
 # linked, its registry copied (the only files Wine writes there).
+# The prefix the test run uses (test.sh's own), or the build's when none is set.
+if(DEFINED ENV{WINEPREFIX} AND EXISTS "$ENV{WINEPREFIX}/system.reg")
+    set(SOURCE_PREFIX $ENV{WINEPREFIX})
+endif()
 set(prefix ${WORK_DIR}/no_display_prefix)
 file(REMOVE_RECURSE ${prefix})
 execute_process(COMMAND cp -al ${SOURCE_PREFIX} ${prefix} RESULT_VARIABLE copied)
