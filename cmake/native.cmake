@@ -4,18 +4,27 @@ option(KESTRANE_SANITIZE "Build with address and undefined-behaviour sanitizers"
 # The fuzz build (clang): everything instrumented for libFuzzer besides the sanitizers;
 # only the fuzz targets link the fuzzer's main.
 option(KESTRANE_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+# The thread sanitizer in place of the address and undefined-behaviour ones (they cannot
+# share a process): for the threaded render pass, its tests and its fuzz target.
+option(KESTRANE_TSAN "Build with the thread sanitizer instead" OFF)
 
 set(KESTRANE_FP_FLAGS -ffp-contract=off)
-if(KESTRANE_FUZZ)
-    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        message(FATAL_ERROR "KESTRANE_FUZZ needs clang (CMAKE_CXX_COMPILER=clang++)")
-    endif()
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
-                        -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
-elseif(KESTRANE_SANITIZE)
+if(KESTRANE_TSAN)
+    set(KESTRANE_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+else()
     set(KESTRANE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
         -fno-omit-frame-pointer)
+endif()
+if(KESTRANE_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KESTRANE_FUZZ needs clang (CMAKE_CXX_COMPILER=clang++)")
+endif()
+# Under the thread sanitizer the fuzzer's coverage counters, bumped from every thread
+# without a lock, would be reported as races in whatever code they count: there only
+# the fuzz targets' own sources count coverage (fuzz/CMakeLists.txt).
+if(KESTRANE_FUZZ AND NOT KESTRANE_TSAN)
+    add_compile_options(-fsanitize=fuzzer-no-link ${KESTRANE_SANITIZER_FLAGS})
+    add_link_options(${KESTRANE_SANITIZER_FLAGS})
+elseif(KESTRANE_SANITIZE OR KESTRANE_TSAN)
     add_compile_options(${KESTRANE_SANITIZER_FLAGS})
     add_link_options(${KESTRANE_SANITIZER_FLAGS})
 endif()

@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         }
-        Rect visible;
+        VRect visible;
         VisibleSourceRect(&globals, &visible);
     }
     FreePreviewBuffers(&globals);

@@ -1,5 +1,6 @@
-// The engine's render pass over any rectangle, plane count, sample size, field and
-// strides, with buffers that hold exactly the bytes the pass may address. Beyond the
+// The engine's render pass over any rectangle, plane count, sample size, field,
+// strides, number of threads and noise kernel, with buffers that hold exactly the bytes
+// the pass may address. Beyond the
 // sanitizers' checks: every output sample is one the pass can make, nothing outside
 // the rectangle's samples changes, a cancelled pass leaves the output alone, and the
 // scalar reference pass, stopped at the same check point, writes the same bytes and
@@ -77,9 +78,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool reduced = in.Flag();
     const double factor = !reduced ? 1.0 : in.Range(1, 200) % 2 ? 0.5 : 0.25;
     const int rowSlack = in.Range(0, 5);
-    const int stopAt = in.Byte() % 5;  // 0: never; else the check point that stops the pass
+    const int stopAt = in.Byte() % 8;  // 0: never; else the check point that stops the pass
     const int thresholded = in.Range(-1, planes + 1);
     const int columnSlack = in.Range(0, 3);
+    // Up to eight members share the pass whatever its size, and a tall rectangle has
+    // check points while the helpers run ahead of the calling thread.
+    TonePassOptions options = DefaultTonePassOptions();
+    options.members = PassMemberSettings{in.Range(1, 8), 0};
+    options.kernelCeiling = NoiseKernel(in.Range(kNoiseKernelScalar, kNoiseKernelAvx2));
+    if (in.Flag()) {
+        rect.bottom = rect.top + in.Range(200, 700);
+        rect.right = rect.left + in.Range(0, 12);
+    }
 
     // Row r of the buffer is image row r; the pass addresses columns from rect.left.
     const int pixelBytes = planes * bps;
@@ -110,8 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     CheckPointLog log;
     log.stopAt = stopAt;
-    const TonePassResult result = RunTonePass(view, field, CheckPointInto(&log),
-                                              DefaultTonePassOptions());
+    const TonePassResult result = RunTonePass(view, field, CheckPointInto(&log), options);
     if (input != inputBefore) Fail();  // the input is only read
     ExpectAsReference(view, field, stopAt, outputBefore, output, result, log);
 

@@ -6,6 +6,9 @@
 #
 #   scripts/fuzz.sh [SECONDS]     (default 180)
 #
+# Beside them, a thread-sanitizer build (build/tsan) runs the render tests that start
+# helper threads and the render target for as long, and fails on any report of it.
+#
 # Prints the executions of each target. ./test.sh runs it for a few seconds as a
 # smoke test. Environment: FUZZ_TARGETS (default: all), FUZZ_JOBS (parallel runs).
 set -euo pipefail
@@ -13,6 +16,13 @@ source "$(dirname "$0")/common.sh"
 
 seconds=${1:-180}
 FUZZ_DIR="$BUILD_DIR/fuzz"
+TSAN_DIR="$BUILD_DIR/tsan"
+# The render tests whose passes start helpers; the rest add nothing for the thread
+# sanitizer and take long under it. The whole table with helpers (five seconds under
+# it) only in runs of a minute or more.
+TSAN_TESTS='RenderTone.HelperThreads*:RenderTone.EachWorkingBlock*:RenderOracle.RandomCases'
+[ "$seconds" -ge 60 ] && TSAN_TESTS="$TSAN_TESTS:RenderOracle.TableWithHelperThreads"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 
 build_fuzzers() {
     log "fuzz build"
@@ -20,6 +30,35 @@ build_fuzzers() {
     cmake -S "$KESTRANE_ROOT" -B "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKESTRANE_FUZZ=ON >/dev/null
     cmake --build "$FUZZ_DIR" --target kestrane_fuzzers -j "$JOBS" >/dev/null
+    log "thread-sanitizer build (build/tsan)"
+    cmake -S "$KESTRANE_ROOT" -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKESTRANE_FUZZ=ON \
+        -DKESTRANE_TSAN=ON >/dev/null
+    cmake --build "$TSAN_DIR" --target render_tests fuzz_render -j "$JOBS" >/dev/null
+}
+
+# The threaded render tests under the thread sanitizer; a filter that names none of
+# them (renamed tests) fails rather than passing on nothing.
+run_tsan_tests() {
+    local tests="$TSAN_DIR/tests/render/render_tests" log="$FUZZ_DIR/tsan_tests.log"
+    if ! "$tests" --gtest_filter="$TSAN_TESTS" --gtest_list_tests | grep -q '^  '; then
+        echo "no render test matches $TSAN_TESTS" >"$log"
+        return 1
+    fi
+    "$tests" --gtest_filter="$TSAN_TESTS" >"$log" 2>&1
+}
+
+# The render target under the thread sanitizer, from the tree's seeds and whatever the
+# address-sanitizer runs have found: its own build counts coverage only in the
+# target's sources, so it mostly replays and varies theirs.
+run_tsan_fuzzer() {
+    local corpus="$TSAN_DIR/corpus/render" findings="$FUZZ_DIR/findings/tsan_render"
+    mkdir -p "$corpus" "$findings"
+    cp -n "$KESTRANE_ROOT/fuzz/corpus/render/"* "$FUZZ_DIR/corpus/render/"* "$corpus/" \
+        2>/dev/null || true
+    "$TSAN_DIR/fuzz/fuzz_render" -max_total_time="$seconds" -print_final_stats=1 \
+        -timeout=30 -rss_limit_mb=4096 -artifact_prefix="$findings/" "$corpus" \
+        >"$FUZZ_DIR/tsan_render.log" 2>&1
 }
 
 # One target: its corpus grows in build/fuzz/corpus/<name>, seeded from the tree's.
@@ -40,15 +79,27 @@ for name in $targets; do
     run_fuzzer "$name" &
     pids+=("$!:$name")
 done
+run_tsan_tests &
+pids+=("$!:tsan_tests")
+run_tsan_fuzzer &
+pids+=("$!:tsan_render")
 status=0
 for entry in "${pids[@]}"; do
     pid=${entry%%:*}
     name=${entry#*:}
     if wait "$pid"; then result=ok; else result=FINDING; status=1; fi
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$FUZZ_DIR/$name.log" | tail -1)
-    printf '%-16s %-8s %12s executions\n' "$name" "$result" "${runs:-?}"
+    if [ "$name" = tsan_tests ]; then
+        # gtest's closing line: "[==========] N tests from M test suites ran. (T ms total)"
+        what=$(sed -n 's/^\[==========\] \([0-9]*\) tests\{0,1\} from.*(\([0-9]*\) ms total)/\1 tests in \2 ms/p' \
+            "$FUZZ_DIR/$name.log")
+    else
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$FUZZ_DIR/$name.log" | tail -1)
+        what="${runs:-?} executions"
+    fi
+    printf '%-18s %-8s %s\n' "$name" "$result" "${what:-?}"
     if [ "$result" != ok ]; then
-        grep -E 'ERROR|SUMMARY|deadly|Test unit written' "$FUZZ_DIR/$name.log" | head -5 >&2 || true
+        grep -E 'ERROR|WARNING: ThreadSanitizer|SUMMARY|FAILED|deadly|Test unit written|no render test' \
+            "$FUZZ_DIR/$name.log" | head -5 >&2 || true
     fi
 done
 exit $status

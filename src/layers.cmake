@@ -11,3 +11,13 @@ set(KESTRANE_LAYER_USES_params host)
 set(KESTRANE_LAYER_USES_render engine host params preview_protocol)
 set(KESTRANE_LAYER_USES_ui render)
 set(KESTRANE_LAYER_USES_entry ui)
+
+# KESTRANE_LAYER_REACH_<folder>: every folder it may include from, directly or through
+# the folders it uses.
+foreach(layer IN LISTS KESTRANE_LAYERS)
+    set(KESTRANE_LAYER_REACH_${layer} "")
+    foreach(used IN LISTS KESTRANE_LAYER_USES_${layer})
+        list(APPEND KESTRANE_LAYER_REACH_${layer} ${used} ${KESTRANE_LAYER_REACH_${used}})
+    endforeach()
+    list(REMOVE_DUPLICATES KESTRANE_LAYER_REACH_${layer})
+endforeach()

@@ -2,6 +2,8 @@
 #include "entry/lifecycle.h"
 
 #include "host/handles.h"
+#include "host/record_geometry.h"
+#include "params/foreign_params.h"
 #include "params/script_params.h"
 #include "params/tone_params.h"
 #include "render/plane_transfer.h"
@@ -11,29 +13,16 @@
 
 namespace {
 
-Boolean RectIsEmpty(const Rect& rect) {
-    return rect.top == rect.bottom || rect.left == rect.right;
-}
-
-void EmptyRequestedRects(FilterRecord* record) {
-    SetHostRect(&record->inRect, 0, 0, 0, 0);
-    SetHostRect(&record->outRect, 0, 0, 0, 0);
-    SetHostRect(&record->maskRect, 0, 0, 0, 0);
-}
+void EmptyRequestedRects(FilterRecord* record) { SetRequestRect(record, VRect{0, 0, 0, 0}); }
 
 // Without the dialog the host delivers just the filter rectangle, so the render
 // works from the buffers' own corner.
 void RequestFilterRect(FilterGlobals* globals) {
     FilterRecord* record = globals->filterRecord;
     RequestAllPlanes(record);
-    record->inRect = record->filterRect;
-    record->outRect = record->filterRect;
-    record->maskRect = record->filterRect;
-    const Rect& filter = record->filterRect;
-    globals->renderRect.top = 0;
-    globals->renderRect.left = 0;
-    globals->renderRect.bottom = int16_t(filter.bottom - filter.top);
-    globals->renderRect.right = int16_t(filter.right - filter.left);
+    const VRect filter = FilterRectOf(record);
+    SetRequestRect(record, filter);
+    globals->renderRect = VRect{0, 0, filter.bottom - filter.top, filter.right - filter.left};
 }
 
 // The dialog's preview has asked for the whole image already, and that request
@@ -46,7 +35,7 @@ Boolean ConfirmWithDialog(FilterGlobals* globals) {
         if (*globals->result == noErr) *globals->result = userCanceledErr;
         return false;
     }
-    globals->renderRect = globals->filterRecord->filterRect;
+    globals->renderRect = FilterRectOf(globals->filterRecord);
     return true;
 }
 
@@ -63,7 +52,11 @@ void SetUpParameters(FilterGlobals* globals) {
     globals->previewImageResult = noErr;
     globals->hasTransparencyPlane = (record->planes == 1 || record->planes == 3) &&
                                     record->inTransparencyMask != 0;
-    if (record->parameters) return;
+    if (record->parameters) {
+        // Only the module's own handle is used as it comes.
+        if (!IsOwnHandle(record->parameters)) AdoptForeignParameters(globals);
+        return;
+    }
     record->parameters = NewOwnHandle(int32_t(sizeof(ToneParams)));
     if (record->parameters) {
         SetDefaultParams(ParamsOfHandle(record->parameters));
@@ -110,7 +103,7 @@ void DoStart(FilterGlobals* globals) {
 
 void DoContinue(FilterGlobals* globals) {
     FilterRecord* record = globals->filterRecord;
-    if (!RectIsEmpty(record->filterRect)) RenderTone(globals);
+    if (!VRectIsEmpty(FilterRectOf(record))) RenderTone(globals);
     // Empty requests end the host's Continue loop after this one call.
     EmptyRequestedRects(record);
 }

@@ -4,20 +4,25 @@
 
 #include "entry/lifecycle.h"
 #include "host/handles.h"
+#include "host/own_globals.h"
+#include "host/record_geometry.h"
 #include "ui/about_box.h"
 
 namespace {
 
 // Every host but Fireworks: the slot holds the address of a block that stays locked
-// for the module's lifetime.
+// for the module's lifetime. Any other value in it, from a host that kept the slot
+// of another process, counts as empty and gets new globals.
 FilterGlobals* FindOrCreateLockedGlobals(FilterRecord* record, intptr_t* slot, int16_t* result) {
-    FilterGlobals* globals = reinterpret_cast<FilterGlobals*>(*slot);
-    if (globals) {
+    if (IsOwnSlotValue(*slot)) {
+        FilterGlobals* globals = reinterpret_cast<FilterGlobals*>(*slot);
         MakeGlobalsCurrent(globals, result, record);
         return globals;
     }
-    globals = static_cast<FilterGlobals*>(NewLockedBlock(int32_t(sizeof(FilterGlobals))));
+    FilterGlobals* globals = static_cast<FilterGlobals*>(
+        NewLockedBlock(int32_t(sizeof(FilterGlobals))));
     if (!globals) return nullptr;
+    RememberOwnSlotValue(reinterpret_cast<intptr_t>(globals));
     *slot = reinterpret_cast<intptr_t>(globals);
     MakeGlobalsCurrent(globals, result, record);
     SetUpParameters(globals);
@@ -74,7 +79,9 @@ extern "C" void HOSTCALL PluginMain(int16_t selector, void* record, intptr_t* da
         *result = memFullErr;
         return;
     }
-    if (gHostKind == hostPremiere) filterRecord->wholeSize = filterRecord->imageSize;
+    // Before any handler can make a request.
+    ChooseRecordCoordinates(filterRecord);
+    if (gHostKind == hostPremiere) SetWholeSizeToImageSize(filterRecord);
     DispatchSelector(selector, globals);
     if (gHostKind == hostFireworks && *data != 0) {
         UnlockHandle(filterRecord->handleProcs, reinterpret_cast<Handle>(*data));

@@ -19,7 +19,7 @@ struct FilterGlobals {
     FilterRecord* filterRecord;  // the host's record of the current call
     int16_t showDialog;          // non-zero: the next Start shows the dialog
     Rect paneRect;               // preview pane, dialog client coordinates
-    Rect renderRect;             // rows and columns the render pass processes
+    VRect renderRect;            // rows and columns the render pass processes
     int16_t zoomLevel;           // preview zoom level, 1 is 100 %
     double panRow;               // image row at the preview's centre
     double panColumn;            // image column at the preview's centre

@@ -9,4 +9,8 @@
 void* GlobalBlockAllocLocked(uint32_t size);  // null when it cannot be had
 void GlobalBlockFreeLocked(void* address);    // unlock and free; null is ignored
 
+// When handle is a block of the global heap of exactly size bytes (whoever made it),
+// copies it into bytes and answers true; any other value, valid or not, gives false.
+bool ReadMoveableBlock(const void* handle, void* bytes, uint32_t size);
+
 #endif

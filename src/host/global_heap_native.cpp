@@ -15,3 +15,6 @@ void* GlobalBlockAllocLocked(uint32_t size) {
 }
 
 void GlobalBlockFreeLocked(void* address) { ReleaseBlock(address); }
+
+// The native build has no process-wide heap that other parties hand blocks of.
+bool ReadMoveableBlock(const void*, void*, uint32_t) { return false; }

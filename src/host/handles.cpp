@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "host/global_heap.h"
+#include "host/own_globals.h"
 
 namespace {
 
@@ -70,9 +71,34 @@ void DisposeOwnHandle(Handle handle) {
     OwnMasterBlock* master = MasterOf(handle);
     // Without a usable suite a host's own handle (its descriptors) can reach here;
     // only a block with our tag is ours to free.
-    if (memcmp(master->tag, kOwnHandleTag, sizeof kOwnHandleTag) != 0) return;
+    if (!IsOwnHandle(handle)) return;
     if (master->data) GlobalBlockFreeLocked(master->data);
     GlobalBlockFreeLocked(master);
+}
+
+bool IsOwnHandle(Handle handle) {
+    return handle && memcmp(MasterOf(handle)->tag, kOwnHandleTag, sizeof kOwnHandleTag) == 0;
+}
+
+namespace {
+
+bool ReadThroughSuite(const HandleProcs* suite, Handle handle, void* bytes, int32_t size) {
+    if (!HandleSuiteUsable(suite) || !suite->lockProc || !suite->unlockProc) return false;
+    if (suite->getSizeProc(handle) != size) return false;
+    const Ptr data = suite->lockProc(handle, false);
+    if (data) memcpy(bytes, data, size_t(size));
+    suite->unlockProc(handle);
+    return data != nullptr;
+}
+
+}  // namespace
+
+bool ReadForeignHandle(const HandleProcs* suite, Handle handle, void* bytes, int32_t size) {
+    if (!handle || size < 0) return false;
+    // The global heap first: it tells any value from one of its blocks without
+    // trusting it, which a host's suite, asked about a handle it did not make, may not.
+    if (ReadMoveableBlock(handle, bytes, uint32_t(size))) return true;
+    return ReadThroughSuite(suite, handle, bytes, size);
 }
 
 void* NewLockedBlock(int32_t size) {
@@ -89,7 +115,7 @@ void MakeGlobalsCurrent(FilterGlobals* globals, int16_t* result, FilterRecord* r
 FilterGlobals* FindOrCreateGlobals(int16_t* result, FilterRecord* record,
                                    const HandleProcs* suite, int32_t size, intptr_t* slot,
                                    GlobalsInitialiser init) {
-    if (*slot != 0) {
+    if (IsOwnSlotValue(*slot)) {
         Handle existing = reinterpret_cast<Handle>(*slot);
         FilterGlobals* globals = reinterpret_cast<FilterGlobals*>(
             LockHandle(suite, existing, true));
@@ -105,7 +131,8 @@ FilterGlobals* FindOrCreateGlobals(int16_t* result, FilterRecord* record,
     }
     MakeGlobalsCurrent(globals, result, record);
     init(globals);
-    // Stored only now, so that a failed creation leaves the slot at 0.
+    // Stored only now, so that a failed creation leaves the slot as it was.
+    RememberOwnSlotValue(reinterpret_cast<intptr_t>(handle));
     *slot = reinterpret_cast<intptr_t>(handle);
     return globals;
 }

@@ -15,6 +15,13 @@ void UnlockHandle(const HandleProcs* suite, Handle handle);
 
 Handle NewOwnHandle(int32_t size);
 void DisposeOwnHandle(Handle handle);
+// True when the handle's master block carries the module's tag.
+bool IsOwnHandle(Handle handle);
+
+// Copies the data of a handle that another party made into bytes, when it holds
+// exactly size bytes: measured as a moveable block of the platform's global heap, or
+// else through the host's handle suite. False, with bytes untouched, otherwise.
+bool ReadForeignHandle(const HandleProcs* suite, Handle handle, void* bytes, int32_t size);
 
 // A zero-filled block of the global heap, locked for good.
 void* NewLockedBlock(int32_t size);
@@ -23,6 +30,7 @@ void* NewLockedBlock(int32_t size);
 void MakeGlobalsCurrent(FilterGlobals* globals, int16_t* result, FilterRecord* record);
 
 typedef void (*GlobalsInitialiser)(FilterGlobals* globals);
+// A slot value that the module did not store in this process counts as empty.
 FilterGlobals* FindOrCreateGlobals(int16_t* result, FilterRecord* record,
                                    const HandleProcs* suite, int32_t size, intptr_t* slot,
                                    GlobalsInitialiser init);

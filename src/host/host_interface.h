@@ -282,6 +282,25 @@ struct PIDescriptorParameters {
     ReadDescriptorProcs* readDescriptorProcs;
 };
 
+struct VPoint {
+    int32_t v;
+    int32_t h;
+};
+
+// The 32-bit sizes and rectangles of a host of big documents. The module sets
+// PluginUsing32BitCoordinates before its first request and from then on reads and
+// writes these in place of the record's 16-bit fields.
+struct BigDocumentStruct {
+    int32_t PluginUsing32BitCoordinates;
+    VPoint imageSize32;
+    VRect filterRect32;
+    VRect inRect32;
+    VRect outRect32;
+    VRect maskRect32;
+    VPoint floatCoord32;
+    VPoint wholeSize32;
+};
+
 #pragma pack(push, 4)
 struct FilterRecord {
     int32_t serialNumber;
@@ -391,9 +410,29 @@ struct FilterRecord {
     void* sSPBasic;
     void* plugInRef;
     int32_t depth;
-    uint8_t reserved[66];
+    // Hosts of the 6.0 interface and later fill what follows; older ones leave it zero
+    // and may pass a record that ends within it (kOldFilterRecordSize).
+    Handle iCCprofileData;
+    int32_t iCCprofileSize;
+    int32_t canUseICCProfiles;
+    int32_t hasImageScrap;
+    BigDocumentStruct* bigDocumentData;  // null: the host has only 16-bit coordinates
+    void* input3DScene;
+    void* output3DScene;
+    Boolean createNewLayer;
+    Handle iCCWorkingProfileData;
+    int32_t iCCWorkingProfileSize;
+    int64_t bufferSpace64;
+    int64_t maxSpace64;
+    Boolean allowOverrangeColors;
+    uint8_t reserved[45];
 };
 #pragma pack(pop)
+
+// The record's size in the hosts that predate the fields after depth (the 66 bytes
+// after it then reserved). Everything the module reads in every host lies below it,
+// bigDocumentData included.
+constexpr size_t kOldFilterRecordSize = sizeof(void*) == 8 ? 552 : 452;
 
 // The entry point every host calls.
 typedef void(HOSTCALL* PluginMainProc)(int16_t selector, void* record, intptr_t* data,

@@ -117,8 +117,22 @@ KS_AT(FilterRecord, documentInfo, 368);
 KS_AT(FilterRecord, sSPBasic, 372);
 KS_AT(FilterRecord, plugInRef, 376);
 KS_AT(FilterRecord, depth, 380);
-KS_AT(FilterRecord, reserved, 384);
-static_assert(sizeof(FilterRecord) == 452, "FilterRecord size");
+KS_AT(FilterRecord, iCCprofileData, 384);
+KS_AT(FilterRecord, iCCprofileSize, 388);
+KS_AT(FilterRecord, canUseICCProfiles, 392);
+KS_AT(FilterRecord, hasImageScrap, 396);
+KS_AT(FilterRecord, bigDocumentData, 400);
+KS_AT(FilterRecord, input3DScene, 404);
+KS_AT(FilterRecord, output3DScene, 408);
+KS_AT(FilterRecord, createNewLayer, 412);
+KS_AT(FilterRecord, iCCWorkingProfileData, 416);
+KS_AT(FilterRecord, iCCWorkingProfileSize, 420);
+KS_AT(FilterRecord, bufferSpace64, 424);
+KS_AT(FilterRecord, maxSpace64, 432);
+KS_AT(FilterRecord, allowOverrangeColors, 440);
+KS_AT(FilterRecord, reserved, 441);
+static_assert(sizeof(FilterRecord) == 488, "FilterRecord size");
+static_assert(kOldFilterRecordSize == 452, "FilterRecord size of the older hosts");
 
 KS_AT(PlatformData, hwnd, 0);
 KS_AT(AboutRecord, platformData, 0);
@@ -307,8 +321,22 @@ KS_AT(FilterRecord, documentInfo, 456);
 KS_AT(FilterRecord, sSPBasic, 464);
 KS_AT(FilterRecord, plugInRef, 472);
 KS_AT(FilterRecord, depth, 480);
-KS_AT(FilterRecord, reserved, 484);
-static_assert(sizeof(FilterRecord) == 552, "FilterRecord size");
+KS_AT(FilterRecord, iCCprofileData, 484);
+KS_AT(FilterRecord, iCCprofileSize, 492);
+KS_AT(FilterRecord, canUseICCProfiles, 496);
+KS_AT(FilterRecord, hasImageScrap, 500);
+KS_AT(FilterRecord, bigDocumentData, 504);
+KS_AT(FilterRecord, input3DScene, 512);
+KS_AT(FilterRecord, output3DScene, 520);
+KS_AT(FilterRecord, createNewLayer, 528);
+KS_AT(FilterRecord, iCCWorkingProfileData, 532);
+KS_AT(FilterRecord, iCCWorkingProfileSize, 540);
+KS_AT(FilterRecord, bufferSpace64, 544);
+KS_AT(FilterRecord, maxSpace64, 552);
+KS_AT(FilterRecord, allowOverrangeColors, 560);
+KS_AT(FilterRecord, reserved, 561);
+static_assert(sizeof(FilterRecord) == 608, "FilterRecord size");
+static_assert(kOldFilterRecordSize == 552, "FilterRecord size of the older hosts");
 static_assert(alignof(FilterRecord) == 4, "FilterRecord packing");
 
 // Every other record has natural alignment: pointers at multiples of 8.
@@ -390,6 +418,22 @@ static_assert(sizeof(PSPixelMask) == 32, "PSPixelMask size");
 // The host's data slot holds a pointer.
 static_assert(sizeof(intptr_t) == 8, "data slot width");
 #endif  // __x86_64__
+
+// The same on both widths: no pointer in it.
+KS_AT(VPoint, v, 0);
+KS_AT(VPoint, h, 4);
+KS_AT(BigDocumentStruct, PluginUsing32BitCoordinates, 0);
+KS_AT(BigDocumentStruct, imageSize32, 4);
+KS_AT(BigDocumentStruct, filterRect32, 12);
+KS_AT(BigDocumentStruct, inRect32, 28);
+KS_AT(BigDocumentStruct, outRect32, 44);
+KS_AT(BigDocumentStruct, maskRect32, 60);
+KS_AT(BigDocumentStruct, floatCoord32, 76);
+KS_AT(BigDocumentStruct, wholeSize32, 84);
+static_assert(sizeof(BigDocumentStruct) == 92, "BigDocumentStruct size");
+// Read in every host, so it must lie inside the record of the older ones.
+static_assert(offsetof(FilterRecord, bigDocumentData) + sizeof(void*) <= kOldFilterRecordSize,
+              "bigDocumentData inside the older record");
 
 #undef KS_AT
 

@@ -2,12 +2,13 @@
 
 #include <math.h>
 
+#include "host/record_geometry.h"
 #include "params/tone_params.h"
 #include "preview_protocol/poll_preview_cancel.h"
 #include "render/plane_transfer.h"
 
 double HostResolutionFactor(FilterGlobals* globals) {
-    const int32_t w = globals->filterRecord->wholeSize.h;
+    const int32_t w = WholeSizeOf(globals->filterRecord).h;
     const int32_t full = globals->fullWholeWidth;
     if (full == w) return 1.0;
     // Quarter before half: a width that matches both counts as a quarter.
@@ -69,7 +70,7 @@ static ptrdiff_t ColumnStep(int32_t columnBytes, ptrdiff_t pixelBytes) {
 
 static PixelView ViewOf(const FilterGlobals* globals) {
     const FilterRecord* record = globals->filterRecord;
-    const Rect& rect = globals->renderRect;
+    const VRect& rect = globals->renderRect;
     PixelView view;
     view.bytesPerSample = BytesPerSample(record->imageMode);
     view.planes = record->planes;
@@ -89,7 +90,7 @@ static PixelView ViewOf(const FilterGlobals* globals) {
 }
 
 void RenderToneWith(FilterGlobals* globals, const TonePassOptions& options) {
-    const Rect& rect = globals->renderRect;
+    const VRect& rect = globals->renderRect;
     if (rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0) return;
     FilterRecord* record = globals->filterRecord;
     const double f = (gHostKind == hostAfterEffects) ? HostResolutionFactor(globals) : 1.0;

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "host/record_geometry.h"
 #include "preview_protocol/poll_preview_cancel.h"
 #include "render/plane_transfer.h"
 #include "render/render_tone.h"
@@ -11,12 +12,12 @@ namespace {
 
 // Where the image lands along one axis of the pane and where sampling starts.
 struct AxisPlacement {
-    int offset;  // first pane pixel that shows the image
-    int count;   // pane pixels that show the image
-    int first;   // image pixel shown at offset
+    int offset;     // first pane pixel that shows the image
+    int count;      // pane pixels that show the image
+    int32_t first;  // image pixel shown at offset
 };
 
-AxisPlacement PlaceAxis(int16_t visibleLow, int16_t visibleHigh, int extent, int paneSize,
+AxisPlacement PlaceAxis(int32_t visibleLow, int32_t visibleHigh, int32_t extent, int paneSize,
                         double factor) {
     AxisPlacement place;
     if (visibleHigh - visibleLow > extent) {
@@ -33,7 +34,7 @@ AxisPlacement PlaceAxis(int16_t visibleLow, int16_t visibleHigh, int extent, int
 }
 
 // Image pixel shown by the index-th pane pixel of the image part of an axis.
-inline int SampledPixel(int first, int index, int step, int zoomLevel) {
+inline int32_t SampledPixel(int32_t first, int index, int step, int zoomLevel) {
     return step < 2 ? first + index * zoomLevel : first + index / step;
 }
 
@@ -75,7 +76,8 @@ void ClearPreviewBuffers(FilterGlobals* globals, int paneW, int paneH, int pixel
 bool PreviewImageDelivered(const FilterGlobals* globals) {
     if (globals->previewImageResult != noErr) return false;
     const FilterRecord* record = globals->filterRecord;
-    if (record->imageSize.v <= 0 || record->imageSize.h <= 0) return true;
+    const VPoint image = ImageSizeOf(record);
+    if (image.v <= 0 || image.h <= 0) return true;
     return record->inData && record->outData;
 }
 
@@ -91,8 +93,9 @@ void BuildPreview(FilterGlobals* globals, Boolean render) {
     const double factor = ZoomFactor(globals);
     const int paneW = PaneWidth(globals);
     const int paneH = PaneHeight(globals);
-    const int rows = record->imageSize.v;
-    const int columns = record->imageSize.h;
+    const VPoint image = ImageSizeOf(record);
+    const int32_t rows = image.v;
+    const int32_t columns = image.h;
 
     // The host could not deliver the image (its request failed as the dialog
     // opened): neither the render pass nor the sampling may read through the
@@ -102,10 +105,10 @@ void BuildPreview(FilterGlobals* globals, Boolean render) {
         return;
     }
 
-    Rect visible;
+    VRect visible;
     VisibleSourceRect(globals, &visible);
     if (render) {
-        globals->renderRect = record->filterRect;
+        globals->renderRect = FilterRectOf(record);
         RenderTone(globals);
     }
 
@@ -134,7 +137,7 @@ void BuildPreview(FilterGlobals* globals, Boolean render) {
     const int hostPixelBytes = planes * bps;
 
     for (int i = 0; i < vertical.count; ++i) {
-        const int r = SampledPixel(vertical.first, i, step, zoomLevel);
+        const int32_t r = SampledPixel(vertical.first, i, step, zoomLevel);
         const uint8_t* shownRow = src.shown + intptr_t(r) * src.shownRowBytes;
         const uint8_t* inputRow = src.input + intptr_t(r) * src.inputRowBytes;
         const uint8_t* maskRow = haveMask ? src.mask + intptr_t(r) * src.maskRowBytes : nullptr;
@@ -143,7 +146,7 @@ void BuildPreview(FilterGlobals* globals, Boolean render) {
                             (intptr_t(paneRow) * paneW + horizontal.offset) * pixelBytes;
         uint8_t* maskOut = globals->previewMask + intptr_t(paneRow) * paneW + horizontal.offset;
         for (int j = 0; j < horizontal.count; ++j) {
-            const int c = SampledPixel(horizontal.first, j, step, zoomLevel);
+            const int32_t c = SampledPixel(horizontal.first, j, step, zoomLevel);
             const uint8_t* shown = shownRow + intptr_t(c) * hostPixelBytes;
             const uint8_t* input = inputRow + intptr_t(c) * hostPixelBytes;
             const uint8_t maskByte = haveMask ? maskRow[c] : 0;

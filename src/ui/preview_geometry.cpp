@@ -4,19 +4,21 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "host/record_geometry.h"
 #include "memory/block_heap.h"
 #include "render/plane_transfer.h"
 
 namespace {
 
-// Rectangles and pan limits are 16-bit; spans beyond this have no meaning.
+// The largest span the pane shows along an axis, which bounds the zoom-out.
 constexpr int32_t kLargestSpan = 32767;
 
 // One axis of the visible rectangle: span = ceil(pane × F) image pixels, centred
 // on the image when the image is shorter, else on the pan centre and kept inside.
-void VisibleAxis(int paneSize, double factor, int32_t extent, double pan, int16_t* low,
-                 int16_t* high) {
-    const int32_t span = int16_t(ceil(double(paneSize) * factor));
+void VisibleAxis(int paneSize, double factor, int32_t extent, double pan, int32_t* low,
+                 int32_t* high) {
+    // Never above kLargestSpan: the zoom-out stops before.
+    const int32_t span = int32_t(ceil(double(paneSize) * factor));
     int32_t first;
     if (span > extent) {
         first = (extent - span) / 2;
@@ -25,8 +27,8 @@ void VisibleAxis(int paneSize, double factor, int32_t extent, double pan, int16_
         if (first < 0) first = 0;
         if (first + span > extent) first = extent - span;
     }
-    *low = int16_t(first);
-    *high = int16_t(first + span);
+    *low = first;
+    *high = first + span;
 }
 
 // One axis of a pan: the centre moves F image pixels against each pane pixel of
@@ -38,12 +40,15 @@ void PanAxis(int paneSize, double factor, int32_t extent, int delta, double* pan
         return;
     }
     // Conversion to an integer truncates toward zero.
-    const int16_t half = int16_t(int32_t(span / 2));
-    const int16_t last = int16_t(int32_t(double(extent) - span / 2));
+    const int32_t half = int32_t(span / 2);
+    const int32_t last = int32_t(double(extent) - span / 2);
     *pan -= factor * double(delta);
     if (*pan < half) *pan = half;
     if (*pan > last) *pan = last;
 }
+
+// Above every side a host gives (300,000) and every pixel size.
+constexpr int64_t kLargestFactor = int64_t(1) << 20;
 
 void* AllocIfNull(void* current, size_t size) {
     if (current || size == 0) return current;
@@ -77,20 +82,20 @@ bool ZoomOutAllowed(const FilterGlobals* globals) {
     return int64_t(next) * largestPane <= kLargestSpan;
 }
 
-void VisibleSourceRect(const FilterGlobals* globals, Rect* visible) {
-    const FilterRecord* record = globals->filterRecord;
+void VisibleSourceRect(const FilterGlobals* globals, VRect* visible) {
+    const VPoint image = ImageSizeOf(globals->filterRecord);
     const double factor = ZoomFactor(globals);
-    VisibleAxis(PaneHeight(globals), factor, record->imageSize.v, globals->panRow, &visible->top,
+    VisibleAxis(PaneHeight(globals), factor, image.v, globals->panRow, &visible->top,
                 &visible->bottom);
-    VisibleAxis(PaneWidth(globals), factor, record->imageSize.h, globals->panColumn,
-                &visible->left, &visible->right);
+    VisibleAxis(PaneWidth(globals), factor, image.h, globals->panColumn, &visible->left,
+                &visible->right);
 }
 
 void PanPreview(FilterGlobals* globals, int dx, int dy) {
-    const FilterRecord* record = globals->filterRecord;
+    const VPoint image = ImageSizeOf(globals->filterRecord);
     const double factor = ZoomFactor(globals);
-    PanAxis(PaneHeight(globals), factor, record->imageSize.v, dy, &globals->panRow);
-    PanAxis(PaneWidth(globals), factor, record->imageSize.h, dx, &globals->panColumn);
+    PanAxis(PaneHeight(globals), factor, image.v, dy, &globals->panRow);
+    PanAxis(PaneWidth(globals), factor, image.h, dx, &globals->panColumn);
 }
 
 int PreviewPixelBytes(const FilterGlobals* globals) {
@@ -99,9 +104,9 @@ int PreviewPixelBytes(const FilterGlobals* globals) {
 
 size_t PreviewBufferSize(int64_t a, int64_t b, int64_t c) {
     if (a <= 0 || b <= 0 || c <= 0) return 0;
-    // Each factor is at most 32768 (16-bit sizes, planes + 1), so the product of
-    // three stays below 2^46 and cannot overflow 64 bits.
-    if (a > 65536 || b > 65536 || c > 65536) return 0;
+    // Each factor is at most 300,000 (a big document's side) or planes + 1, so the
+    // product of three stays below 2^60 and cannot overflow 64 bits.
+    if (a > kLargestFactor || b > kLargestFactor || c > kLargestFactor) return 0;
     const uint64_t bytes = uint64_t(a) * uint64_t(b) * uint64_t(c);
     if (bytes > uint64_t(SIZE_MAX)) return 0;
     return size_t(bytes);
@@ -109,6 +114,7 @@ size_t PreviewBufferSize(int64_t a, int64_t b, int64_t c) {
 
 void AllocPreviewBuffers(FilterGlobals* globals) {
     const FilterRecord* record = globals->filterRecord;
+    const VPoint image = ImageSizeOf(record);
     const int paneW = PaneWidth(globals);
     const int paneH = PaneHeight(globals);
     // Room for the largest pixel, planes + 1 bytes, whatever E turns out to be.
@@ -118,8 +124,7 @@ void AllocPreviewBuffers(FilterGlobals* globals) {
         AllocIfNull(globals->previewMask, PreviewBufferSize(1, paneW, paneH)));
     if (globals->hasTransparencyPlane == 1) {
         globals->transparencyCopy = static_cast<uint8_t*>(
-            AllocIfNull(globals->transparencyCopy,
-                        PreviewBufferSize(1, record->imageSize.h, record->imageSize.v)));
+            AllocIfNull(globals->transparencyCopy, PreviewBufferSize(1, image.h, image.v)));
     }
 }
 
@@ -144,15 +149,16 @@ int16_t AdvanceAndReport(FilterGlobals* globals) {
 // buffer, which holds colour planes + 1 samples per pixel.
 void CopyTransparencyPlane(FilterGlobals* globals, int colourPlanes) {
     const FilterRecord* record = globals->filterRecord;
-    const int rows = record->imageSize.v;
-    const int columns = record->imageSize.h;
+    const VPoint image = ImageSizeOf(record);
+    const int32_t rows = image.v;
+    const int32_t columns = image.h;
     const int bps = BytesPerSample(record->imageMode);
     const int pixelBytes = (colourPlanes + 1) * bps;
     const uint8_t* base = static_cast<const uint8_t*>(record->inData);
-    for (int r = 0; r < rows; ++r) {
+    for (int32_t r = 0; r < rows; ++r) {
         const uint8_t* row = base + intptr_t(r) * record->inRowBytes;
         uint8_t* copy = globals->transparencyCopy + intptr_t(r) * columns;
-        for (int c = 0; c < columns; ++c) {
+        for (int32_t c = 0; c < columns; ++c) {
             const uint8_t* sample = row + intptr_t(c) * pixelBytes + colourPlanes * bps;
             if (bps == 1) {
                 copy[c] = *sample;
@@ -173,7 +179,8 @@ void FetchTransparencyCopy(FilterGlobals* globals) {
     const int16_t status = AdvanceAndReport(globals);
     // Without a delivered plane the copy shows every pixel opaque rather than
     // leaving the buffer's uninitialised bytes on screen.
-    const size_t copyBytes = PreviewBufferSize(1, record->imageSize.h, record->imageSize.v);
+    const VPoint image = ImageSizeOf(record);
+    const size_t copyBytes = PreviewBufferSize(1, image.h, image.v);
     if (status == noErr && record->inData) {
         CopyTransparencyPlane(globals, colourPlanes);
     } else {
@@ -187,14 +194,11 @@ void FetchTransparencyCopy(FilterGlobals* globals) {
 
 int16_t SetUpPreview(FilterGlobals* globals) {
     FilterRecord* record = globals->filterRecord;
-    const int16_t rows = record->imageSize.v;
-    const int16_t columns = record->imageSize.h;
-    const Rect whole = {0, 0, rows, columns};
-    record->inRect = whole;
-    record->outRect = whole;
-    record->maskRect = whole;
+    const VPoint image = ImageSizeOf(record);
+    // The whole image: the pane pans over all of it.
+    SetRequestRect(record, VRect{0, 0, image.v, image.h});
 
-    const Rect& filter = record->filterRect;
+    const VRect filter = FilterRectOf(record);
     globals->panRow = double(filter.top + (filter.bottom - filter.top) / 2);
     globals->panColumn = double(filter.left + (filter.right - filter.left) / 2);
     globals->zoomLevel = kZoomLevelStart;

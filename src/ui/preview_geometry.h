@@ -1,6 +1,7 @@
 // The preview's geometry and storage: zoom factor, the image rectangle the pane
 // shows, panning, the three preview buffers, and the whole-image request made when
-// the dialog opens. All coordinates are whole-image coordinates.
+// the dialog opens. All coordinates are whole-image coordinates, 32-bit so that a big
+// document's far end can be reached.
 #ifndef KESTRANE_PREVIEW_GEOMETRY_H
 #define KESTRANE_PREVIEW_GEOMETRY_H
 
@@ -19,11 +20,11 @@ double ZoomFactorOfLevel(int zoomLevel);
 int ZoomPercentOfLevel(int zoomLevel);
 
 // Whether the "-" button may raise the zoom level by one more step: the pane's
-// span at the next level must still fit the 16-bit rectangle arithmetic.
+// span at the next level must stay within 32,767 image pixels.
 bool ZoomOutAllowed(const FilterGlobals* globals);
 
 // The image rectangle {top, left, bottom, right} that the pane shows.
-void VisibleSourceRect(const FilterGlobals* globals, Rect* visible);
+void VisibleSourceRect(const FilterGlobals* globals, VRect* visible);
 
 // Moves the pan centre against a mouse movement of (dx, dy) pane pixels.
 void PanPreview(FilterGlobals* globals, int dx, int dy);

@@ -37,7 +37,8 @@ protected:
 bool IsEmpty(const Rect& r) {
     return r.top == 0 && r.left == 0 && r.bottom == 0 && r.right == 0;
 }
-bool Same(const Rect& a, const Rect& b) {
+template <typename R>
+bool Same(const R& a, const R& b) {
     return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
 }
 
@@ -105,7 +106,7 @@ TEST_F(Lifecycle, SilentStartRequestsExactlyTheFilterRect) {
     EXPECT_TRUE(Same(r.inRect, r.filterRect));
     EXPECT_TRUE(Same(r.outRect, r.filterRect));
     EXPECT_TRUE(Same(r.maskRect, r.filterRect));
-    EXPECT_TRUE(Same(globals.renderRect, Rect{0, 0, 7, 6}));
+    EXPECT_TRUE(Same(globals.renderRect, VRect{0, 0, 7, 6}));
     EXPECT_EQ(r.inputRate, 0x10000);
     EXPECT_EQ(r.maskRate, 0x10000);
     EXPECT_EQ(r.inLoPlane, 0);

@@ -10,6 +10,7 @@
 #include "fake_handle_suite.h"
 #include "fake_host.h"
 #include "host/handles.h"
+#include "host/own_globals.h"
 #include "params/tone_params.h"
 
 namespace {
@@ -164,6 +165,8 @@ TEST_P(PluginMainWithoutGlobals, EndsTheCallWithMemFullAndRunsNoHandler) {
     gFakeHandleLog.failLock = c.refuseLock;
     host.record.handleProcs = c.suiteVersion ? &suite : nullptr;
     const intptr_t before = c.slotHoldsHandle ? reinterpret_cast<intptr_t>(gFakeHandle) : 0;
+    // A kept handle is one the module made in this process, as an earlier call would.
+    if (c.slotHoldsHandle) RememberOwnSlotValue(before);
     slot = before;
     host.record.bufferSpace = 77;
     {

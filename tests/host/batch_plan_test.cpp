@@ -55,6 +55,10 @@ TEST(BatchPlan, ImageLinesTellNameSizeTimeAndResult) {
               "(no IHDR)");
     EXPECT_EQ(BatchSummaryLine(2, 3), "filterhost: 2 of 3 images written");
     EXPECT_EQ(BatchSummaryLine(1, 1), "filterhost: 1 of 1 image written");
+    EXPECT_EQ(BatchInterruptedLine(28, 99, 28),
+              "filterhost: interrupted after 28 of 99 images; 28 written");
+    EXPECT_EQ(BatchInterruptedLine(0, 1, 0),
+              "filterhost: interrupted after 0 of 1 image; 0 written");
 }
 
 }  // namespace

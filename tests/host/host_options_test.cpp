@@ -224,3 +224,27 @@ TEST(SingleImageForm, KeepsItsThreeFilesAndNoBatch) {
 }
 
 }  // namespace
+
+// A selection reaches the plug-in only when it holds a pixel; an empty one is refused as
+// an editor refuses it, and a malformed one as before.
+TEST(RectOption, AnEmptySelectionIsRefusedAndOthersAreTaken) {
+    const struct {
+        const char* rect;
+        const char* error;  // empty: taken
+    } cases[] = {
+        {"0,0,1,1", ""},
+        {"5,7,40,50", ""},
+        {"0,0,0,0", "selects no pixel: the selected area is empty"},
+        {"5,7,40,7", "selects no pixel"},
+        {"9,3,9,30", "selects no pixel"},
+        {"5,7,4,50", "bad --rect \"5,7,4,50\""},
+    };
+    for (const auto& c : cases) {
+        HostOptions options;
+        std::string error;
+        const bool taken = ParseWords({"--rect", c.rect, "p.8bf", "in.png", "out.png"}, &options,
+                                      &error);
+        EXPECT_EQ(taken, *c.error == '\0') << c.rect << ": " << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.rect << ": " << error;
+    }
+}

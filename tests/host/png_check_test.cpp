@@ -293,4 +293,56 @@ TEST(PngChecks, ASamplePhotographPassesAndItsDamageIsSeen) {
     EXPECT_NE(Check(png).find("wrong checksum in chunk IDAT"), std::string::npos) << Check(png);
 }
 
+// Empty IDAT chunks are allowed anywhere among the others and carry nothing: the file
+// decodes as it would without them (the decoder is not handed one ahead of the data).
+TEST(PngChecks, EmptyImageDataChunksDecodeAsWithoutThem) {
+    const Bytes compressed = Compressed(ScanLines(7, 5));
+    const Bytes plain = MakePng(7, 5, compressed, 2);
+    Bytes padded(plain.begin(), plain.begin() + long(kPngHeaderBytes));
+    PutChunk(&padded, "IDAT", Bytes());
+    const size_t half = (compressed.size() + 1) / 2;
+    PutChunk(&padded, "IDAT", Bytes(compressed.begin(), compressed.begin() + long(half)));
+    PutChunk(&padded, "IDAT", Bytes());
+    PutChunk(&padded, "IDAT", Bytes(compressed.begin() + long(half), compressed.end()));
+    PutChunk(&padded, "IEND", Bytes());
+    HostImage expected, got;
+    std::string error;
+    ASSERT_TRUE(DecodePngBytes(plain.data(), plain.size(), "plain.png", false, kNoMemoryLimit,
+                               &expected, &error))
+        << error;
+    ASSERT_TRUE(DecodePngBytes(padded.data(), padded.size(), "padded.png", false, kNoMemoryLimit,
+                               &got, &error))
+        << error;
+    EXPECT_EQ(got.width, 7);
+    EXPECT_EQ(got.height, 5);
+    EXPECT_EQ(got.pixels, expected.pixels);
+}
+
 }  // namespace
+
+// The reader holds a whole file in memory and counts it in 31 bits: a larger file is
+// refused with that limit, and the figures say what the file is.
+TEST(PngLimits, AFileOfTwoGigabytesOrMoreSaysTheReadersLimit) {
+    EXPECT_EQ(PngTooLongMessage("big.png", uint64_t(kPngReaderLimit)),
+              "big.png is 2048 MB; the PNG reader takes files of less than 2 GiB (2048 MB)");
+    EXPECT_EQ(PngTooLongMessage("big.png", uint64_t(5) << 30).find("big.png is 5120 MB"), 0u);
+}
+
+// What a picture needs rounds up and what is available down: the two never read alike.
+TEST(PngLimits, ARefusalNeverShowsNeedAndBudgetAlike) {
+    PngHeader header = {};
+    header.width = 4096;
+    header.height = 4096;
+    header.bitDepth = 8;
+    header.colourType = 2;
+    std::string error;
+    uint64_t budget = 0;
+    for (budget = 48u << 20; CheckPngSize(header, 1000, budget, &error); budget -= 1u << 19) {
+    }
+    ASSERT_FALSE(error.empty());
+    const size_t needAt = error.find("needs about ") + 12;
+    const size_t availableAt = error.rfind(", ") + 2;
+    const int need = atoi(error.c_str() + needAt);
+    const int available = atoi(error.c_str() + availableAt);
+    EXPECT_GT(need, available) << error;
+}

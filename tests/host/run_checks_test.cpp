@@ -231,3 +231,32 @@ TEST(ModuleRefusal, AFileThatIsNoPluginForThisHostSaysWhat) {
 }
 
 }  // namespace
+
+// A write that fails names what the user asked for, not the temporary the bytes went to,
+// and a full disk says so.
+TEST(PathChecks, AFailedWriteNamesItsDestinationAndAFullDisk) {
+    EXPECT_EQ(CannotWriteMessage("out\\a.png", true, "Windows error 112"),
+              "cannot write out\\a.png: the disk is full");
+    EXPECT_EQ(CannotWriteMessage("out\\a.png", false, "Windows error 5"),
+              "cannot write out\\a.png: Windows error 5");
+    EXPECT_EQ(CannotWriteMessage("a.png", false, ""), "cannot write a.png");
+}
+
+// Temporaries are plainly no outputs and tell their process, so that the next run of a
+// destination can remove one a killed run left; names of anything else are no
+// temporaries of that destination.
+TEST(PathChecks, ATemporaryTellsItsDestinationAndProcess) {
+    const std::string name = TemporaryName("out\\a.png", 372);
+    EXPECT_EQ(name, "out\\a.png.filterhost-partial-372");
+    EXPECT_EQ(TemporaryOwner("out\\a.png", name), 372);
+    const struct {
+        const char* name;
+    } others[] = {{"out\\a.png"},
+                  {"out\\a.png.filterhost-partial-"},
+                  {"out\\a.png.filterhost-partial-12x"},
+                  {"out\\a.png.filterhost-372-probe"},
+                  {"out\\ab.png.filterhost-partial-372"},
+                  {"out\\a.png.filterhost-partial-1234567890"}};
+    for (const auto& other : others)
+        EXPECT_EQ(TemporaryOwner("out\\a.png", other.name), -1) << other.name;
+}

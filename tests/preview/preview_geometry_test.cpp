@@ -7,22 +7,22 @@ namespace {
 
 struct VisibleCase {
     int zoomLevel;
-    Rect expected;
+    VRect expected;
 };
 
 class PreviewGeometry : public ::testing::Test {
 protected:
     // 500 rows × 300 columns, pan centre on the image centre, 96 × 96 pane.
     void SetUp() override { host.SetUp(500, 300, 1, 1); }
-    Rect Visible() {
-        Rect r;
+    VRect Visible() {
+        VRect r;
         VisibleSourceRect(&host.globals, &r);
         return r;
     }
     PreviewHost host;
 };
 
-void ExpectRect(const Rect& expected, const Rect& actual) {
+void ExpectRect(const VRect& expected, const VRect& actual) {
     EXPECT_EQ(expected.top, actual.top);
     EXPECT_EQ(expected.left, actual.left);
     EXPECT_EQ(expected.bottom, actual.bottom);
@@ -111,7 +111,7 @@ TEST_F(PreviewGeometry, PanMovesByTheZoomFactorPerPanePixel) {
 TEST_F(PreviewGeometry, ShortImageIsCentredAndIgnoresThePan) {
     host.SetUp(20, 300, 1, 1);
     host.globals.panRow = 3;
-    Rect r = Visible();
+    VRect r = Visible();
     EXPECT_EQ(-38, r.top);
     EXPECT_EQ(58, r.bottom);
     for (int dy : {-50, 0, 7, 400}) {
@@ -137,7 +137,7 @@ TEST_F(PreviewGeometry, ZoomOutStopsWhereTheSpanLeavesSixteenBits) {
     EXPECT_TRUE(ZoomOutAllowed(&host.globals));
     // At the last allowed level the rectangle is still the centred span.
     host.globals.zoomLevel = 341;
-    Rect r = Visible();
+    VRect r = Visible();
     EXPECT_EQ(32736, r.bottom - r.top);
     EXPECT_EQ((500 - 32736) / 2, r.top);
 }
@@ -146,8 +146,11 @@ TEST(PreviewBufferSize, RefusesEmptyAndOversizedProducts) {
     EXPECT_EQ(4u * 96 * 96, PreviewBufferSize(4, 96, 96));
     EXPECT_EQ(0u, PreviewBufferSize(0, 96, 96));
     EXPECT_EQ(0u, PreviewBufferSize(4, -96, 96));
-    EXPECT_EQ(0u, PreviewBufferSize(4, 96, 100000));
+    EXPECT_EQ(0u, PreviewBufferSize(4, 96, int64_t(1) << 21));
     EXPECT_EQ(size_t(32767) * 32767, PreviewBufferSize(1, 32767, 32767));
+    // A big document's transparency copy: a side of up to 300,000.
+    EXPECT_EQ(size_t(300000) * 4, PreviewBufferSize(1, 300000, 4));
+    EXPECT_EQ(size_t(4) * 96 * 100000, PreviewBufferSize(4, 96, 100000));
 }
 
 TEST_F(PreviewGeometry, BuffersAreAllocatedOnlyWhereMissingAndFreedTogether) {

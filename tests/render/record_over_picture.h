@@ -78,7 +78,7 @@ inline void SetUpRecord(RecordOverPicture* host, TestPicture* picture, int16_t i
     r.abortProc = LogAbort;
     host->globals.result = &host->result;
     host->globals.filterRecord = &host->record;
-    host->globals.renderRect = whole;
+    host->globals.renderRect = VRect{whole.top, whole.left, whole.bottom, whole.right};
     gHostCalls = HostCallLog();
 }
 

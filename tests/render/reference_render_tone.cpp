@@ -186,7 +186,7 @@ int32_t ReferenceThresholdedPlanes(int16_t planes) {
 // The record's buffers over renderRect, pixels packed when a stride is not given.
 PixelView ReferenceViewOf(const FilterGlobals* globals) {
     const FilterRecord* record = globals->filterRecord;
-    const Rect& rect = globals->renderRect;
+    const VRect& rect = globals->renderRect;
     PixelView view;
     view.bytesPerSample = ReferenceBytesPerSample(record->imageMode);
     view.planes = record->planes;
@@ -249,7 +249,7 @@ TonePassResult ReferenceTonePass(const PixelView& view, const ToneField& field,
 }
 
 void ReferenceRenderTone(FilterGlobals* globals) {
-    const Rect rect = globals->renderRect;
+    const VRect rect = globals->renderRect;
     if (rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0) return;
     FilterRecord* record = globals->filterRecord;
     const double f = (gHostKind == hostAfterEffects) ? HostResolutionFactor(globals) : 1.0;

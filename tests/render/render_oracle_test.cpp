@@ -27,7 +27,7 @@ struct PassCase {
     int16_t planes;
     int16_t imageMode;  // 10 and 11 have 16-bit samples
     ToneParams params;
-    Rect rect;
+    VRect rect;
     int32_t hostKind = hostOther;
     int16_t wholeWidth = 0;       // After Effects: the width of wholeSize
     int32_t fullWidthBefore = 0;  // After Effects: the globals' full width before the pass
@@ -304,7 +304,7 @@ PassCase Whole(int32_t rows, int32_t columns, int16_t planes, int16_t mode, Tone
 }
 
 PassCase Part(int32_t rows, int32_t columns, int16_t planes, int16_t mode, ToneParams params,
-              Rect rect) {
+              VRect rect) {
     PassCase k = Whole(rows, columns, planes, mode, params);
     k.rect = rect;
     return k;
@@ -404,8 +404,8 @@ TEST_F(RenderOracle, TableThroughThePlugInsLayer) {
 }
 
 TEST_F(RenderOracle, EmptyRectanglesCallNothingInEither) {
-    const Rect empties[] = {{0, 0, 0, 5}, {0, 0, 5, 0}, {4, 0, 2, 5}, {0, 5, 5, -3}};
-    for (const Rect& r : empties) {
+    const VRect empties[] = {{0, 0, 0, 5}, {0, 0, 5, 0}, {4, 0, 2, 5}, {0, 5, 5, -3}};
+    for (const VRect& r : empties) {
         PassCase k = Part(5, 5, 3, plugInModeRGBColor, {0, 1, 0, 0, 1}, r);
         k.hostKind = hostAfterEffects;
         k.fullWidthBefore = 77;

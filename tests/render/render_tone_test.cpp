@@ -39,7 +39,7 @@ struct LayerCase {
     int16_t mode;
     int32_t planes;
     int32_t thresholded;
-    Rect rect;
+    VRect rect;
     ToneParams params;
 };
 
@@ -221,8 +221,8 @@ TEST(RenderTone, ResultTellsHowThePassEnded) {
 TEST(RenderTone, EmptyRectangleDoesNothing) {
     ModuleStateGuard guard;
     gHostKind = hostAfterEffects;
-    const Rect empties[] = {{0, 0, 0, 5}, {0, 0, 5, 0}, {4, 0, 2, 5}, {0, 5, 5, -3}};
-    for (const Rect& r : empties) {
+    const VRect empties[] = {{0, 0, 0, 5}, {0, 0, 5, 0}, {4, 0, 2, 5}, {0, 5, 5, -3}};
+    for (const VRect& r : empties) {
         TestPicture picture = MakeTestPicture({5, 5, 3, 1});
         RecordOverPicture host;
         SetUpRecord(&host, &picture, plugInModeRGBColor);

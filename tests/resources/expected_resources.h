@@ -86,9 +86,10 @@ inline Bytes AfterEffectsParameter(const char* name, int kind, double low, doubl
 // The key hosts look up the entry point by: "wx86" for 32-bit, "8664" for 64-bit modules.
 inline const char* EntryPointKey(int moduleBits) { return moduleBits == 64 ? "8664" : "wx86"; }
 
-// The property list of the module of the given width (32 or 64); the two differ only
-// in the entry point's key.
-inline Bytes PropertyList(int moduleBits) {
+// The property list as it was before smart filters and big documents: its sixteen
+// properties, of the given width (32 or 64); the widths differ only in the entry
+// point's key.
+inline Bytes PropertyListBeforeBigDocuments(int moduleBits) {
     Bytes b;
     Int16(&b, 1);
     Int32(&b, 0);
@@ -154,6 +155,28 @@ inline Bytes PropertyList(int moduleBits) {
     Bytes globalFlags;
     Int32(&globalFlags, 0x00385FFC);
     Property(&b, "eGLO", 0, globalFlags);
+    return b;
+}
+
+// The two properties that follow those sixteen: smart filters, then the largest
+// document size (height, then width).
+inline Bytes SmartFilterAndSizeProperties() {
+    Bytes b;
+    Bytes layers = {0x80, 0, 0, 0};
+    Property(&b, "flly", 0, layers);
+    Bytes largest;
+    Int32(&largest, 300000);
+    Int32(&largest, 300000);
+    Property(&b, "ms32", 0, largest);
+    return b;
+}
+
+// The property list of the module of the given width: the sixteen, then the two.
+inline Bytes PropertyList(int moduleBits) {
+    Bytes b = PropertyListBeforeBigDocuments(moduleBits);
+    b[6] = 18;  // the count, little-endian at offset 6
+    const Bytes added = SmartFilterAndSizeProperties();
+    b.insert(b.end(), added.begin(), added.end());
     return b;
 }
 

@@ -97,6 +97,37 @@ TEST_P(ResourceGenerator, EntryPointIsNamedOnlyUnderTheKeyOfItsWidth) {
     EXPECT_TRUE(walk::PropertyData(r.pipl, KeyCode(expected::EntryPointKey(otherBits))).empty());
 }
 
+// Smart filters and big documents add two properties; a host that knows neither must
+// find every other byte as it was.
+TEST_P(ResourceGenerator, PropertyListWithoutTheTwoNewPropertiesIsAsBefore) {
+    const GeneratedResources r = FromDescription();
+    ASSERT_EQ(r.error, "");
+    const walk::Bytes rest = walk::PropertyListWithout(r.pipl,
+                                                       {KeyCode("flly"), KeyCode("ms32")});
+    EXPECT_TRUE(SameBytes(rest, expected::PropertyListBeforeBigDocuments(GetParam().bits)));
+    EXPECT_EQ(r.pipl.size(), rest.size() + 16 + 4 + 16 + 8);
+}
+
+struct AddedProperty {
+    const char* key;
+    walk::Bytes data;
+};
+
+// What a host reads from each: the high bit of the first byte for smart filters; the
+// largest height and then the largest width, 300,000 each, for big documents.
+const AddedProperty kAddedProperties[] = {
+    {"flly", {0x80, 0, 0, 0}},
+    {"ms32", {0xE0, 0x93, 0x04, 0x00, 0xE0, 0x93, 0x04, 0x00}},
+};
+
+TEST_P(ResourceGenerator, SmartFilterAndLargestSizeProperties) {
+    const GeneratedResources r = FromDescription();
+    ASSERT_EQ(r.error, "");
+    for (const AddedProperty& p : kAddedProperties) {
+        EXPECT_EQ(walk::PropertyData(r.pipl, KeyCode(p.key)), p.data) << p.key;
+    }
+}
+
 TEST_P(ResourceGenerator, ProgramWritesTheSameBytes) {
     const std::string dir = ::testing::TempDir();
     const std::string pipl = dir + "resgen_test_pipl" + GetParam().option + ".bin";

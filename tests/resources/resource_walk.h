@@ -55,6 +55,29 @@ inline Bytes PropertyData(const Bytes& pipl, uint32_t key) {
     return Bytes();
 }
 
+// The list without the properties of the given keys: their records gone and the count
+// lowered by as many.
+inline Bytes PropertyListWithout(const Bytes& pipl, const std::vector<uint32_t>& keys) {
+    size_t at = 2 + 4;
+    const uint32_t count = Le32(pipl, at);
+    at += 4;
+    Bytes kept(pipl.begin(), pipl.begin() + long(at));
+    uint32_t left = 0;
+    for (uint32_t i = 0; i < count && at + 16 <= pipl.size(); ++i) {
+        const uint32_t k = Le32(pipl, at + 4);
+        const size_t end = at + 16 + (Le32(pipl, at + 12) + 3) / 4 * 4;
+        bool dropped = false;
+        for (uint32_t key : keys) dropped = dropped || key == k;
+        if (!dropped) {
+            kept.insert(kept.end(), pipl.begin() + long(at), pipl.begin() + long(end));
+            ++left;
+        }
+        at = end;
+    }
+    for (int shift = 0; shift < 32; shift += 8) kept[6 + shift / 8] = uint8_t(left >> shift);
+    return kept;
+}
+
 }  // namespace walk
 
 #endif

@@ -108,7 +108,7 @@ struct FakeHost {
         record.abortProc = FakeAbort;
         globals.result = &result;
         globals.filterRecord = &record;
-        globals.renderRect = whole;
+        globals.renderRect = VRect{whole.top, whole.left, whole.bottom, whole.right};
         gFakeHostLog = FakeHostLog();
     }
 

@@ -13,6 +13,7 @@
 #include "batch_plan.h"
 #include "file_system.h"
 #include "host_windows.h"
+#include "interrupt.h"
 #include "path_checks.h"
 #include "run_steps.h"
 
@@ -33,15 +34,20 @@ double SecondsSince(const LARGE_INTEGER& start) {
     return double(now.QuadPart - start.QuadPart) / double(frequency.QuadPart);
 }
 
-// The output folder, made when missing (its parent must exist).
-bool MakeFolder(const std::string& path, std::string* error) {
+// The output folder, made when missing (its parent must exist); made tells whether this
+// run made it.
+bool MakeFolder(const std::string& path, bool* made, std::string* error) {
+    *made = false;
     const PathKind kind = KindOfPath(path);
     if (kind == PathKind::folder) return true;
     if (kind == PathKind::file) {
         *error = "--out-dir " + path + " is a file, not a folder";
         return false;
     }
-    if (CreateDirectoryA(path.c_str(), nullptr)) return true;
+    if (CreateDirectoryA(path.c_str(), nullptr)) {
+        *made = true;
+        return true;
+    }
     const DWORD why = GetLastError();
     const std::string parent = FolderOfPath(path);
     *error = "cannot create the folder " + path;
@@ -101,13 +107,14 @@ int FilterImage(const LoadedPlugin& plugin, const HostOptions& options, BatchSta
     state->dialogShown = state->dialogShown || image.dialog;
     if (outcome.result == userCanceledErr) state->cancelled = true;
     if (outcome.result != noErr) {
-        result->detail = PluginFailure(outcome);
+        result->detail = Interrupted() ? "interrupted; not written" : PluginFailure(outcome);
         return exitPluginError;
     }
     if (outcome.haveRecorded) state->descriptor = outcome.recorded;
     RunFiles files;
-    if (!StageRunOutputs(image, outcome, session, &files, &error) ||
+    if (!StageRunOutputs(image, outcome, session, &files, &error) || Interrupted() ||
         !CommitRunFiles(&files, &error)) {
+        if (Interrupted()) error = "interrupted; not written";
         DiscardRunFiles(&files);
         result->detail = error;
         return exitHostError;
@@ -125,11 +132,14 @@ int BatchCommand(const HostOptions& options) {
     BatchState state;
     LoadedPlugin plugin;
     std::string error;
+    bool madeFolder = false;
     if (options.dialog && !CanShowWindows()) error = NoDisplayMessage("--dialog");
     if (!error.empty() || !LoadDescriptor(options, &state.descriptor, &error) ||
-        !MakeFolder(options.outDir, &error) ||
+        !MakeFolder(options.outDir, &madeFolder, &error) ||
         !LoadPlugin(options.pluginPath, &plugin, &error)) {
         fprintf(stderr, "filterhost: %s\n", error.c_str());
+        // A folder this run made and left empty goes again (it fails if not empty).
+        if (madeFolder) RemoveDirectoryA(options.outDir.c_str());
         return exitHostError;
     }
     for (const std::string& input : options.inputPaths)
@@ -139,7 +149,8 @@ int BatchCommand(const HostOptions& options) {
     int code = exitOk;
     int written = 0;
     const size_t count = options.inputPaths.size();
-    for (size_t i = 0; i < count; ++i) {
+    size_t done = 0;
+    for (size_t i = 0; i < count && !Interrupted(); ++i) {
         BatchImageResult result;
         result.input = options.inputPaths[i];
         LARGE_INTEGER start;
@@ -152,8 +163,16 @@ int BatchCommand(const HostOptions& options) {
         fflush(stderr);
         code = Worse(code, imageCode);
         if (imageCode == exitOk) ++written;
+        // The image the interrupt stopped is not one the batch got through.
+        if (imageCode == exitOk || !Interrupted()) ++done;
     }
     StopAlertWatcher();
+    if (madeFolder && written == 0) RemoveDirectoryA(options.outDir.c_str());
+    if (Interrupted()) {
+        fprintf(stderr, "%s\n", BatchInterruptedLine(done, count, written).c_str());
+        InterruptHandled();
+        return exitPluginError;
+    }
     fprintf(stderr, "%s\n", BatchSummaryLine(written, count).c_str());
     // The plug-in stays loaded until the process ends: its data slot may point into it.
     return code;

@@ -56,3 +56,9 @@ std::string BatchSummaryLine(int written, size_t count) {
     return "filterhost: " + std::to_string(written) + " of " + std::to_string(count) +
            (count == 1 ? " image" : " images") + " written";
 }
+
+std::string BatchInterruptedLine(size_t done, size_t count, int written) {
+    return "filterhost: interrupted after " + std::to_string(done) + " of " +
+           std::to_string(count) + (count == 1 ? " image" : " images") + "; " +
+           std::to_string(written) + " written";
+}

@@ -29,5 +29,7 @@ std::string BatchImageLine(size_t index, size_t count, const BatchImageResult& r
 
 // "filterhost: 2 of 3 images written".
 std::string BatchSummaryLine(int written, size_t count);
+// The summary of a batch the user interrupted after done of count images.
+std::string BatchInterruptedLine(size_t done, size_t count, int written);
 
 #endif

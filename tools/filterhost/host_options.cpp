@@ -219,6 +219,13 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
                          "0 <= LEFT <= RIGHT";
                 return false;
             }
+            // As an editor refuses a filter on an empty selection.
+            if (options->rect[0] == options->rect[2] || options->rect[1] == options->rect[3]) {
+                *error = std::string("--rect ") + text +
+                         " selects no pixel: the selected area is empty, and a host runs no "
+                         "filter on an empty selection";
+                return false;
+            }
         } else if (const CountOption* count = FindCountOption(arg)) {
             if (!needValue()) return false;
             const char* text = value();

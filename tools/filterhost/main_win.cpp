@@ -12,6 +12,7 @@
 #include "host_options.h"
 #include "host_report.h"
 #include "host_windows.h"
+#include "interrupt.h"
 #include "pipl_reader.h"
 #include "plugin_loader.h"
 #include "run_files.h"
@@ -37,6 +38,15 @@ double MsSince(std::chrono::steady_clock::time_point start) {
 // Ends the run: a failed one discards its staged files, and the report joins them.
 // Every file is then moved into place, or none is.
 int Finish(Finisher& finisher, int code, const std::string& message) {
+    // The user's interrupt is a cancel, whatever the run reached: nothing is moved into
+    // place, and the temporaries go.
+    if (Interrupted()) {
+        DiscardRunFiles(&finisher.files);
+        fprintf(stderr, "filterhost: interrupted; no output written\n");
+        StopAlertWatcher();
+        InterruptHandled();
+        return exitPluginError;
+    }
     if (!message.empty()) fprintf(stderr, "filterhost: %s\n", message.c_str());
     StopAlertWatcher();
     if (code != exitOk) DiscardRunFiles(&finisher.files);
@@ -52,7 +62,8 @@ int Finish(Finisher& finisher, int code, const std::string& message) {
         DiscardRunFiles(&finisher.files);
         return code == exitOk ? exitHostError : code;
     }
-    if (!CommitRunFiles(&finisher.files, &error)) {
+    if (Interrupted() || !CommitRunFiles(&finisher.files, &error)) {
+        if (Interrupted()) return Finish(finisher, exitPluginError, "");
         fprintf(stderr, "filterhost: %s\n", error.c_str());
         return code == exitOk ? exitHostError : code;
     }
@@ -96,6 +107,7 @@ int RunCommand(const HostOptions& options) {
     finisher.readMs = MsSince(readStart);
     if (!read || !LoadPluginForImage(options, inputs.image, &plugin, &error))
         return Finish(finisher, exitHostError, error);
+    if (Interrupted()) return Finish(finisher, exitPluginError, "");
 
     HostSession session;
     PluginKeep keep;
@@ -143,6 +155,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "filterhost: %s\n", error.c_str());
         return exitHostError;
     }
+    CatchInterrupts();
     // Allocations that can fail for a large image or a plug-in's large request report
     // it where they happen; whatever memory still runs out in the host's own work ends
     // here as an error rather than a crash.

@@ -1,5 +1,7 @@
 #include "path_checks.h"
 
+#include <stdlib.h>
+
 #include "file_system.h"
 
 std::string FolderOfPath(const std::string& path) {
@@ -46,4 +48,25 @@ bool CheckFileToWrite(const std::string& path, std::string* error) {
     }
     *error = "cannot write " + path + (reason.empty() ? "" : ": " + reason);
     return false;
+}
+
+std::string CannotWriteMessage(const std::string& destination, bool diskFull,
+                               const std::string& reason) {
+    if (diskFull) return "cannot write " + destination + ": the disk is full";
+    return "cannot write " + destination + (reason.empty() ? "" : ": " + reason);
+}
+
+static const char kTemporaryMark[] = ".filterhost-partial-";
+
+std::string TemporaryName(const std::string& destination, unsigned long process) {
+    return destination + kTemporaryMark + std::to_string(process);
+}
+
+long TemporaryOwner(const std::string& destination, const std::string& name) {
+    const std::string prefix = destination + kTemporaryMark;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return -1;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return strtol(digits.c_str(), nullptr, 10);
 }

@@ -16,4 +16,16 @@ bool CheckPictureToRead(const std::string& path, std::string* error);
 // takes new files.
 bool CheckFileToWrite(const std::string& path, std::string* error);
 
+// Why a staged file could not be written, naming its destination (not the temporary
+// the bytes went to): a full disk says so, anything else gives the system's reason.
+std::string CannotWriteMessage(const std::string& destination, bool diskFull,
+                               const std::string& reason);
+
+// The temporary a destination is staged in: beside it, so that moving it into place
+// cannot cross volumes, and named so that it is plainly no output and tells which
+// process made it. TemporaryOwner gives that process from such a name, or -1 for a name
+// that is not one.
+std::string TemporaryName(const std::string& destination, unsigned long process);
+long TemporaryOwner(const std::string& destination, const std::string& name);
+
 #endif

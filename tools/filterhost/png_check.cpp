@@ -51,9 +51,22 @@ const char* LayoutName(int channels) {
     return channels >= 1 && channels <= 4 ? kNames[channels - 1] : "?";
 }
 
+// What a picture needs is rounded up and what is available down, so that a refusal
+// never reads as if the two were equal.
 std::string MegabytesText(uint64_t bytes) {
     return std::to_string((bytes + (uint64_t(1) << 20) - 1) >> 20) + " MB";
 }
+
+std::string MegabytesDownText(uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+}  // namespace
+
+std::string PngTooLongMessage(const std::string& path, uint64_t size) {
+    return path + " is " + MegabytesDownText(size) +
+           "; the PNG reader takes files of less than 2 GiB (2048 MB)";
+}
+
+namespace {
 
 struct Chunk {
     size_t offset = 0;  // of its length field
@@ -173,7 +186,7 @@ bool CheckPngSize(const PngHeader& header, uint64_t fileSize, uint64_t budget,
     const uint64_t need = PngHostBytes(header, fileSize);
     if (need > budget)
         return Fail(error, "image too large: " + what + " needs about " + MegabytesText(need) +
-                               ", " + MegabytesText(budget) + " available");
+                               ", " + MegabytesDownText(budget) + " available");
     return true;
 }
 

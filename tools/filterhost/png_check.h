@@ -14,6 +14,10 @@ constexpr size_t kPngHeaderBytes = 8 + 25;
 // The largest side the filter record describes with room to spare: its rectangles
 // hold 16-bit coordinates.
 constexpr int kMaxImageSide = 30000;
+// The reader holds the whole file in memory and counts its bytes in 31 bits.
+constexpr int64_t kPngReaderLimit = int64_t(1) << 31;
+// The refusal of a file of size bytes at or past that limit.
+std::string PngTooLongMessage(const std::string& path, uint64_t size);
 
 struct PngHeader {
     uint32_t width = 0;

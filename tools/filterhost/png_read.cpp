@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "no_throw.h"
 #include "png_check.h"
@@ -41,9 +42,15 @@ bool ReadStart(FILE* file, size_t count, FileBytes* bytes) {
     return bytes->size == count || feof(file);
 }
 
-long FileSize(FILE* file) {
-    if (fseek(file, 0, SEEK_END) != 0) return -1;
-    return ftell(file);
+// In 64 bits, so that a file past 2 GiB is told apart from one that cannot be read.
+int64_t FileSize(FILE* file) {
+#if defined(_WIN32)
+    if (_fseeki64(file, 0, SEEK_END) != 0) return -1;
+    return _ftelli64(file);
+#else
+    if (fseeko(file, 0, SEEK_END) != 0) return -1;
+    return int64_t(ftello(file));
+#endif
 }
 
 void LayoutFromChannels(int channels, HostImage* image) {
@@ -90,9 +97,13 @@ bool CheckedHeader(const uint8_t* data, size_t size, size_t fileSize, const std:
 // is refused before the whole file is read.
 bool ReadChecked(FILE* file, const std::string& path, bool grey, uint64_t budget,
                  HostImage* image, std::string* error) {
-    const long fileSize = FileSize(file);
-    if (fileSize < 0 || fileSize >= 0x7FFFFFFF) {
+    const int64_t fileSize = FileSize(file);
+    if (fileSize < 0) {
         *error = "cannot read " + path;
+        return false;
+    }
+    if (fileSize >= kPngReaderLimit) {
+        *error = PngTooLongMessage(path, uint64_t(fileSize));
         return false;
     }
     FileBytes bytes;
@@ -123,6 +134,41 @@ bool ReadPngFile(const std::string& path, bool grey, uint64_t budget, HostImage*
     const bool read = ReadChecked(file, path, grey, budget, image, error);
     fclose(file);
     return read;
+}
+
+uint32_t BigEndian32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// stb_image allocates its buffer for the image data at the first IDAT chunk that holds
+// bytes, and copies an empty one before that to a null pointer: harmless in practice,
+// undefined all the same. Empty IDAT chunks carry nothing, so the decoder gets a copy
+// of the file without them, up to its end chunk. Only for a file whose chunks have
+// been checked (each one whole, an end chunk); false when there is none to drop or no
+// memory for the copy (the decoder then takes the file as it is).
+bool WithoutEmptyImageChunks(const uint8_t* data, size_t size, std::vector<uint8_t>* copy) {
+    bool any = false;
+    size_t end = kPngHeaderBytes;
+    while (end + 12 <= size) {
+        const uint32_t length = BigEndian32(data + end);
+        any = any || (length == 0 && memcmp(data + end + 4, "IDAT", 4) == 0);
+        const bool last = memcmp(data + end + 4, "IEND", 4) == 0;
+        end += 12 + size_t(length);
+        if (last) break;
+    }
+    if (!any || end > size || !TryAssign(copy, end, uint8_t(0))) return false;
+    memcpy(copy->data(), data, kPngHeaderBytes);
+    size_t kept = kPngHeaderBytes;
+    for (size_t at = kPngHeaderBytes; at < end;) {
+        const size_t chunk = 12 + size_t(BigEndian32(data + at));
+        if (chunk > 12 || memcmp(data + at + 4, "IDAT", 4) != 0) {
+            memcpy(copy->data() + kept, data + at, chunk);
+            kept += chunk;
+        }
+        at += chunk;
+    }
+    copy->resize(kept);
+    return true;
 }
 
 // The layouts decoded here without the general decoder: 8 or 16 bits of grey, grey and
@@ -189,6 +235,11 @@ bool DecodeInGeneral(const uint8_t* data, size_t size, const PngHeader& header,
         return false;
     }
     const std::string corrupt = path + " is a corrupt PNG image (";
+    std::vector<uint8_t> copy;
+    if (WithoutEmptyImageChunks(data, size, &copy)) {
+        data = copy.data();
+        size = copy.size();
+    }
     const int channels = grey ? 1 : DecodedChannels(header, transparency);
     const bool sixteen = !grey && header.bitDepth == 16;
     int width = 0, height = 0, fileChannels = 0;

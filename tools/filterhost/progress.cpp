@@ -1,7 +1,9 @@
-// Progress bar and abort polling.
+// Progress bar and abort polling: stop for --abort-after and for the user's interrupt.
 #include "progress.h"
 
 #include <stdio.h>
+
+#include "interrupt.h"
 
 static const int kBarWidth = 40;
 
@@ -29,6 +31,7 @@ void HOSTCALL HostProgress(int32_t done, int32_t total) {
 Boolean HOSTCALL HostTestAbort(void) {
     HostSession* session = gSession;
     ++session->abortCalls;
+    if (Interrupted()) return 1;
     const int after = session->options->abortAfter;
     return after > 0 && session->abortCalls >= after ? 1 : 0;
 }

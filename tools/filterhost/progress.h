@@ -1,4 +1,5 @@
-// progressProc and abortProc: a bar on stderr, and a stop answer for --abort-after.
+// progressProc and abortProc: a bar on stderr, and a stop answer for --abort-after and
+// for the user's interrupt.
 #ifndef FILTERHOST_PROGRESS_H
 #define FILTERHOST_PROGRESS_H
 

@@ -2,24 +2,62 @@
 
 #include <windows.h>
 
+#include <errno.h>
+
 #include "descriptor_text.h"
+#include "path_checks.h"
 
 namespace {
 
-std::string TemporaryFor(const std::string& path) {
-    return path + ".filterhost-" + std::to_string(GetCurrentProcessId());
+std::string WindowsError() { return "Windows error " + std::to_string(GetLastError()); }
+
+bool ProcessIsAlive(unsigned long id) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(id));
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    const bool alive = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return alive;
 }
 
-std::string WindowsError() { return "Windows error " + std::to_string(GetLastError()); }
+// A run that was killed (no handler can catch that) leaves its temporary behind; the
+// next run that writes the same destination removes it, unless its process still runs.
+void RemoveStaleTemporaries(const std::string& destination) {
+    // The folder part as the destination spells it, so that names compare as given.
+    const std::string folder = destination.substr(0, destination.find_last_of("/\\") + 1);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((destination + ".filterhost-partial-*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::string name = folder + found.cFileName;
+        const long owner = TemporaryOwner(destination, name);
+        if (owner >= 0 && !ProcessIsAlive((unsigned long)owner)) DeleteFileA(name.c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+std::string TemporaryFor(const std::string& path) {
+    RemoveStaleTemporaries(path);
+    return TemporaryName(path, GetCurrentProcessId());
+}
+
+// After a failed write: the destination and the reason, not the temporary's name.
+std::string WriteFailure(const std::string& destination) {
+    const DWORD why = GetLastError();
+    const bool diskFull = why == ERROR_DISK_FULL || why == ERROR_HANDLE_DISK_FULL ||
+                          errno == ENOSPC;
+    return CannotWriteMessage(destination, diskFull, why ? WindowsError() : "");
+}
 
 }  // namespace
 
 bool StageTextFile(RunFiles* files, const std::string& path, const std::string& text,
                    std::string* error) {
     const std::string temporary = TemporaryFor(path);
+    errno = 0;
+    SetLastError(0);
     if (!WriteTextFile(temporary, text)) {
+        *error = WriteFailure(path);
         DeleteFileA(temporary.c_str());
-        *error = "cannot write " + path;
         return false;
     }
     files->staged.push_back(StagedFile{temporary, path});
@@ -29,7 +67,10 @@ bool StageTextFile(RunFiles* files, const std::string& path, const std::string& 
 bool StagePngFile(RunFiles* files, const std::string& path, const HostImage& image,
                   std::string* error) {
     const std::string temporary = TemporaryFor(path);
+    errno = 0;
+    SetLastError(0);
     if (!WritePng(temporary, image, error)) {
+        *error = WriteFailure(path);
         DeleteFileA(temporary.c_str());
         return false;
     }

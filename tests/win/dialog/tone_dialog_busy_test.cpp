@@ -156,7 +156,7 @@ TEST_F(ToneDialogBusy, TheUnfilteredPictureIsPaintedBeforeTheFirstRenderEnds) {
     EXPECT_EQ(0, host.completionsAtFirstDisplay) << "the first paint waited for the render";
     // At zoom 1 the image, larger than the pane, covers it from the visible rectangle on.
     const DisplayRecord& shot = host.firstDisplay;
-    Rect visible;
+    VRect visible;
     VisibleSourceRect(&host.globals, &visible);
     const int paneW = shot.map.bounds.right;
     const int paneH = shot.map.bounds.bottom;

@@ -302,7 +302,7 @@ TEST_F(ToneDialog, PreviewShowsTheFilteredOutputOverTheVisibleRectangle) {
         EXPECT_EQ(paneH, shot.source.bottom);
         EXPECT_EQ(paneW, shot.source.right);
 
-        Rect visible;
+        VRect visible;
         VisibleSourceRect(&host.globals, &visible);
         int mismatches = 0, filtered = 0;
         for (int i = 0; i < paneH; ++i) {

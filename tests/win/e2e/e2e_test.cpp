@@ -204,11 +204,19 @@ TEST_F(EndToEnd, SelectionAwayFromTheOriginRendersFromItsOwnCorner) {
     EXPECT_EQ(differing, 0);
 }
 
-TEST_F(EndToEnd, ZeroWidthSelectionRendersNothing) {
-    const HostResult run = RunHost("--rect 5,7,40,7", "picture.png", "empty.png");
-    ExpectCleanSuccess(run);
-    EXPECT_EQ(ReadPicture("empty.png").pixels, MakePicture(60, 45, 3).pixels);
-    EXPECT_EQ(run.report.at("progress_calls"), "0");
+// An editor runs no filter on an empty selection; the host refuses it as one does,
+// before anything is read or written.
+TEST_F(EndToEnd, EmptySelectionIsRefused) {
+    for (const char* rect : {"5,7,40,7", "0,0,0,0", "9,3,9,30"}) {
+        SCOPED_TRACE(rect);
+        DeleteFileA(WorkFile("empty.png").c_str());
+        const HostResult run = RunHost(std::string("--rect ") + rect, "picture.png",
+                                       "empty.png");
+        EXPECT_EQ(run.child.exitCode, 1u) << run.child.errors;
+        EXPECT_NE(run.child.errors.find("the selected area is empty"), std::string::npos)
+            << run.child.errors;
+        EXPECT_EQ(GetFileAttributesA(WorkFile("empty.png").c_str()), INVALID_FILE_ATTRIBUTES);
+    }
 }
 
 TEST_F(EndToEnd, HostWithoutAdvanceStateIsWarnedAndCancelled) {

@@ -50,6 +50,20 @@ TEST_F(ModuleResources, PropertyListHasTheExpectedBytes) {
     EXPECT_EQ(Resource("PIPL", MAKEINTRESOURCEA(16000)), expected::PropertyList(ModuleBits()));
 }
 
+// The module found by a host that knows neither smart filters nor big documents: with
+// flly and ms32 taken out, the list is byte for byte the one it was before them.
+TEST_F(ModuleResources, PropertyListWithoutSmartFilterAndSizeIsAsBefore) {
+    const std::vector<uint8_t> pipl = Resource("PIPL", MAKEINTRESOURCEA(16000));
+    ASSERT_FALSE(pipl.empty());
+    const uint32_t flly = MakeFourCC('f', 'l', 'l', 'y');
+    const uint32_t ms32 = MakeFourCC('m', 's', '3', '2');
+    EXPECT_EQ(walk::PropertyListWithout(pipl, {flly, ms32}),
+              expected::PropertyListBeforeBigDocuments(ModuleBits()));
+    EXPECT_EQ(walk::PropertyData(pipl, flly), (std::vector<uint8_t>{0x80, 0, 0, 0}));
+    EXPECT_EQ(walk::PropertyData(pipl, ms32),
+              (std::vector<uint8_t>{0xE0, 0x93, 0x04, 0x00, 0xE0, 0x93, 0x04, 0x00}));
+}
+
 TEST_F(ModuleResources, TerminologyHasTheExpectedBytes) {
     EXPECT_EQ(Resource("AETE", MAKEINTRESOURCEA(16000)), expected::Terminology());
 }
