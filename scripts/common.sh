@@ -118,21 +118,21 @@ build_win64() {
 
 # libdeflate for the Windows host (it inflates the pictures it reads), built from
 # Debian's source package of the version installed natively, with each cross compiler,
-# into build/deps/libdeflate-<processor> (include/, lib/, VERSION). The build is kept
+# into build/deps/libdeflate-mingw-<processor> (include/, lib/, VERSION). The build is kept
 # until that version changes. When it cannot be built the host inflates with zlib.
 DEPS_DIR="$BUILD_DIR/deps"
 
 ensure_windows_libdeflate() {
     local processor=$1 version
     version=$(dpkg-query -W -f='${Version}' libdeflate-dev 2>/dev/null) || return 0
-    [ "$(cat "$DEPS_DIR/libdeflate-$processor/VERSION" 2>/dev/null)" = "$version" ] && return 0
+    [ "$(cat "$DEPS_DIR/libdeflate-mingw-$processor/VERSION" 2>/dev/null)" = "$version" ] && return 0
     with_lock "$DEPS_DIR/.lock-libdeflate" build_windows_libdeflate "$processor" "$version" ||
         log "libdeflate for $processor Windows not built: its host inflates with zlib"
 }
 
 build_windows_libdeflate() {
     local processor=$1 version=$2 work status=0
-    [ "$(cat "$DEPS_DIR/libdeflate-$processor/VERSION" 2>/dev/null)" = "$version" ] && return 0
+    [ "$(cat "$DEPS_DIR/libdeflate-mingw-$processor/VERSION" 2>/dev/null)" = "$version" ] && return 0
     work=$(mktemp -d)
     fetch_debian_source libdeflate "$version" "$work" &&
         compile_libdeflate "$work/source" "$processor" "$version" || status=1
@@ -173,7 +173,7 @@ debian_archive() {
 
 # libdeflate's own makefile builds its static library with the cross compiler.
 compile_libdeflate() {
-    local source=$1 processor=$2 version=$3 prefix="$DEPS_DIR/libdeflate-$2"
+    local source=$1 processor=$2 version=$3 prefix="$DEPS_DIR/libdeflate-mingw-$2"
     log "building libdeflate $version for $processor Windows"
     make -C "$source" -s -j "$JOBS" CC="$processor-w64-mingw32-gcc-posix" \
         AR="$processor-w64-mingw32-ar" libdeflatestatic.lib >/dev/null || return 1
