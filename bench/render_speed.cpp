@@ -6,10 +6,12 @@
 // Per map entry: Noise2D called for every point, then the row kernels (scalar, SSE2,
 // AVX2) with the row's cell terms worked out per row, all on one thread. Per pass over
 // RGB pictures: the reference pass, the pass on the host's thread alone, and the pass
-// on every logical processor.
+// on every processor the process may use; then the passes of the dialog's later
+// previews, fresh against through a kept workspace, at 12 and 48 megapixels.
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "engine/noise_row_kernel.h"
 #include "engine/pass_members.h"
 #include "engine/tone_pass.h"
+#include "engine/tone_workspace.h"
 #include "engine/work_crew.h"
 #include "reference_render_tone.h"
 #include "test_picture.h"
@@ -135,18 +138,49 @@ void PassRow(int32_t columns, int32_t rows, int16_t antialias, int repeats) {
     }
 }
 
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The passes of the dialog's previews after its first: through one kept workspace,
+// against fresh passes (storage taken and touched, helpers started and joined each
+// time). Medians, fresh and kept runs alternating.
+void WorkspaceRow(int32_t columns, int32_t rows, int16_t antialias, int repeats) {
+    TestPicture picture = MakeTestPicture({rows, columns, 3, 1});
+    FillInput(&picture,
+              [](int r, int c, int p) { return uint32_t((r * 7 + c * 3 + p * 85) & 255); });
+    const PixelView view = WholeViewOf(&picture);
+    const ToneField field = ReferenceField({-60, 2, 0, 0, antialias}, 1.0);
+    ToneWorkspace workspace;
+    OpenToneWorkspace(&workspace);
+    TonePassOptions kept = DefaultTonePassOptions();
+    kept.workspace = &workspace;
+    const TonePassOptions fresh = DefaultTonePassOptions();
+    PassSeconds(view, field, &kept);  // the first preview fills the workspace
+    std::vector<double> freshTimes, keptTimes;
+    for (int i = 0; i < repeats; i++) {
+        freshTimes.push_back(PassSeconds(view, field, &fresh));
+        keptTimes.push_back(PassSeconds(view, field, &kept));
+    }
+    ReleaseToneWorkspace(&workspace);
+    const double f = Median(freshTimes), k = Median(keptTimes);
+    printf("  %dx%d RGB%s  fresh pass %8.1f ms  through a workspace %8.1f ms (%4.2fx)\n",
+           columns, rows, antialias ? " AA" : "   ", 1e3 * f, 1e3 * k, f / k);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool quick = argc > 1 && argv[1][0] == 'q';
     setvbuf(stdout, nullptr, _IONBF, 0);  // each line as it is measured
-    printf("%d logical processors; best noise kernel %d (0 scalar, 1 SSE2, 2 AVX2)\n",
-           LogicalProcessorCount(), BestNoiseKernel());
+    printf("%d usable processors; best noise kernel %d (0 scalar, 1 SSE2, 2 AVX2)\n",
+           UsableProcessorCount(), BestNoiseKernel());
     NoiseTable();
     for (int i = 0; i < 2; i++) {
         const double start = Now();
         WorkCrew crew;
-        StartWorkCrew(LogicalProcessorCount() - 1, &crew);
+        StartWorkCrew(UsableProcessorCount() - 1, &crew);
         const double started = Now();
         const int32_t threads = crew.helperCount + 1;
         StopWorkCrew(&crew);
@@ -158,6 +192,11 @@ int main(int argc, char** argv) {
         PassRow(512, 512, aa, 10);
         PassRow(4000, 3000, aa, 3);
         if (!quick) PassRow(8000, 6000, aa, 2);
+    }
+    printf("preview passes (medians of alternating runs), all processors the process may use\n");
+    for (int16_t aa : {0, 1}) {
+        WorkspaceRow(4000, 3000, aa, quick ? 3 : 9);
+        if (!quick) WorkspaceRow(8000, 6000, aa, 5);
     }
     return 0;
 }

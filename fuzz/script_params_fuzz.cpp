@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "fake_handle_suite.h"
 #include "fuzz_input.h"
+#include "handle_suite.h"
 #include "host/filter_globals.h"
 #include "params/script_params.h"
 #include "params/tone_params.h"
@@ -175,8 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write.closeWriteDescriptorProc = CloseWrite;
     write.putIntegerProc = (missing & 16) ? nullptr : PutInteger;
     write.putBooleanProc = PutBoolean;
-    gFakeHandleLog = FakeHandleLog();
-    HandleProcs handles = FakeHandleSuite();
+    HandleProcs handles = *HostHandleProcs(1);
     PIDescriptorParameters parameters = PIDescriptorParameters();
     parameters.descriptorParametersVersion = (missing & 32) ? 1 : 0;
     parameters.playInfo = playInfo;

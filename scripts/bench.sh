@@ -2,7 +2,9 @@
 # Benchmarks of the tone engine. Native: Google Benchmark in a build without the
 # sanitizers (build/bench), the noise and pass speed table (render_speed: scalar, SSE2
 # and AVX2 noise per map entry; reference pass, pass on one thread, pass on all
-# threads, for 512x512, 4000x3000 and 8000x6000 RGB with and without antialiasing), and
+# threads, for 512x512, 4000x3000 and 8000x6000 RGB with and without antialiasing; the
+# dialog's later previews at 12 and 48 megapixels, fresh passes against passes through a
+# kept workspace, medians), and
 # the render pass's peak working memory for 12 and 48 megapixels. Windows: the same
 # speed table and memory figures inside i686 and x64 executables under Wine, for each
 # Windows build (build/win32, build/win64) that has been made. End to end: whole runs

@@ -17,7 +17,7 @@ mingw-w64-i686-dev wine wine32:i386 wine64 googletest libgtest-dev \
 libbenchmark-dev libstb-dev libz-mingw-w64-dev xvfb xauth imagemagick x11-utils xdotool \
 fonts-ipafont-gothic \
 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev clang libclang-rt-14-dev \
-clang-format git libdeflate-dev dpkg-dev"
+clang-format git libdeflate-dev libtiff-dev libjpeg62-turbo-dev dpkg-dev"
 
 log() { printf '== %s\n' "$*" >&2; }
 
@@ -104,15 +104,95 @@ build_native() {
     build_preset native
 }
 
+# TIFF and JPEG for filterhost.exe: libtiff and libjpeg-turbo from their Debian source
+# packages, built as static libraries with the cross compilers of both widths into
+# build/image-libs/TRIPLE (the Windows builds look there). The sources come through an
+# apt configuration of this tree's own (a deb-src entry for the archive the machine
+# uses, its lists under build/), so the machine's own lists stay as they are. Each step
+# is skipped once its result is there.
+IMAGE_LIBS_DIR="$BUILD_DIR/image-libs"
+IMAGE_LIB_PACKAGES="tiff libjpeg-turbo"
+
+image_libs_apt() {
+    local apt_dir="$IMAGE_LIBS_DIR/apt"
+    apt-get -o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts=/nonexistent \
+        -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" \
+        -o DPkg::Lock::Timeout=900 "$@"
+}
+
+# The deb-src lines of the archive and suites the machine's own deb entries name.
+image_libs_source_list() {
+    local suite
+    suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+    printf 'deb-src http://deb.debian.org/debian %s main\n' "$suite" "$suite-updates"
+}
+
+fetch_image_lib_sources() {
+    local src="$IMAGE_LIBS_DIR/src" apt_dir="$IMAGE_LIBS_DIR/apt"
+    [ -f "$src/.fetched" ] && return 0
+    log "fetching the sources of $IMAGE_LIB_PACKAGES (apt-get source, private lists)"
+    rm -rf "$src" && mkdir -p "$src" "$apt_dir/lists/partial" "$apt_dir/cache"
+    image_libs_source_list >"$apt_dir/sources.list"
+    image_libs_apt update -qq &&
+        (cd "$src" && image_libs_apt source -qq $IMAGE_LIB_PACKAGES >/dev/null) &&
+        touch "$src/.fetched"
+}
+
+# cmake_cross TRIPLE SOURCE BUILD ARGS...: configures, builds and installs a library
+# into build/image-libs/TRIPLE with the project's toolchain file of that width.
+cmake_cross() {
+    local triple=$1 source=$2 build=$3 toolchain
+    shift 3
+    case $triple in
+    i686-*) toolchain="$KESTRANE_ROOT/cmake/mingw-i686.cmake" ;;
+    *) toolchain="$KESTRANE_ROOT/cmake/mingw-x86_64.cmake" ;;
+    esac
+    cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$IMAGE_LIBS_DIR/$triple" \
+        -DCMAKE_POSITION_INDEPENDENT_CODE=OFF -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null &&
+        cmake --build "$build" -j "$JOBS" >/dev/null &&
+        cmake --install "$build" >/dev/null
+}
+
+build_image_libs_for() {
+    local triple=$1 src="$IMAGE_LIBS_DIR/src" prefix="$IMAGE_LIBS_DIR/$1"
+    [ -f "$prefix/.built" ] && return 0
+    log "building libjpeg-turbo and libtiff for $triple (build/image-libs)"
+    local jpeg tiff
+    jpeg=$(find "$src" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n1)
+    tiff=$(find "$src" -maxdepth 1 -type d -name 'tiff-*' | head -n1)
+    [ -n "$jpeg" ] && [ -n "$tiff" ] || { log "image library sources missing in $src"; return 1; }
+    cmake_cross "$triple" "$jpeg" "$IMAGE_LIBS_DIR/work/$triple/jpeg" -DENABLE_SHARED=OFF \
+        -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF || return 1
+    cmake_cross "$triple" "$tiff" "$IMAGE_LIBS_DIR/work/$triple/tiff" \
+        -DJPEG_INCLUDE_DIR="$prefix/include" -DJPEG_LIBRARY="$prefix/lib/libjpeg.a" \
+        -DZLIB_INCLUDE_DIR="/usr/$triple/include" -DZLIB_LIBRARY="/usr/$triple/lib/libz.a" \
+        -Djpeg=ON -Dzlib=ON -Dold-jpeg=OFF -Djbig=OFF -Dlerc=OFF -Dlzma=OFF -Dzstd=OFF \
+        -Dwebp=OFF -Dlibdeflate=OFF -Dpixarlog=ON -Dcxx=OFF -Dtiff-tools=OFF \
+        -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF || return 1
+    mkdir -p "$prefix" && touch "$prefix/.built"
+}
+
+build_image_libs() {
+    with_lock "$BUILD_DIR/.lock-image-libs" build_image_libs_locked
+}
+
+build_image_libs_locked() {
+    fetch_image_lib_sources || { log "cannot fetch the image library sources"; return 1; }
+    build_image_libs_for i686-w64-mingw32 && build_image_libs_for x86_64-w64-mingw32
+}
+
 build_win32() {
     log "Windows build, 32-bit (build/win32)"
     ensure_windows_libdeflate i686
+    build_image_libs || return 1
     build_preset win32
 }
 
 build_win64() {
     log "Windows build, 64-bit (build/win64)"
     ensure_windows_libdeflate x86_64
+    build_image_libs || return 1
     build_preset win64
 }
 

@@ -14,7 +14,11 @@ bool AcquireLevelBands(const BandPlan& plan, LevelBands* levels) {
     levels->bandCount = 0;
     levels->rowsPerBand = plan.rowsPerBand;
     levels->rowBytes = plan.levelRowBytes;
+    levels->bandBytes = 0;
+    levels->lastBandBytes = 0;
     if (plan.bandCount == 0) return true;  // nothing is thresholded
+    levels->bandBytes = BandBytes(plan, 0);
+    levels->lastBandBytes = BandBytes(plan, plan.bandCount - 1);
     levels->bands = static_cast<uint8_t**>(
         AllocateBlock(static_cast<size_t>(plan.bandCount) * sizeof(uint8_t*)));
     if (!levels->bands) return false;
@@ -34,4 +38,16 @@ void ReleaseLevelBands(LevelBands* levels) {
     ReleaseBlock(levels->bands);
     levels->bands = nullptr;
     levels->bandCount = 0;
+}
+
+bool FitLevelBands(const BandPlan& plan, LevelBands* levels) {
+    if (plan.bandCount > levels->bandCount) return false;
+    for (int32_t b = 0; b < plan.bandCount; b++) {
+        const size_t held = b + 1 < levels->bandCount ? levels->bandBytes
+                                                      : levels->lastBandBytes;
+        if (BandBytes(plan, b) > held) return false;
+    }
+    levels->rowsPerBand = plan.rowsPerBand;
+    levels->rowBytes = plan.levelRowBytes;
+    return true;
 }

@@ -12,12 +12,17 @@ struct LevelBands {
     uint8_t** bands;  // bandCount blocks of rowsPerBand rows (the last may be shorter)
     int32_t bandCount;
     int32_t rowsPerBand;
-    size_t rowBytes;  // width x thresholded planes; the planes of a pixel side by side
+    size_t rowBytes;       // width x thresholded planes; the planes of a pixel side by side
+    size_t bandBytes;      // the size of every block but the last
+    size_t lastBandBytes;  // the size of the last
 };
 
 // Takes the table and every band; on failure takes nothing and returns false.
 bool AcquireLevelBands(const BandPlan& plan, LevelBands* levels);
 void ReleaseLevelBands(LevelBands* levels);
+// Whether the blocks held are enough for the plan's bands; if so the bands take the
+// plan's rows and row length (the blocks stay, their bytes are not cleared).
+bool FitLevelBands(const BandPlan& plan, LevelBands* levels);
 
 // The levels of image row i of the rectangle.
 inline uint8_t* LevelRow(const LevelBands& levels, int32_t i) {

@@ -2,12 +2,8 @@
 
 #include <string.h>
 
+#include "engine/render_storage.h"
 #include "engine/sample_values.h"
-
-void InitSampleScale(int bytesPerSample, SampleScale* scale) {
-    scale->bytesPerSample = bytesPerSample;
-    for (int v = 0; v < 256; v++) scale->plane8[v] = SampleToPlane8(static_cast<uint8_t>(v));
-}
 
 static uint16_t Read16(const uint8_t* at) {
     uint16_t v;
@@ -18,6 +14,28 @@ static uint16_t Read16(const uint8_t* at) {
 static inline float PlaneValue(const uint8_t* pixel, int p, const SampleScale& scale) {
     if (scale.bytesPerSample == 2) return SampleToPlane16(Read16(pixel + 2 * p));
     return scale.plane8[pixel[p]];
+}
+
+// What a level becomes in the output: its quarter of full scale as a plane value,
+// converted as every plane value is.
+static LevelSampleTable LevelSamplesOf(int bytesPerSample) {
+    LevelSampleTable table;
+    for (int level = 0; level <= 4; level++) {
+        const float x = static_cast<float>(level) * 0.25f;
+        table.word[level] = bytesPerSample == 2 ? PlaneToSample16(x) : PlaneToSample8(x);
+        table.byte[level] = static_cast<uint8_t>(table.word[level]);
+    }
+    return table;
+}
+
+void InitSampleScale(int bytesPerSample, NoiseKernel kernel, SampleScale* scale) {
+    scale->bytesPerSample = bytesPerSample;
+    scale->kernel = kernel;
+    for (int v = 0; v < 256; v++) {
+        scale->plane8[v] = SampleToPlane8(static_cast<uint8_t>(v));
+        scale->carried8[v] = PlaneToSample8(scale->plane8[v]);
+    }
+    scale->samples = LevelSamplesOf(bytesPerSample);
 }
 
 // Where image row i of the rectangle starts in a buffer with these steps.
@@ -33,6 +51,19 @@ HostRow InputRow(const PixelView& view, int32_t i) {
                      RowOffset(view.rect, view.inputRowBytes, view.inputColumnBytes, i);
     row.pixelBytes = view.inputColumnBytes;
     return row;
+}
+
+int32_t WholeGroupPixels(const ThresholdRun& run, int32_t width, int groupsPerPixel) {
+    if (run.pixelBytes <= 0 || width <= 0) return 0;
+    const ptrdiff_t groupBytes = 4 * run.bytesPerSample;
+    const ptrdiff_t readable = (width - 1) * run.pixelBytes + run.planes * run.bytesPerSample;
+    const ptrdiff_t loadReach = readable - groupsPerPixel * groupBytes;
+    const ptrdiff_t storeReach = static_cast<ptrdiff_t>(width) * run.planes - 4 * groupsPerPixel;
+    if (loadReach < 0 || storeReach < 0) return 0;
+    const ptrdiff_t byLoads = loadReach / run.pixelBytes + 1;
+    const ptrdiff_t byStores = storeReach / run.planes + 1;
+    const ptrdiff_t n = byLoads < byStores ? byLoads : byStores;
+    return static_cast<int32_t>(n < width ? n : width);
 }
 
 // One comparison: 0 when the threshold lies above the sample, else 1; a NaN
@@ -53,34 +84,42 @@ static inline uint8_t AntialiasedLevel(float s, const float* upper, const float*
                                 Covers(lower[1], s));
 }
 
-void ThresholdRow(const HostRow& row, const SampleScale& scale, int planes, const float* upper,
-                  const float* lower, int32_t width, uint8_t* levels) {
-    const uint8_t* pixel = row.firstPixel;
-    if (lower) {
-        for (int32_t c = 0; c < width; c++, pixel += row.pixelBytes, levels += planes)
+// Pixels first to width - 1 of the run, one sample at a time.
+static void ThresholdPixels(const ThresholdRun& run, const SampleScale& scale, int32_t first,
+                            int32_t width) {
+    const int planes = run.planes;
+    const uint8_t* pixel = run.first + first * run.pixelBytes;
+    uint8_t* levels = run.levels + static_cast<ptrdiff_t>(first) * planes;
+    if (run.lower) {
+        for (int32_t c = first; c < width; c++, pixel += run.pixelBytes, levels += planes)
             for (int p = 0; p < planes; p++)
-                levels[p] = AntialiasedLevel(PlaneValue(pixel, p, scale), upper + 2 * c,
-                                             lower + 2 * c);
+                levels[p] = AntialiasedLevel(PlaneValue(pixel, p, scale), run.upper + 2 * c,
+                                             run.lower + 2 * c);
     } else {
-        for (int32_t c = 0; c < width; c++, pixel += row.pixelBytes, levels += planes)
+        for (int32_t c = first; c < width; c++, pixel += run.pixelBytes, levels += planes)
             for (int p = 0; p < planes; p++)
-                levels[p] = PlainLevel(PlaneValue(pixel, p, scale), upper[c]);
+                levels[p] = PlainLevel(PlaneValue(pixel, p, scale), run.upper[c]);
     }
 }
 
-// What a level becomes in the output: its quarter of full scale as a plane value,
-// converted as every plane value is.
-struct LevelSamples {
-    uint16_t value[5];
-};
-
-static LevelSamples LevelSamplesOf(int bytesPerSample) {
-    LevelSamples samples;
-    for (int level = 0; level <= 4; level++) {
-        const float x = static_cast<float>(level) * 0.25f;
-        samples.value[level] = bytesPerSample == 2 ? PlaneToSample16(x) : PlaneToSample8(x);
+static int32_t ThresholdPixelsInVectors(const ThresholdRun& run, NoiseKernel kernel,
+                                        int32_t width) {
+    switch (kernel) {
+    case kNoiseKernelAvx2:
+        return ThresholdRunAvx2(run, width);
+    case kNoiseKernelSse2:
+        return ThresholdRunSse2(run, width);
+    case kNoiseKernelScalar:
+        break;
     }
-    return samples;
+    return 0;
+}
+
+void ThresholdRow(const HostRow& row, const SampleScale& scale, int planes, const float* upper,
+                  const float* lower, int32_t width, uint8_t* levels) {
+    const ThresholdRun run = {
+        row.firstPixel, row.pixelBytes, scale.bytesPerSample, planes, upper, lower, levels};
+    ThresholdPixels(run, scale, ThresholdPixelsInVectors(run, scale.kernel, width), width);
 }
 
 static void Store(uint8_t* pixel, int p, int bytesPerSample, uint16_t v) {
@@ -93,8 +132,60 @@ static void Store(uint8_t* pixel, int p, int bytesPerSample, uint16_t v) {
 
 // A plane the pass leaves alone goes out as the plane value it was read as.
 static uint16_t Carried(const uint8_t* pixel, int p, const SampleScale& scale) {
-    const float x = PlaneValue(pixel, p, scale);
-    return scale.bytesPerSample == 2 ? PlaneToSample16(x) : PlaneToSample8(x);
+    if (scale.bytesPerSample == 1) return scale.carried8[pixel[p]];
+    return PlaneToSample16(PlaneValue(pixel, p, scale));
+}
+
+// The samples of count levels, side by side, into out.
+static void LevelSamples(const SampleScale& scale, const uint8_t* levels, size_t count,
+                         uint8_t* out) {
+    const int bps = scale.bytesPerSample;
+    size_t k = 0;
+    if (scale.kernel == kNoiseKernelAvx2) {
+        k = LevelSamplesAvx2(levels, count, scale.samples, bps, out);
+    } else if (scale.kernel == kNoiseKernelSse2) {
+        k = LevelSamplesSse2(levels, count, scale.samples, bps, out);
+    }
+    for (; k < count; k++) Store(out, static_cast<int>(k), bps, scale.samples.word[levels[k]]);
+}
+
+// Every plane of the row from its levels and its input, pixel by pixel.
+static void WritePixelsOneByOne(const PixelView& view, const SampleScale& scale, int planeCount,
+                                int thresholdedPlanes, const uint8_t* level,
+                                const uint8_t* pixel, uint8_t* out, int32_t width) {
+    const int bytesPerSample = scale.bytesPerSample;
+    for (int32_t c = 0; c < width;
+         c++, out += view.outputColumnBytes, pixel += view.inputColumnBytes) {
+        for (int p = 0; p < thresholdedPlanes; p++, level++)
+            Store(out, p, bytesPerSample, scale.samples.word[*level]);
+        for (int p = thresholdedPlanes; p < planeCount; p++)
+            Store(out, p, bytesPerSample, Carried(pixel, p, scale));
+    }
+}
+
+enum : int32_t { kSpreadChunkPixels = 256 };
+
+// Levels turned into samples a chunk at a time, then spread over the output's pixels
+// with the carried planes beside them.
+static void WritePixelsInChunks(const PixelView& view, const SampleScale& scale, int planeCount,
+                                int thresholdedPlanes, const uint8_t* level,
+                                const uint8_t* pixel, uint8_t* out, int32_t width) {
+    uint8_t samples[kSpreadChunkPixels * kMaxRenderPlanes * 2];
+    const int bps = scale.bytesPerSample;
+    const size_t thresholdedBytes = static_cast<size_t>(thresholdedPlanes) * bps;
+    for (int32_t first = 0; first < width; first += kSpreadChunkPixels) {
+        const int32_t n = width - first < kSpreadChunkPixels ? width - first
+                                                             : kSpreadChunkPixels;
+        LevelSamples(scale, level, static_cast<size_t>(n) * thresholdedPlanes, samples);
+        level += static_cast<size_t>(n) * thresholdedPlanes;
+        const uint8_t* from = samples;
+        for (int32_t c = 0; c < n; c++, out += view.outputColumnBytes,
+                     pixel += view.inputColumnBytes, from += thresholdedBytes) {
+            for (size_t b = 0; b < thresholdedBytes; b++) out[b] = from[b];
+            for (int p = thresholdedPlanes; p < planeCount; p++)
+                Store(out, p, bps, Carried(pixel, p, scale));
+        }
+    }
 }
 
 void WriteLevelRows(const PixelView& view, const SampleScale& scale, int planeCount,
@@ -102,20 +193,23 @@ void WriteLevelRows(const PixelView& view, const SampleScale& scale, int planeCo
                     int32_t count) {
     const int32_t width = PixelRectWidth(view.rect);
     if (width <= 0 || count <= 0 || planeCount <= 0) return;
-    const int bytesPerSample = scale.bytesPerSample;
-    const LevelSamples samples = LevelSamplesOf(bytesPerSample);
+    const bool vectors = scale.kernel != kNoiseKernelScalar && thresholdedPlanes > 0;
+    // Rows whose output holds just the levels' samples, side by side, take them whole.
+    const bool levelsOnly = planeCount == thresholdedPlanes &&
+                            view.outputColumnBytes == thresholdedPlanes * scale.bytesPerSample;
     for (int32_t i = first; i < first + count; i++) {
         uint8_t* out = view.output +
                        RowOffset(view.rect, view.outputRowBytes, view.outputColumnBytes, i);
-        const HostRow in = InputRow(view, i);
-        const uint8_t* pixel = in.firstPixel;
+        const uint8_t* pixel = InputRow(view, i).firstPixel;
         const uint8_t* level = thresholdedPlanes > 0 ? LevelRow(levels, i) : nullptr;
-        for (int32_t c = 0; c < width;
-             c++, out += view.outputColumnBytes, pixel += in.pixelBytes) {
-            for (int p = 0; p < thresholdedPlanes; p++, level++)
-                Store(out, p, bytesPerSample, samples.value[*level]);
-            for (int p = thresholdedPlanes; p < planeCount; p++)
-                Store(out, p, bytesPerSample, Carried(pixel, p, scale));
+        if (!vectors) {
+            WritePixelsOneByOne(view, scale, planeCount, thresholdedPlanes, level, pixel, out,
+                                width);
+        } else if (levelsOnly) {
+            LevelSamples(scale, level, static_cast<size_t>(width) * thresholdedPlanes, out);
+        } else {
+            WritePixelsInChunks(view, scale, planeCount, thresholdedPlanes, level, pixel, out,
+                                width);
         }
     }
 }

@@ -8,14 +8,22 @@
 #include <stdint.h>
 
 #include "engine/level_bands.h"
+#include "engine/level_kernel.h"
+#include "engine/noise_row_kernel.h"
 #include "engine/pixel_view.h"
 
-// How a pass reads host samples as plane values: the 8-bit conversions are looked up.
+// How a pass reads host samples as plane values and writes levels back: the 8-bit
+// conversions are looked up, and the inner loops run on the instruction set of kernel
+// (the noise kernels' choice; kNoiseKernelScalar runs the plain loops, every other gives
+// the same bytes).
 struct SampleScale {
     int bytesPerSample;
-    float plane8[256];  // SampleToPlane8 of every byte value
+    NoiseKernel kernel;
+    float plane8[256];         // SampleToPlane8 of every byte value
+    uint8_t carried8[256];     // what an 8-bit plane the pass leaves alone goes out as
+    LevelSampleTable samples;  // what each level goes out as
 };
-void InitSampleScale(int bytesPerSample, SampleScale* scale);
+void InitSampleScale(int bytesPerSample, NoiseKernel kernel, SampleScale* scale);
 
 // Image row i of the view's rectangle in the input buffer: its leftmost pixel and the
 // step to the next.

@@ -1,5 +1,5 @@
-// How many threads share a render pass: one per logical processor, but no more than
-// the pass's work pays for: starting a thread and handing it rounds of rows costs
+// How many threads share a render pass: one per processor the process may use, but no
+// more than the pass's work pays for: starting a thread and handing it rounds of rows costs
 // time of its own (much more under Wine than on Windows).
 #ifndef KESTRANE_PASS_MEMBERS_H
 #define KESTRANE_PASS_MEMBERS_H
@@ -9,7 +9,7 @@
 #include "engine/band_plan.h"
 
 struct PassMemberSettings {
-    int32_t maxMembers;        // 0: one per logical processor
+    int32_t maxMembers;        // 0: one per processor the process may use
     int64_t entriesPerMember;  // map entries that pay for one more member; 0: no limit
 };
 // About a millisecond of one core's work on the noise and the levels of a pass.

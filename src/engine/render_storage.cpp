@@ -11,8 +11,10 @@ static size_t ScratchBytes(const BandPlan& plan, bool withColumns) {
 }
 
 static bool AcquireMember(const BandPlan& plan, int32_t m, RenderStorage* storage) {
-    uint8_t* block = static_cast<uint8_t*>(AllocateBlock(ScratchBytes(plan, m == 0)));
+    const size_t bytes = ScratchBytes(plan, m == 0);
+    uint8_t* block = static_cast<uint8_t*>(AllocateBlock(bytes));
     if (!block) return false;
+    storage->memberBytes[m] = bytes;
     MemberScratch& member = storage->members[m];
     member.cells = reinterpret_cast<NoiseRowCells*>(block);
     member.mapRows = reinterpret_cast<float*>(block + sizeof(NoiseRowCells));
@@ -39,4 +41,20 @@ void ReleaseRenderStorage(RenderStorage* storage) {
     ReleaseLevelBands(&storage->levels);
     for (int32_t m = 0; m < storage->memberCount; m++) ReleaseBlock(storage->members[m].cells);
     storage->memberCount = 0;
+}
+
+bool RefitRenderStorage(const BandPlan& plan, int32_t memberCount, RenderStorage* storage) {
+    bool fits = memberCount >= 1 && memberCount <= storage->memberCount &&
+                FitLevelBands(plan, &storage->levels);
+    for (int32_t m = 0; fits && m < memberCount; m++)
+        fits = ScratchBytes(plan, m == 0) <= storage->memberBytes[m];
+    if (!fits) {
+        ReleaseRenderStorage(storage);
+        return AcquireRenderStorage(plan, memberCount, storage);
+    }
+    // The map rows keep their place after the cells; the columns follow them.
+    uint8_t* first = reinterpret_cast<uint8_t*>(storage->members[0].cells);
+    SetUpNoiseColumns(first + sizeof(NoiseRowCells) + plan.mapRowBytes,
+                      static_cast<int32_t>(plan.mapColumns), &storage->columns);
+    return true;
 }

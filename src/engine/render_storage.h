@@ -23,8 +23,9 @@ enum : int32_t { kMaxPassMembers = 32 };
 struct RenderStorage {
     LevelBands levels;
     NoiseColumns columns;  // the x axis of every map row; in the first member's block
-    int32_t memberCount;
+    int32_t memberCount;   // members whose blocks are held
     MemberScratch members[kMaxPassMembers];
+    size_t memberBytes[kMaxPassMembers];  // the size of each member's block
 };
 
 // Takes every block, with scratch for memberCount workers (1 to kMaxPassMembers); on
@@ -32,5 +33,10 @@ struct RenderStorage {
 // then the level bands, then the other members' blocks.
 bool AcquireRenderStorage(const BandPlan& plan, int32_t memberCount, RenderStorage* storage);
 void ReleaseRenderStorage(RenderStorage* storage);
+
+// For a caller that runs pass after pass (the dialog's previews): keeps the blocks
+// storage holds when they are enough for the plan and memberCount workers, else
+// releases them and takes new ones. On failure storage holds nothing.
+bool RefitRenderStorage(const BandPlan& plan, int32_t memberCount, RenderStorage* storage);
 
 #endif

@@ -7,6 +7,7 @@
 #include "engine/band_plan.h"
 #include "engine/level_transfer.h"
 #include "engine/render_storage.h"
+#include "engine/tone_workspace.h"
 #include "engine/work_crew.h"
 
 enum : int32_t { kCheckInterval = 200 };
@@ -16,6 +17,7 @@ TonePassOptions DefaultTonePassOptions(void) {
     options.members = kDefaultPassMembers;
     options.kernelCeiling = kNoiseKernelAvx2;
     options.tables = nullptr;
+    options.workspace = nullptr;
     return options;
 }
 
@@ -60,7 +62,8 @@ struct PassLayout {
     SampleScale scale;
     int32_t total;
     int planeCount;
-    WorkCrew crew;
+    int32_t memberCount;  // of this pass; a workspace's crew may have more helpers
+    WorkCrew* crew;
     uint32_t floatControl;  // the host thread's, for every helper
 };
 
@@ -149,7 +152,7 @@ static void NoiseStageMember(void* context, int32_t member) {
     RowRound* round = static_cast<RowRound*>(context);
     if (member == 0) {
         HostRowsAndCheckPoints(round);
-    } else {
+    } else if (member < round->pass->memberCount) {
         HelperRows(round, member);
     }
 }
@@ -173,7 +176,7 @@ static bool RunNoiseStage(PassLayout& pass) {
     round.next = 0;
     round.stopped = 0;
     round.cancelled = false;
-    RunOnCrew(&pass.crew, NoiseStageMember, &round);
+    RunOnCrew(pass.crew, NoiseStageMember, &round);
     return !round.cancelled;
 }
 
@@ -182,6 +185,7 @@ enum : int32_t { kWriteRowsPerTake = 8 };
 static void WriteRows(void* context, int32_t member) {
     RowRound* round = static_cast<RowRound*>(context);
     const PassLayout& pass = *round->pass;
+    if (member >= pass.memberCount) return;
     if (member != 0) AdoptFloatControl(pass.floatControl);
     for (int32_t i = TakeRows(round, kWriteRowsPerTake); i < round->end;
          i = TakeRows(round, kWriteRowsPerTake)) {
@@ -199,7 +203,7 @@ static void WriteAllRows(PassLayout& pass) {
     round.end = pass.plan->height;
     round.stopped = 0;
     round.cancelled = false;
-    RunOnCrew(&pass.crew, WriteRows, &round);
+    RunOnCrew(pass.crew, WriteRows, &round);
 }
 
 // The second stage is check points only: the levels are known, but progress still
@@ -225,46 +229,78 @@ static int ThresholdedPlaneCount(const PixelView& view, int planeCount) {
                                                : planeCount;
 }
 
+// The pass's own storage and helpers, taken for it alone.
+struct OwnResources {
+    RenderStorage storage;
+    WorkCrew crew;
+};
+
+static bool TakeOwnResources(const BandPlan& plan, int32_t members, OwnResources* own) {
+    if (!AcquireRenderStorage(plan, members, &own->storage)) return false;
+    if (StartWorkCrew(members - 1, &own->crew)) return true;
+    ReleaseRenderStorage(&own->storage);
+    return false;
+}
+
+static void FreeOwnResources(OwnResources* own) {
+    StopWorkCrew(&own->crew);
+    ReleaseRenderStorage(&own->storage);
+}
+
+static TonePassResult RunWithStorage(const PixelView& view, const ToneField& field,
+                                     const ToneCheckPoint& checkPoint,
+                                     const TonePassOptions& options, const BandPlan& plan,
+                                     int32_t members, RenderStorage* storage, WorkCrew* crew) {
+    const int planeCount = RenderPlaneCount(view.planes);
+    PassLayout pass;
+    pass.crew = crew;
+    pass.memberCount = members;
+    pass.view = &view;
+    pass.checkPoint = checkPoint;
+    pass.tables = options.tables;
+    pass.plan = &plan;
+    pass.storage = storage;
+    pass.planeCount = planeCount;
+    pass.floatControl = FloatControlOfThisThread();
+    pass.grid.xo = field.xOffset;
+    pass.grid.yo = field.yOffset;
+    pass.grid.step = field.step;
+    pass.grid.columns = static_cast<int32_t>(plan.mapColumns);
+    // planes and height fit in 16 bits each in a host's record, so this fits in 32 bits.
+    pass.total = (view.planes + 1) * plan.height;
+    SetUpColumns(pass.grid, &storage->columns);
+    pass.kernel = SelectedNoiseKernel(options.kernelCeiling);
+    InitSampleScale(view.bytesPerSample, pass.kernel, &pass.scale);
+
+    const bool finished = RunNoiseStage(pass) && RunThresholdStage(pass);
+    if (finished) WriteAllRows(pass);
+    return finished ? kTonePassFinished : kTonePassCancelled;
+}
+
 TonePassResult RunTonePass(const PixelView& view, const ToneField& field,
                            const ToneCheckPoint& checkPoint, const TonePassOptions& options) {
     const int32_t width = PixelRectWidth(view.rect);
     const int32_t height = PixelRectHeight(view.rect);
     if (width <= 0 || height <= 0) return kTonePassFinished;
 
-    const int planeCount = RenderPlaneCount(view.planes);
-    const int thresholdedPlanes = ThresholdedPlaneCount(view, planeCount);
-
+    const int thresholdedPlanes = ThresholdedPlaneCount(view, RenderPlaneCount(view.planes));
     BandPlan plan;
-    RenderStorage storage;
-    if (!PlanBands(width, height, thresholdedPlanes, field.antialias, &plan) ||
-        !AcquireRenderStorage(plan, PassMemberCount(plan, options.members), &storage))
+    if (!PlanBands(width, height, thresholdedPlanes, field.antialias, &plan))
         return kTonePassOutOfMemory;
-    PassLayout pass;
-    if (!StartWorkCrew(storage.memberCount - 1, &pass.crew)) {
-        ReleaseRenderStorage(&storage);
-        return kTonePassOutOfMemory;
+    const int32_t members = PassMemberCount(plan, options.members);
+
+    ToneWorkspace* workspace = options.workspace;
+    if (workspace) {
+        if (!FitWorkspaceStorage(plan, members, workspace) ||
+            !FitWorkspaceCrew(members - 1, workspace))
+            return kTonePassOutOfMemory;
+        return RunWithStorage(view, field, checkPoint, options, plan, members,
+                              &workspace->storage, &workspace->crew);
     }
-
-    pass.view = &view;
-    pass.checkPoint = checkPoint;
-    pass.tables = options.tables;
-    pass.plan = &plan;
-    pass.storage = &storage;
-    pass.planeCount = planeCount;
-    pass.floatControl = FloatControlOfThisThread();
-    InitSampleScale(view.bytesPerSample, &pass.scale);
-    pass.grid.xo = field.xOffset;
-    pass.grid.yo = field.yOffset;
-    pass.grid.step = field.step;
-    pass.grid.columns = field.antialias ? 2 * width : width;
-    // planes and height fit in 16 bits each in a host's record, so this fits in 32 bits.
-    pass.total = (view.planes + 1) * height;
-    SetUpColumns(pass.grid, &storage.columns);
-    pass.kernel = SelectedNoiseKernel(options.kernelCeiling);
-
-    const bool finished = RunNoiseStage(pass) && RunThresholdStage(pass);
-    if (finished) WriteAllRows(pass);
-    StopWorkCrew(&pass.crew);
-    ReleaseRenderStorage(&storage);
-    return finished ? kTonePassFinished : kTonePassCancelled;
+    OwnResources own;
+    if (!TakeOwnResources(plan, members, &own)) return kTonePassOutOfMemory;
+    const TonePassResult result = RunWithStorage(view, field, checkPoint, options, plan, members,
+                                                 &own.storage, &own.crew);
+    FreeOwnResources(&own);
+    return result;
 }

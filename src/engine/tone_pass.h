@@ -31,14 +31,19 @@ struct ToneCheckPoint {
     void* context;
 };
 
+struct ToneWorkspace;  // engine/tone_workspace.h
+
 struct TonePassOptions {
     PassMemberSettings members;
-    NoiseKernel kernelCeiling;  // the most capable kernel the pass may run
+    NoiseKernel kernelCeiling;  // the most capable kernel of the noise and the levels
     const NoiseTables* tables;  // null: the module's tables, built on first use
+    // null: the pass takes its storage and helpers and frees them before it returns;
+    // else it uses and keeps the workspace's (its caller releases them).
+    ToneWorkspace* workspace;
 };
 
-// One member per logical processor as the work pays for it, the best kernel, the
-// module's tables.
+// One member per processor the process may use as the work pays for it, the best
+// kernel, the module's tables, no workspace.
 TonePassOptions DefaultTonePassOptions(void);
 
 enum TonePassResult {

@@ -14,8 +14,10 @@ struct WorkCrew {
     void* state;  // the platform's threads and signals, in one block
 };
 
-// Logical processors of the machine, at least 1.
-int32_t LogicalProcessorCount(void);
+// Processors this process may run on, at least 1: its affinity, not the machine's
+// count, so that a process held to one processor starts no helper. On Windows a
+// process may span several processor groups; every one counts.
+int32_t UsableProcessorCount(void);
 
 // Starts up to helpers threads (helperCount tells how many started). False only when
 // the crew's block cannot be had; then nothing is started. Without helpers it takes

@@ -28,7 +28,40 @@ struct CrewState {
     volatile LONG quit;
 };
 
-int32_t LogicalProcessorCount(void) {
+typedef BOOL(WINAPI* GroupAffinityFn)(HANDLE, PUSHORT, PUSHORT);
+typedef DWORD(WINAPI* ActiveProcessorsFn)(WORD);
+
+// Looked up rather than imported: older systems have no processor groups.
+static void (*KernelFunction(const char* name))(void) {
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    return kernel ? reinterpret_cast<void (*)(void)>(GetProcAddress(kernel, name)) : nullptr;
+}
+
+// The processors of every group the process spans, when it spans more than one (its
+// affinity within each is then per thread, so the groups' processors count); else 0.
+static int32_t ProcessorsOfSeveralGroups(void) {
+    const GroupAffinityFn groupsOf = reinterpret_cast<GroupAffinityFn>(
+        KernelFunction("GetProcessGroupAffinity"));
+    const ActiveProcessorsFn active = reinterpret_cast<ActiveProcessorsFn>(
+        KernelFunction("GetActiveProcessorCount"));
+    if (!groupsOf || !active) return 0;
+    USHORT groups[64];
+    USHORT count = 64;
+    if (!groupsOf(GetCurrentProcess(), &count, groups) || count < 2) return 0;
+    int32_t processors = 0;
+    for (USHORT g = 0; g < count; g++) processors += static_cast<int32_t>(active(groups[g]));
+    return processors;
+}
+
+int32_t UsableProcessorCount(void) {
+    const int32_t spanned = ProcessorsOfSeveralGroups();
+    if (spanned > 0) return spanned;
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        int32_t n = 0;
+        for (; process != 0; process &= process - 1) n++;
+        return n;
+    }
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     return info.dwNumberOfProcessors > 0 ? static_cast<int32_t>(info.dwNumberOfProcessors) : 1;

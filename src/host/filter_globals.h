@@ -5,6 +5,8 @@
 
 #include "host/host_interface.h"
 
+struct ToneWorkspace;  // the render engine's (engine/tone_workspace.h)
+
 // Host application, recognised by the file name of its executable.
 enum HostKind : int32_t {
     hostOther = 0,
@@ -29,6 +31,9 @@ struct FilterGlobals {
     uint8_t* transparencyCopy;
     int16_t previewImageResult;  // the host's answer to the preview's whole-image request
     int32_t fullWholeWidth;      // After Effects: the width last taken as full resolution
+    // While the dialog runs: the storage and helpers its previews keep from one to the
+    // next. Null at every other time, so that no pass between calls finds one.
+    ToneWorkspace* toneWorkspace;
 };
 
 // Written only by DLLMain; plain data so that no start-up code is needed.

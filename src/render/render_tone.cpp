@@ -113,4 +113,8 @@ void RenderToneWith(FilterGlobals* globals, const TonePassOptions& options) {
     }
 }
 
-void RenderTone(FilterGlobals* globals) { RenderToneWith(globals, DefaultTonePassOptions()); }
+void RenderTone(FilterGlobals* globals) {
+    TonePassOptions options = DefaultTonePassOptions();
+    options.workspace = globals->toneWorkspace;
+    RenderToneWith(globals, options);
+}

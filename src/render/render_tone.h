@@ -9,7 +9,8 @@
 
 // Renders renderRect of the delivered buffers; progress, the host's abort test and the
 // dialog's queue are its check points. The result is memFullErr or userCanceledErr
-// when the pass did not finish.
+// when the pass did not finish. The pass keeps its storage and helpers in the globals'
+// workspace when there is one (while the dialog runs), else frees them as it returns.
 void RenderTone(FilterGlobals* globals);
 // The same, with the engine's options of the caller's choosing (tests and benchmarks).
 void RenderToneWith(FilterGlobals* globals, const TonePassOptions& options);

@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "engine/tone_workspace.h"
 #include "params/tone_params.h"
 #include "preview_protocol/message_drain.h"
 #include "preview_protocol/post_retry.h"
@@ -20,6 +21,7 @@
 #include "preview_protocol/preview_messages.h"
 #include "render/render_tone.h"
 #include "ui/center_dialog.h"
+#include "ui/common_controls.h"
 #include "ui/dialog_confirm.h"
 #include "ui/dialog_template_text.h"
 #include "ui/preview_display.h"
@@ -400,10 +402,11 @@ INT_PTR CALLBACK ToneDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
 
 Boolean RunToneDialog(FilterGlobals* globals) {
     // The sliders are common-controls trackbars; their class must exist first.
-    INITCOMMONCONTROLSEX controls;
-    controls.dwSize = sizeof controls;
-    controls.dwICC = ICC_BAR_CLASSES;
-    InitCommonControlsEx(&controls);
+    void* commonControls = LoadCommonControls();
+    // The previews' storage and helpers, kept from the first preview to the dialog's end.
+    ToneWorkspace previews;
+    OpenToneWorkspace(&previews);
+    globals->toneWorkspace = &previews;
 
     const PlatformData* platform = globals->filterRecord->platformData;
     HWND owner = platform ? static_cast<HWND>(platform->hwnd) : nullptr;
@@ -414,6 +417,9 @@ Boolean RunToneDialog(FilterGlobals* globals) {
                     reinterpret_cast<LPARAM>(globals));
     const DWORD error = GetLastError();
     gPreviewBusy = 0;
+    globals->toneWorkspace = nullptr;
+    ReleaseToneWorkspace(&previews);
+    UnloadCommonControls(commonControls);
     if (!gDialogStarted) {
         ReportDialogUnavailable(globals, error);
         return false;

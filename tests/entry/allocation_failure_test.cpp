@@ -1,6 +1,6 @@
-// Every allocation of the module fails in turn: the whole host sequence (with the
-// dialog's preview played by a stand-in, and silently), and a preview build without a
-// dialog. Each run must end either as the run without failures did, or with -108 at
+// Every allocation of the module fails in turn: the whole host sequence from
+// filterhost's suites (with the dialog's preview played by a stand-in, and silently),
+// and a preview build without a dialog. Each run must end either as the run without failures did, or with -108 at
 // the call that could not get its memory, the host's output untouched; and once the
 // host has let go, nothing the module took may be left.
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "entry/plugin_main.h"
-#include "fake_host.h"
+#include "entry_host.h"
 #include "host/global_heap.h"
 #include "host/handles.h"
 #include "memory/block_heap.h"
@@ -85,18 +85,21 @@ struct Call {
     int16_t selector;
 };
 
+const int kRows = 23, kColumns = 31;
+
 // One host run: calls until one fails, as a host does, then lets go of the
 // module's parameter handle and globals as unloading would.
-Outcome RunSequence(const std::vector<Call>& calls) {
-    FakeHost host;
-    InitFakeHost(&host, 23, 31, 3);
+Outcome RunSequence(const std::vector<Call>& calls, bool dialog) {
+    HostOptions options;
+    options.dialog = dialog;
+    EntryHost host(ScatteredPicture(kRows, kColumns, 3), options);
     host.record.filterRect = Rect{4, 5, 19, 27};
     intptr_t slot = 0;
     Outcome outcome;
     for (const Call& call : calls) {
         gHeap.step = call.step;
         int16_t result = -1;
-        const std::vector<uint8_t> before = host.output;
+        const std::vector<uint8_t> before = host.Output();
         PluginMain(call.selector, &host.record, &slot, &result);
         if (result != noErr) {
             outcome.beforeFailedCall = before;
@@ -110,7 +113,7 @@ Outcome RunSequence(const std::vector<Call>& calls) {
         }
     }
     gHeap.step = "unload";
-    outcome.output = host.output;
+    outcome.output = host.Output();
     if (host.record.parameters) DisposeOwnHandle(host.record.parameters);
     if (slot) GlobalBlockFreeLocked(reinterpret_cast<void*>(slot));
     return outcome;
@@ -139,15 +142,15 @@ protected:
 
 TEST_P(AllocationFailure, EndsAsWithoutFailureOrWithMemFullAndTheOutputUntouched) {
     HeapGuard guard;
-    FakeHost untouched;
-    InitFakeHost(&untouched, 23, 31, 3);
-    const Outcome reference = RunSequence(Calls());
+    const std::vector<uint8_t> untouched = ScatteredPicture(kRows, kColumns, 3).pixels;
+    const bool withDialog = GetParam().dialog;
+    const Outcome reference = RunSequence(Calls(), withDialog);
     ASSERT_EQ("", reference.failedStep) << reference.failure;
-    ASSERT_NE(reference.output, untouched.output) << "the run renders nothing";
+    ASSERT_NE(reference.output, untouched) << "the run renders nothing";
     EXPECT_TRUE(gHeap.live.empty());
     const std::vector<std::string> steps = gHeap.steps;
     const int count = gHeap.allocations;
-    ASSERT_GE(count, GetParam().dialog ? 7 : 4);
+    ASSERT_GE(count, withDialog ? 7 : 4);
 
     for (int k = 1; k <= count; ++k) {
         const std::string step = steps[size_t(k - 1)];
@@ -155,7 +158,7 @@ TEST_P(AllocationFailure, EndsAsWithoutFailureOrWithMemFullAndTheOutputUntouched
                      ", asked for in " + step);
         gHeap = WatchedHeap();
         gHeap.failAt = k;
-        const Outcome outcome = RunSequence(Calls());
+        const Outcome outcome = RunSequence(Calls(), withDialog);
         EXPECT_TRUE(gHeap.live.empty()) << gHeap.live.size() << " blocks left";
         if (outcome.failedStep.empty()) {
             // Only the dialog's preview may do without a block: its pane stays black,
@@ -168,8 +171,8 @@ TEST_P(AllocationFailure, EndsAsWithoutFailureOrWithMemFullAndTheOutputUntouched
             // The failing call wrote nothing. The dialog's preview renders into the
             // host's output buffer as it runs; without it nothing was written at all.
             EXPECT_EQ(outcome.output, outcome.beforeFailedCall);
-            if (!GetParam().dialog) {
-                EXPECT_EQ(outcome.output, untouched.output);
+            if (!withDialog) {
+                EXPECT_EQ(outcome.output, untouched);
             }
         }
         if (step == "Continue") {
@@ -185,69 +188,35 @@ INSTANTIATE_TEST_SUITE_P(Runs, AllocationFailure,
                              return std::string(param_info.param.name);
                          });
 
-// A preview built without a dialog, over an image with a transparency plane.
-struct PreviewHostState {
-    FilterRecord record;
-    std::vector<uint8_t> colours;    // 3 planes
-    std::vector<uint8_t> withAlpha;  // 4 planes
-    std::vector<uint8_t> output;
-};
-PreviewHostState* gPreviewHost = nullptr;
-
-OSErr HOSTCALL DeliverWholeImage() {
-    FilterRecord& r = gPreviewHost->record;
-    const int planes = r.inHiPlane - r.inLoPlane + 1;
-    std::vector<uint8_t>& in = planes == 4 ? gPreviewHost->withAlpha : gPreviewHost->colours;
-    r.inData = in.data();
-    r.outData = gPreviewHost->output.data();
-    r.inRowBytes = r.imageSize.h * planes;
-    r.outRowBytes = r.imageSize.h * 3;
-    r.inColumnBytes = planes;
-    r.outColumnBytes = 3;
-    return noErr;
-}
-
+// A preview built without a dialog, from filterhost's suites, over an image with a
+// transparency plane behind the three colour planes the record counts.
 TEST(AllocationFailure, APreviewBuildWithoutTheDialogLeavesNothingBehind) {
     HeapGuard guard;
-    PreviewHostState state;
-    gPreviewHost = &state;
     const int rows = 17, columns = 21;
-    auto setUp = [&](FilterGlobals* globals, int16_t* result, ToneParams* params,
-                     ToneParams** address) {
-        memset(&state.record, 0, sizeof state.record);
-        state.colours.assign(size_t(rows) * columns * 3, 0);
-        state.withAlpha.assign(size_t(rows) * columns * 4, 0);
-        for (size_t i = 0; i < state.colours.size(); ++i) state.colours[i] = uint8_t(i * 29);
-        for (size_t i = 0; i < state.withAlpha.size(); ++i) state.withAlpha[i] = uint8_t(i * 13);
-        state.output = state.colours;
-        FilterRecord& r = state.record;
-        r.imageSize = {int16_t(rows), int16_t(columns)};
-        r.wholeSize = r.imageSize;
-        r.filterRect = {2, 3, int16_t(rows), int16_t(columns - 1)};
-        r.planes = 3;
-        r.imageMode = plugInModeRGBColor;
-        r.inTransparencyMask = 1;
-        r.advanceState = DeliverWholeImage;
-        SetDefaultParams(params);
-        *address = params;
-        r.parameters = reinterpret_cast<Handle>(address);
-        memset(globals, 0, sizeof *globals);
-        globals->filterRecord = &r;
-        globals->result = result;
-        globals->hasTransparencyPlane = 1;
-        globals->paneRect = Rect{0, 0, 25, 33};
-    };
+    const HostImage picture = ScatteredPicture(rows, columns, 3, true);
+    HostOptions alphaBehind;
+    alphaBehind.alphaInPlanes = false;
+    std::vector<uint8_t> output;
     auto build = [&]() {
+        EntryHost host(picture, alphaBehind);
+        host.record.filterRect = {2, 3, int16_t(rows), int16_t(columns - 1)};
         FilterGlobals globals;
         int16_t result = noErr;
         ToneParams params;
-        ToneParams* address = nullptr;
-        setUp(&globals, &result, &params, &address);
+        SetDefaultParams(&params);
+        ToneParams* address = &params;
+        host.record.parameters = reinterpret_cast<Handle>(&address);
+        memset(&globals, 0, sizeof globals);
+        globals.filterRecord = &host.record;
+        globals.result = &result;
+        globals.hasTransparencyPlane = 1;
+        globals.paneRect = Rect{0, 0, 25, 33};
         AllocPreviewBuffers(&globals);
         SetUpPreview(&globals);
         BuildPreview(&globals, true);
         const int16_t afterBuild = result;
         FreePreviewBuffers(&globals);
+        output = host.Output();
         return afterBuild;
     };
 
@@ -255,7 +224,7 @@ TEST(AllocationFailure, APreviewBuildWithoutTheDialogLeavesNothingBehind) {
     const int count = gHeap.allocations;
     ASSERT_EQ(6, count) << "three preview buffers and the render's map rows, band table and one "
                            "band";
-    const std::vector<uint8_t> rendered = state.output;
+    const std::vector<uint8_t> rendered = output;
     for (int k = 1; k <= count; ++k) {
         SCOPED_TRACE("allocation " + std::to_string(k));
         gHeap = WatchedHeap();
@@ -265,14 +234,13 @@ TEST(AllocationFailure, APreviewBuildWithoutTheDialogLeavesNothingBehind) {
         if (k <= 3) {
             // A pane without its buffers shows nothing and renders nothing.
             EXPECT_EQ(noErr, result);
-            EXPECT_EQ(state.output, state.colours);
+            EXPECT_EQ(output, picture.pixels);
         } else {
             EXPECT_EQ(memFullErr, result);
-            EXPECT_EQ(state.output, state.colours) << "the output was written";
+            EXPECT_EQ(output, picture.pixels) << "the output was written";
         }
     }
-    EXPECT_NE(rendered, state.colours);
-    gPreviewHost = nullptr;
+    EXPECT_NE(rendered, picture.pixels);
 }
 
 }  // namespace

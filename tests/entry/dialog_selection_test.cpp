@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "entry/plugin_main.h"
-#include "fake_host.h"
+#include "entry_host.h"
 #include "host/handles.h"
 #include "params/tone_params.h"
 #include "tone_dialog_stand_in.h"
@@ -37,10 +37,12 @@ Boolean PreviewAndConfirm(FilterGlobals* globals) {
     return *globals->result == noErr;
 }
 
-// One run from the first call to Finish; the host's output afterwards.
+// One run from the first call to Finish, from filterhost's suites; the host's output
+// afterwards.
 std::vector<uint8_t> RunFilter(bool withDialog) {
-    FakeHost host;
-    InitFakeHost(&host, kRows, kColumns, kPlanes);
+    HostOptions options;
+    options.dialog = withDialog;
+    EntryHost host(ScatteredPicture(kRows, kColumns, kPlanes), options);
     host.record.filterRect = kSelection;
     intptr_t slot = 0;
     int16_t result = -1;
@@ -58,7 +60,7 @@ std::vector<uint8_t> RunFilter(bool withDialog) {
     }
     if (host.record.parameters) DisposeOwnHandle(host.record.parameters);
     free(reinterpret_cast<void*>(slot));
-    return host.output;
+    return host.Output();
 }
 
 struct DialogCase {
@@ -79,8 +81,7 @@ TEST_P(DialogSelection, RendersTheSelectionAsTheSilentRunDoes) {
     const ScopedSeam dialog(&gToneDialogStandIn, PreviewAndConfirm);
     const std::vector<uint8_t> withDialog = RunFilter(true);
 
-    FakeHost untouched;
-    InitFakeHost(&untouched, kRows, kColumns, kPlanes);
+    const HostImage untouched = ScatteredPicture(kRows, kColumns, kPlanes);
     int changedInside = 0, changedOutside = 0, differing = 0;
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
@@ -88,7 +89,7 @@ TEST_P(DialogSelection, RendersTheSelectionAsTheSilentRunDoes) {
                                 c >= kSelection.left && c < kSelection.right;
             for (int p = 0; p < kPlanes; ++p) {
                 const size_t at = (size_t(r) * kColumns + c) * kPlanes + p;
-                const bool changed = silent[at] != untouched.input[at];
+                const bool changed = silent[at] != untouched.pixels[at];
                 (inside ? changedInside : changedOutside) += changed;
                 differing += withDialog[at] != silent[at];
             }

@@ -1,12 +1,13 @@
-// A host that cannot deliver the image the dialog's preview asks for: Parameters,
-// then Start with the dialog, whose stand-in opens the preview as the real dialog
-// does, redraws it with a render and presses OK.
+// A host that cannot deliver the image the dialog's preview asks for (filterhost's
+// suites with --fail-advance-state): Parameters, then Start with the dialog, whose
+// stand-in opens the preview as the real dialog does, redraws it with a render and
+// presses OK.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "entry/plugin_main.h"
-#include "fake_host.h"
+#include "entry_host.h"
 #include "host/handles.h"
 #include "tone_dialog_stand_in.h"
 #include "ui/dialog_confirm.h"
@@ -48,8 +49,8 @@ Boolean OpenRedrawAndConfirm(FilterGlobals* globals) {
     BuildPreview(globals, true);
     gDialog.paneAfterRender = Copy(globals->previewPixels, paneBytes);
     gDialog.maskAfterRender = Copy(globals->previewMask, size_t(kPane) * kPane);
-    gDialog.progressBeforeOk = int(gFakeHostLog.progress.size());
-    gDialog.advanceCallsBeforeOk = ActiveFakeHost()->advanceCalls;
+    gDialog.progressBeforeOk = gSession->progressCalls;
+    gDialog.advanceCallsBeforeOk = gSession->advanceStateCalls;
     *globals->result = ConfirmedResult(globals);
     FreePreviewBuffers(globals);
     return *globals->result == noErr;
@@ -68,22 +69,33 @@ bool IsEmpty(const Rect& r) {
 struct FailureCase {
     const char* name;
     int16_t planes;
-    int16_t transparency;  // the host's inTransparencyMask
-    bool staleBuffers;     // the record still points at an earlier call's buffers
+    bool transparency;  // an alpha plane behind the colour planes, inTransparencyMask set
+    bool staleBuffers;  // the record still points at an earlier call's buffers
 };
+
+// With the dialog, the alpha plane (if any) behind the planes the record counts, as
+// the module can use it, and every advanceState failing with -108.
+HostOptions FailingDialogHost() {
+    HostOptions options;
+    options.dialog = true;
+    options.alphaInPlanes = false;
+    options.failAdvanceState = true;
+    return options;
+}
 
 class DialogWithoutImage : public ::testing::TestWithParam<FailureCase> {
 protected:
     void SetUp() override {
         gDialog = DialogLog();
         gHostKind = hostOther;
-        InitFakeHost(&host, 24, 30, GetParam().planes);
-        host.record.inTransparencyMask = GetParam().transparency;
-        host.advanceResult = memFullErr;
         if (GetParam().staleBuffers) {
-            host.record.inData = host.input.data();
-            host.record.outData = host.output.data();
-            host.record.inRowBytes = host.record.outRowBytes = 30 * GetParam().planes;
+            // An earlier request of the whole image, served as advanceState serves it.
+            host.record.inRect = host.record.outRect = host.session.filterRect;
+            host.record.inHiPlane = host.record.outHiPlane = int16_t(GetParam().planes - 1);
+            ASSERT_EQ(noErr, DeliverRequestedBuffers(&host.session));
+            // Copies: the packed record's pointers may not bind to references.
+            ASSERT_NE(nullptr, static_cast<void*>(host.record.inData));
+            ASSERT_NE(nullptr, static_cast<void*>(host.record.outData));
         }
     }
     void TearDown() override {
@@ -96,13 +108,15 @@ protected:
     }
 
     const ScopedSeam<ToneDialogStandIn> dialog{&gToneDialogStandIn, OpenRedrawAndConfirm};
-    FakeHost host;
+    EntryHost host{ScatteredPicture(24, 30, GetParam().planes, GetParam().transparency),
+                   FailingDialogHost()};
     intptr_t slot = 0;
     int16_t result = -1;
 };
 
 TEST_P(DialogWithoutImage, PaneStaysBlackAndOkEndsStartWithTheRequestsError) {
-    const std::vector<uint8_t> outputBefore = host.output;
+    EXPECT_EQ(host.record.inTransparencyMask, GetParam().transparency ? 1 : 0);
+    const std::vector<uint8_t> outputBefore = host.Output();
     ASSERT_EQ(noErr, Call(filterSelectorParameters));
     ASSERT_EQ(noErr, Call(filterSelectorPrepare));
     EXPECT_EQ(memFullErr, Call(filterSelectorStart));
@@ -114,11 +128,12 @@ TEST_P(DialogWithoutImage, PaneStaysBlackAndOkEndsStartWithTheRequestsError) {
     EXPECT_TRUE(AllZero(gDialog.maskAfterRender));
     EXPECT_EQ(0, gDialog.progressBeforeOk) << "no render pass ran";
     // OK did not confirm: Start asked nothing more of the host and requests nothing.
-    EXPECT_EQ(gDialog.advanceCallsBeforeOk, host.advanceCalls);
+    EXPECT_GT(gDialog.advanceCallsBeforeOk, 0) << "the preview asked for the image";
+    EXPECT_EQ(gDialog.advanceCallsBeforeOk, host.session.advanceStateCalls);
     EXPECT_TRUE(IsEmpty(host.record.inRect));
     EXPECT_TRUE(IsEmpty(host.record.outRect));
     EXPECT_TRUE(IsEmpty(host.record.maskRect));
-    EXPECT_EQ(host.output, outputBefore);
+    EXPECT_EQ(host.Output(), outputBefore);
     FilterGlobals* globals = reinterpret_cast<FilterGlobals*>(slot);
     EXPECT_EQ(nullptr, globals->previewPixels);
     EXPECT_EQ(nullptr, globals->previewMask);
@@ -126,10 +141,10 @@ TEST_P(DialogWithoutImage, PaneStaysBlackAndOkEndsStartWithTheRequestsError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, DialogWithoutImage,
-                         ::testing::Values(FailureCase{"Rgb", 3, 0, false},
-                                           FailureCase{"Grey", 1, 0, false},
-                                           FailureCase{"RgbWithTransparency", 3, 1, false},
-                                           FailureCase{"RgbWithStaleBuffers", 3, 0, true}),
+                         ::testing::Values(FailureCase{"Rgb", 3, false, false},
+                                           FailureCase{"Grey", 1, false, false},
+                                           FailureCase{"RgbWithTransparency", 3, true, false},
+                                           FailureCase{"RgbWithStaleBuffers", 3, false, true}),
                          [](const ::testing::TestParamInfo<FailureCase>& param) {
                              return std::string(param.param.name);
                          });
@@ -139,8 +154,9 @@ TEST(DialogWithImage, OkConfirmsAndTheRenderedPaneShowsTheImage) {
     gDialog = DialogLog();
     const ScopedSeam dialog(&gToneDialogStandIn, OpenRedrawAndConfirm);
     gHostKind = hostOther;
-    FakeHost host;
-    InitFakeHost(&host, 24, 30, 3);
+    HostOptions withDialog;
+    withDialog.dialog = true;
+    EntryHost host(ScatteredPicture(24, 30, 3), withDialog);
     intptr_t slot = 0;
     int16_t result = -1;
     PluginMain(filterSelectorParameters, &host.record, &slot, &result);

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "counted_handle_suite.h"
 #include "entry/host_kind.h"
-#include "fake_handle_suite.h"
 #include "host/handles.h"
 #include "params/foreign_params.h"
 #include "strip_host.h"
@@ -38,9 +38,7 @@ protected:
 TEST_P(StaleSlot, GivesANormalRunWithNewGlobals) {
     const StaleSlotCase& c = GetParam();
     gHostKind = c.hostKind;
-    HandleProcs suite = FakeHandleSuite();
-    gFakeHandleLog = FakeHandleLog();
-    memset(gFakeHandleBlock, 0, sizeof gFakeHandleBlock);
+    HandleProcs suite = CountedHandleSuite();
 
     StripHost host;
     const VRect filter = {1, 3, 6, 40};
@@ -86,9 +84,20 @@ int32_t gForeignSize = 0;
 
 int32_t HOSTCALL ForeignGetSize(Handle) { return gForeignSize; }
 
+Ptr HOSTCALL ForeignLock(Handle handle, Boolean) {
+    ++gHandleCalls.lockCalls;
+    return static_cast<Ptr>(reinterpret_cast<ForeignHandle*>(handle)->data);
+}
+
+void HOSTCALL ForeignUnlock(Handle) { ++gHandleCalls.unlockCalls; }
+
+// The host's real suite, but for the handle the host kept: its size and its block are
+// the host's to say.
 HandleProcs ForeignSuite() {
-    HandleProcs suite = FakeHandleSuite();
+    HandleProcs suite = CountedHandleSuite();
     suite.getSizeProc = ForeignGetSize;
+    suite.lockProc = ForeignLock;
+    suite.unlockProc = ForeignUnlock;
     return suite;
 }
 
@@ -123,7 +132,6 @@ TEST_P(ForeignParameters, AreReadWhenTheyAreTheTenBytesOfABlock) {
     const ForeignParamsCase& c = GetParam();
     gHostKind = hostOther;
     HandleProcs suite = ForeignSuite();
-    gFakeHandleLog = FakeHandleLog();
     uint8_t block[12] = {};
     for (int i = 0; i < 5; ++i) PutLe16(block + 2 * i, c.values[i]);
     uint8_t before[sizeof block];
@@ -148,9 +156,9 @@ TEST_P(ForeignParameters, AreReadWhenTheyAreTheTenBytesOfABlock) {
     EXPECT_TRUE(host.output == EngineOutput(host, filter, ClampedParams(c.expected)));
     // The host's handle is the host's: read, never written nor disposed.
     EXPECT_EQ(memcmp(block, before, sizeof block), 0);
-    EXPECT_EQ(gFakeHandleLog.disposeCalls, 0);
-    EXPECT_EQ(gFakeHandleLog.lockCalls, c.size == 10 ? 1 : 0);
-    EXPECT_EQ(gFakeHandleLog.unlockCalls, gFakeHandleLog.lockCalls);
+    EXPECT_EQ(gHandleCalls.disposeCalls, 0);
+    EXPECT_EQ(gHandleCalls.lockCalls, c.size == 10 ? 1 : 0);
+    EXPECT_EQ(gHandleCalls.unlockCalls, gHandleCalls.lockCalls);
     ReleaseStripHost(&host);
 }
 

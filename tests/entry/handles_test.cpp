@@ -1,10 +1,12 @@
+// The module's handle services over filterhost's handle suite (counted) and without
+// one.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <set>
 
-#include "fake_handle_suite.h"
+#include "counted_handle_suite.h"
 #include "host/handles.h"
 #include "memory/block_heap.h"
 #include "scoped_seam.h"
@@ -13,7 +15,7 @@ namespace {
 
 class Handles : public ::testing::Test {
 protected:
-    void SetUp() override { gFakeHandleLog = FakeHandleLog(); }
+    void SetUp() override { gHandleCalls = HandleCalls(); }
 };
 
 TEST_F(Handles, SuiteUsabilityFollowsVersionCountAndRoutines) {
@@ -36,7 +38,7 @@ TEST_F(Handles, SuiteUsabilityFollowsVersionCountAndRoutines) {
         {"no lockProc (not tested)", [](HandleProcs* s) { s->lockProc = nullptr; }, true},
     };
     for (const Case& c : cases) {
-        HandleProcs suite = FakeHandleSuite();
+        HandleProcs suite = *HostHandleProcs(1);
         c.change(&suite);
         EXPECT_EQ(bool(HandleSuiteUsable(&suite)), c.usable) << c.what;
     }
@@ -109,28 +111,28 @@ TEST_F(Handles, DisposalWithoutASuiteFreesOnlyTheModulesOwnHandles) {
 }
 
 TEST_F(Handles, UsableSuiteServesEveryOperation) {
-    HandleProcs suite = FakeHandleSuite();
+    HandleProcs suite = CountedHandleSuite();
     Handle h = NewHandle(&suite, 8);
-    EXPECT_EQ(h, reinterpret_cast<Handle>(gFakeHandle));
-    EXPECT_EQ(LockHandle(&suite, h, true), gFakeHandleBlock);
+    ASSERT_TRUE(IsHostHandle(h));
+    EXPECT_EQ(HostHandleSize(h), 8);
+    EXPECT_EQ(LockHandle(&suite, h, true), reinterpret_cast<Ptr>(HostHandleData(h)));
     UnlockHandle(&suite, h);
     DisposeHandle(&suite, h);
-    EXPECT_EQ(gFakeHandleLog.newCalls, 1);
-    EXPECT_EQ(gFakeHandleLog.lockCalls, 1);
-    EXPECT_EQ(gFakeHandleLog.unlockCalls, 1);
-    EXPECT_EQ(gFakeHandleLog.disposeCalls, 1);
+    EXPECT_FALSE(IsHostHandle(h));
+    EXPECT_EQ(gHandleCalls.newCalls, 1);
+    EXPECT_EQ(gHandleCalls.lockCalls, 1);
+    EXPECT_EQ(gHandleCalls.unlockCalls, 1);
+    EXPECT_EQ(gHandleCalls.disposeCalls, 1);
 }
 
 TEST_F(Handles, UnusableSuiteFallsBackToOwnHandles) {
-    HandleProcs suite = FakeHandleSuite();
-    suite.handleProcsVersion = 2;
+    HandleProcs suite = CountedHandleSuite(2);
     Handle h = NewHandle(&suite, 8);
     ASSERT_NE(h, nullptr);
-    EXPECT_NE(h, reinterpret_cast<Handle>(gFakeHandle));
+    EXPECT_FALSE(IsHostHandle(h));
     EXPECT_EQ(LockHandle(&suite, h, true), *reinterpret_cast<Ptr*>(h));
     DisposeHandle(&suite, h);
-    EXPECT_EQ(gFakeHandleLog.newCalls + gFakeHandleLog.lockCalls + gFakeHandleLog.disposeCalls,
-              0);
+    EXPECT_EQ(gHandleCalls.newCalls + gHandleCalls.lockCalls + gHandleCalls.disposeCalls, 0);
 }
 
 // Records what the initialiser saw when it ran.
@@ -145,7 +147,7 @@ void RecordingInit(FilterGlobals* globals) {
 }
 
 TEST_F(Handles, GlobalsAreCreatedThroughTheSuiteAndStoredAfterTheInitialiser) {
-    HandleProcs suite = FakeHandleSuite();
+    HandleProcs suite = CountedHandleSuite();
     FilterRecord record = {};
     intptr_t slot = 0;
     int16_t result = -5;
@@ -153,11 +155,14 @@ TEST_F(Handles, GlobalsAreCreatedThroughTheSuiteAndStoredAfterTheInitialiser) {
     gSlotUnderTest = &slot;
     FilterGlobals* g = FindOrCreateGlobals(&result, &record, &suite, sizeof(FilterGlobals),
                                            &slot, RecordingInit);
-    ASSERT_EQ(static_cast<void*>(g), static_cast<void*>(gFakeHandleBlock));
+    ASSERT_EQ(gHandleCalls.made.size(), 1u);
+    const Handle made = gHandleCalls.made[0];
+    EXPECT_EQ(HostHandleSize(made), int32_t(sizeof(FilterGlobals)));
+    ASSERT_EQ(static_cast<void*>(g), static_cast<void*>(HostHandleData(made)));
     EXPECT_EQ(gInitCalls, 1);
     EXPECT_EQ(gResultSeenByInit, 0);
     EXPECT_EQ(gSlotSeenByInit, 0);
-    EXPECT_EQ(slot, reinterpret_cast<intptr_t>(gFakeHandle));
+    EXPECT_EQ(slot, reinterpret_cast<intptr_t>(made));
     EXPECT_EQ(g->result, &result);
     EXPECT_EQ(g->filterRecord, &record);
 
@@ -170,23 +175,31 @@ TEST_F(Handles, GlobalsAreCreatedThroughTheSuiteAndStoredAfterTheInitialiser) {
     EXPECT_EQ(gInitCalls, 1);
     EXPECT_EQ(result2, 0);
     EXPECT_EQ(again->filterRecord, &second);
-    EXPECT_EQ(gFakeHandleLog.lockCalls, 2);
+    EXPECT_EQ(gHandleCalls.lockCalls, 2);
+    EXPECT_EQ(gHandleCalls.newCalls, 1);
+    DisposeHostHandle(made);
 }
 
 TEST_F(Handles, FailedLocksLeaveTheSlotAsItWas) {
-    HandleProcs suite = FakeHandleSuite();
+    HandleProcs suite = CountedHandleSuite();
     FilterRecord record = {};
     int16_t result = 0;
-    gFakeHandleLog.failLock = true;
+    gHandleCalls.refuseLock = true;
     intptr_t empty = 0;
     gSlotUnderTest = &empty;
     EXPECT_EQ(FindOrCreateGlobals(&result, &record, &suite, 64, &empty, RecordingInit), nullptr);
     EXPECT_EQ(empty, 0);
-    EXPECT_EQ(gFakeHandleLog.disposeCalls, 1);
+    EXPECT_EQ(gHandleCalls.disposeCalls, 1);
+    // The handle made for the globals went back to the host.
+    ASSERT_EQ(gHandleCalls.made.size(), 1u);
+    EXPECT_EQ(gHandleCalls.disposed, gHandleCalls.made);
+    EXPECT_FALSE(IsHostHandle(gHandleCalls.made[0]));
 
-    intptr_t kept = reinterpret_cast<intptr_t>(gFakeHandle);
+    const Handle earlier = NewHostHandle(64);
+    intptr_t kept = reinterpret_cast<intptr_t>(earlier);
     EXPECT_EQ(FindOrCreateGlobals(&result, &record, &suite, 64, &kept, RecordingInit), nullptr);
-    EXPECT_EQ(kept, reinterpret_cast<intptr_t>(gFakeHandle));
+    EXPECT_EQ(kept, reinterpret_cast<intptr_t>(earlier));
+    DisposeHostHandle(earlier);
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
-// The selector handlers against a small host: what each asks of the host and how
-// the run goes on or stops.
+// The selector handlers called from filterhost's suites (entry_host.h): what each asks
+// of the host and how the run goes on or stops.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-// The descriptor host of the scripting tests, for Finish.
-#include "../params/fake_descriptor_host.h"
 #include "entry/lifecycle.h"
-#include "fake_host.h"
+#include "entry_host.h"
 #include "host/handles.h"
 #include "params/script_params.h"
 #include "params/tone_params.h"
@@ -19,7 +17,6 @@ namespace {
 class Lifecycle : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitFakeHost(&host, 12, 9, 3);
         globals = {};
         globals.result = &result;
         globals.filterRecord = &host.record;
@@ -29,7 +26,7 @@ protected:
     }
     ToneParams* Params() { return ParamsOfHandle(host.record.parameters); }
 
-    FakeHost host;
+    EntryHost host{ScatteredPicture(12, 9, 3)};
     FilterGlobals globals;
     int16_t result = 0;
 };
@@ -102,7 +99,7 @@ TEST_F(Lifecycle, SilentStartRequestsExactlyTheFilterRect) {
     DoStart(&globals);
     const FilterRecord& r = host.record;
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(host.advanceCalls, 1);
+    EXPECT_EQ(host.session.advanceStateCalls, 1);
     EXPECT_TRUE(Same(r.inRect, r.filterRect));
     EXPECT_TRUE(Same(r.outRect, r.filterRect));
     EXPECT_TRUE(Same(r.maskRect, r.filterRect));
@@ -118,6 +115,7 @@ TEST_F(Lifecycle, SilentStartRequestsExactlyTheFilterRect) {
     EXPECT_EQ(r.maskPadding, 255);
 }
 
+// As filterhost --no-advance-state fills the record.
 TEST_F(Lifecycle, StartWithoutAdvanceStateCancels) {
     host.record.advanceState = nullptr;
     host.record.inRect = {1, 1, 5, 5};
@@ -129,8 +127,12 @@ TEST_F(Lifecycle, StartWithoutAdvanceStateCancels) {
     EXPECT_EQ(Handle(host.record.parameters), nullptr) << "nothing else is done";
 }
 
+// An error no step of the module makes itself, so that the result can only be the
+// host's answer.
+OSErr HOSTCALL RefuseWithMinus42() { return -42; }
+
 TEST_F(Lifecycle, AdvanceStateErrorIsTheResultAndEmptiesTheRequest) {
-    host.advanceResult = -42;
+    host.record.advanceState = RefuseWithMinus42;
     DoStart(&globals);
     EXPECT_EQ(result, -42);
     EXPECT_TRUE(IsEmpty(host.record.inRect));
@@ -140,11 +142,13 @@ TEST_F(Lifecycle, AdvanceStateErrorIsTheResultAndEmptiesTheRequest) {
 
 TEST_F(Lifecycle, StartWithoutADialogToShowNeverGoesOnAsConfirmed) {
     // The native build has no dialog; the run must stop rather than render unasked.
+    // The host's play mode asks for the dialog, as filterhost --dialog does.
+    host.descriptorParameters.playInfo = plugInDialogDisplay;
     DoParameters(&globals);
     DoStart(&globals);
     EXPECT_NE(result, 0);
     EXPECT_EQ(globals.showDialog, 0);
-    EXPECT_EQ(host.advanceCalls, 0);
+    EXPECT_EQ(host.session.advanceStateCalls, 0);
     EXPECT_TRUE(IsEmpty(host.record.inRect));
     EXPECT_TRUE(IsEmpty(host.record.outRect));
     EXPECT_TRUE(IsEmpty(host.record.maskRect));
@@ -153,12 +157,12 @@ TEST_F(Lifecycle, StartWithoutADialogToShowNeverGoesOnAsConfirmed) {
 TEST_F(Lifecycle, ContinueRendersOnceAndEndsTheLoop) {
     DoStart(&globals);
     ASSERT_EQ(result, 0);
-    std::vector<uint8_t> before = host.output;
+    std::vector<uint8_t> before = host.Output();
     DoContinue(&globals);
     EXPECT_EQ(result, 0);
-    EXPECT_NE(host.output, before) << "the render wrote the output";
-    for (uint8_t v : host.output) EXPECT_TRUE(v == 0 || v == 255);
-    EXPECT_FALSE(gFakeHostLog.progress.empty());
+    EXPECT_NE(host.Output(), before) << "the render wrote the output";
+    for (uint8_t v : host.Output()) EXPECT_TRUE(v == 0 || v == 255);
+    EXPECT_GT(host.session.progressCalls, 0);
     EXPECT_TRUE(IsEmpty(host.record.inRect));
     EXPECT_TRUE(IsEmpty(host.record.outRect));
     EXPECT_TRUE(IsEmpty(host.record.maskRect));
@@ -167,30 +171,56 @@ TEST_F(Lifecycle, ContinueRendersOnceAndEndsTheLoop) {
 TEST_F(Lifecycle, ZeroWidthFilterRectRendersNothing) {
     host.record.filterRect = {0, 4, 12, 4};
     DoStart(&globals);
-    std::vector<uint8_t> before = host.output;
+    std::vector<uint8_t> before = host.Output();
     DoContinue(&globals);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(host.output, before);
-    EXPECT_TRUE(gFakeHostLog.progress.empty());
+    EXPECT_EQ(host.Output(), before);
+    EXPECT_EQ(host.session.progressCalls, 0);
     EXPECT_TRUE(IsEmpty(host.record.outRect));
 }
 
 // Finish hands the parameters to the host's scripting system; that the host's
-// close of the descriptor fails is not the run's failure.
-TEST(LifecycleFinish, WritesTheParametersBackAndReportsNoWriteError) {
-    fake::Host host;
-    fake::gFakeHost = &host;
-    host.params = ToneParams{12, 3, -4, 5, 1};
-    DoFinish(&host.globals);
-    fake::gFakeHost = nullptr;
-    const std::vector<fake::Put> wanted = {
-        {keyCoarseness, 12, false}, {keyScale, 3, false},    {keyXOffset, -4, false},
-        {keyYOffset, 5, false},     {keyAntialias, 1, true},
+// close of the descriptor fails (filterhost's never does: this one makes the
+// descriptor, then answers an error) is not the run's failure.
+struct FailingClose {
+    int calls = 0;
+    PIDescriptorHandle made = nullptr;
+};
+FailingClose gFailingClose;
+
+OSErr HOSTCALL MakeTheDescriptorAndFail(PIWriteDescriptor token, PIDescriptorHandle* made) {
+    ++gFailingClose.calls;
+    HostWriteDescriptorProcs()->closeWriteDescriptorProc(token, made);
+    gFailingClose.made = *made;
+    return -1;
+}
+
+TEST_F(Lifecycle, FinishWritesTheParametersBackAndReportsNoWriteError) {
+    gFailingClose = FailingClose();
+    WriteDescriptorProcs write = *host.descriptorParameters.writeDescriptorProcs;
+    write.closeWriteDescriptorProc = MakeTheDescriptorAndFail;
+    host.descriptorParameters.writeDescriptorProcs = &write;
+    SetUpParameters(&globals);
+    ASSERT_NE(Params(), nullptr);
+    *Params() = ToneParams{12, 3, -4, 5, 1};
+    DoFinish(&globals);
+    const std::vector<DescriptorEntry> wanted = {
+        {keyCoarseness, typeInteger, 12}, {keyScale, typeInteger, 3},
+        {keyXOffset, typeInteger, -4},    {keyYOffset, typeInteger, 5},
+        {keyAntialias, typeBoolean, 1},
     };
-    EXPECT_EQ(host.puts, wanted);
-    EXPECT_EQ(host.closeWriteCalls, 1);
-    EXPECT_EQ(host.descriptorParameters.descriptor, host.WrittenDescriptor());
-    EXPECT_EQ(host.result, noErr);
+    const std::vector<DescriptorEntry> written = DescriptorHandleEntries(
+        host.descriptorParameters.descriptor);
+    ASSERT_EQ(written.size(), wanted.size());
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(written[i].key, wanted[i].key);
+        EXPECT_EQ(written[i].type, wanted[i].type);
+        EXPECT_EQ(written[i].value, wanted[i].value);
+    }
+    EXPECT_EQ(gFailingClose.calls, 1);
+    EXPECT_EQ(host.descriptorParameters.descriptor, gFailingClose.made);
+    EXPECT_EQ(result, noErr);
 }
 
 // Without memory for the parameter block the step reports -108; Parameters still
@@ -233,7 +263,7 @@ TEST_P(LifecycleWithoutParameterBlock, ReportsMemFull) {
     EXPECT_EQ(Handle(host.record.parameters), nullptr);
     EXPECT_EQ(globals.showDialog, c.showDialogAfter);
     EXPECT_EQ(gDialogsShown, 0);
-    EXPECT_EQ(host.advanceCalls, 0);
+    EXPECT_EQ(host.session.advanceStateCalls, 0);
     EXPECT_EQ(IsEmpty(host.record.inRect), c.requestsEmptied);
     EXPECT_EQ(IsEmpty(host.record.outRect), c.requestsEmptied);
     EXPECT_EQ(IsEmpty(host.record.maskRect), c.requestsEmptied);

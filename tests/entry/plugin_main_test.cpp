@@ -1,46 +1,38 @@
 // PluginMain's own work: globals through the data slot, the per-call refresh, the
-// Premiere correction, Fireworks' locked handle and the selector dispatch.
+// Premiere correction, Fireworks' locked handle and the selector dispatch, called from
+// filterhost's suites (entry_host.h); Fireworks' handles are the host's, counted.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "counted_handle_suite.h"
 #include "entry/host_kind.h"
 #include "entry/plugin_main.h"
-#include "fake_handle_suite.h"
-#include "fake_host.h"
+#include "entry_host.h"
 #include "host/handles.h"
 #include "host/own_globals.h"
 #include "params/tone_params.h"
 
 namespace {
 
-// Fireworks' handle suite as a test starts it: the block cleared, the log empty.
-HandleProcs FreshFireworksSuite(int16_t version) {
-    memset(gFakeHandleBlock, 0, sizeof gFakeHandleBlock);
-    gFakeHandleLog = FakeHandleLog();
-    HandleProcs suite = FakeHandleSuite();
-    suite.handleProcsVersion = version;
-    return suite;
-}
-
 class PluginMainTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        InitFakeHost(&host, 20, 30, 3);
-        gHostKind = hostOther;
-    }
+    void SetUp() override { gHostKind = hostOther; }
     void TearDown() override {
         gHostKind = hostOther;
         if (host.record.parameters) {
             // Parameters belong to the host; this host gives them back.
             DisposeOwnHandle(host.record.parameters);
         }
+        // Fireworks' globals are in a handle of the host's suite, the others in a block.
+        const Handle kept = reinterpret_cast<Handle>(slot);
+        if (fireworks && IsHostHandle(kept)) DisposeHostHandle(kept);
         if (slot && !fireworks) free(reinterpret_cast<void*>(slot));
     }
     void Call(int16_t selector) { PluginMain(selector, &host.record, &slot, &result); }
 
-    FakeHost host;
+    EntryHost host{ScatteredPicture(20, 30, 3)};
     intptr_t slot = 0;
     int16_t result = -1;
     bool fireworks = false;
@@ -108,40 +100,40 @@ TEST_F(PluginMainTest, PremiereSeesWholeSizeEqualToImageSize) {
 TEST_F(PluginMainTest, FireworksLocksItsHandleForEachCall) {
     fireworks = true;
     gHostKind = hostFireworks;
-    memset(gFakeHandleBlock, 0, sizeof gFakeHandleBlock);
-    gFakeHandleLog = FakeHandleLog();
-    HandleProcs suite = FakeHandleSuite();
+    HandleProcs suite = CountedHandleSuite();
     host.record.handleProcs = &suite;
     Call(filterSelectorPrepare);
-    EXPECT_EQ(slot, reinterpret_cast<intptr_t>(gFakeHandle));
+    ASSERT_EQ(gHandleCalls.made.size(), 1u);
+    EXPECT_EQ(slot, reinterpret_cast<intptr_t>(gHandleCalls.made[0]));
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(gFakeHandleLog.lockCalls, 1);
-    EXPECT_EQ(gFakeHandleLog.unlockCalls, 1);
+    EXPECT_EQ(gHandleCalls.lockCalls, 1);
+    EXPECT_EQ(gHandleCalls.unlockCalls, 1);
     Call(filterSelectorFinish);
     Call(7);
     EXPECT_EQ(result, filterBadParameters);
-    EXPECT_EQ(gFakeHandleLog.lockCalls, 3);
-    EXPECT_EQ(gFakeHandleLog.unlockCalls, 3);
+    EXPECT_EQ(gHandleCalls.lockCalls, 3);
+    EXPECT_EQ(gHandleCalls.unlockCalls, 3);
+    EXPECT_EQ(gHandleCalls.newCalls, 1);
     EXPECT_NE(Handle(host.record.parameters), nullptr);
 }
 
 TEST_F(PluginMainTest, FireworksWithoutUsableSuiteKeepsGlobalsInOwnHandle) {
     fireworks = true;
     gHostKind = hostFireworks;
-    gFakeHandleLog = FakeHandleLog();
-    HandleProcs suite = FakeHandleSuite();
-    suite.handleProcsVersion = 2;
+    HandleProcs suite = CountedHandleSuite(2);
     host.record.handleProcs = &suite;
     Call(filterSelectorPrepare);
     ASSERT_NE(slot, 0);
-    EXPECT_NE(slot, reinterpret_cast<intptr_t>(gFakeHandle));
-    EXPECT_EQ(gFakeHandleLog.lockCalls, 0);
+    EXPECT_FALSE(IsHostHandle(reinterpret_cast<Handle>(slot)));
+    EXPECT_EQ(gHandleCalls.newCalls, 0);
+    EXPECT_EQ(gHandleCalls.lockCalls, 0);
     EXPECT_EQ(memcmp(reinterpret_cast<uint8_t*>(slot) + sizeof(void*), "OTOF", 4), 0);
     FilterGlobals* g = *reinterpret_cast<FilterGlobals**>(slot);
     Call(filterSelectorPrepare);
     EXPECT_EQ(*reinterpret_cast<FilterGlobals**>(slot), g);
     EXPECT_EQ(g->filterRecord, &host.record);
     DisposeOwnHandle(reinterpret_cast<Handle>(slot));
+    slot = 0;
 }
 
 // Where the globals cannot be had, the call ends at once with -108: no handler
@@ -160,11 +152,14 @@ TEST_P(PluginMainWithoutGlobals, EndsTheCallWithMemFullAndRunsNoHandler) {
     const NoGlobalsCase& c = GetParam();
     fireworks = c.hostKind == hostFireworks;
     gHostKind = c.hostKind;
-    HandleProcs suite = FreshFireworksSuite(c.suiteVersion);
-    gFakeHandleLog.failNew = c.refuseNew;
-    gFakeHandleLog.failLock = c.refuseLock;
+    HandleProcs suite = CountedHandleSuite(c.suiteVersion);
+    gHandleCalls.refuseNew = c.refuseNew;
+    gHandleCalls.refuseLock = c.refuseLock;
     host.record.handleProcs = c.suiteVersion ? &suite : nullptr;
-    const intptr_t before = c.slotHoldsHandle ? reinterpret_cast<intptr_t>(gFakeHandle) : 0;
+    // A handle of the host's kept from an earlier call.
+    const Handle kept = c.slotHoldsHandle ? NewHostHandle(int32_t(sizeof(FilterGlobals)))
+                                          : nullptr;
+    const intptr_t before = reinterpret_cast<intptr_t>(kept);
     // A kept handle is one the module made in this process, as an earlier call would.
     if (c.slotHoldsHandle) RememberOwnSlotValue(before);
     slot = before;
@@ -177,9 +172,9 @@ TEST_P(PluginMainWithoutGlobals, EndsTheCallWithMemFullAndRunsNoHandler) {
     EXPECT_EQ(slot, before);
     EXPECT_EQ(host.record.bufferSpace, 77) << "a handler ran";
     EXPECT_EQ(Handle(host.record.parameters), nullptr);
-    EXPECT_EQ(gFakeHandleLog.unlockCalls, 0);
+    EXPECT_EQ(gHandleCalls.unlockCalls, 0);
     // A new handle that could not be locked is given back to the host.
-    EXPECT_EQ(gFakeHandleLog.disposeCalls, c.refuseLock && !c.slotHoldsHandle ? 1 : 0);
+    EXPECT_EQ(gHandleCalls.disposeCalls, c.refuseLock && !c.slotHoldsHandle ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,7 +207,7 @@ TEST_P(PluginMainCreation, ReportsTheParameterBlockAsTheHostKindDoes) {
     const CreationCase& c = GetParam();
     fireworks = c.hostKind == hostFireworks;
     gHostKind = c.hostKind;
-    HandleProcs suite = FreshFireworksSuite(1);
+    HandleProcs suite = CountedHandleSuite(1);
     host.record.handleProcs = &suite;
     host.record.bufferSpace = 77;
     {
@@ -223,7 +218,7 @@ TEST_P(PluginMainCreation, ReportsTheParameterBlockAsTheHostKindDoes) {
     EXPECT_NE(slot, 0) << "the globals were made";
     EXPECT_EQ(Handle(host.record.parameters), nullptr);
     EXPECT_EQ(host.record.bufferSpace, 0) << "Prepare did not run";
-    EXPECT_EQ(gFakeHandleLog.unlockCalls, fireworks ? 1 : 0);
+    EXPECT_EQ(gHandleCalls.unlockCalls, fireworks ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, PluginMainCreation,

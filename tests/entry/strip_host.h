@@ -13,6 +13,7 @@
 #include "host/handles.h"
 #include "memory/block_heap.h"
 #include "params/tone_params.h"
+#include "reference_render_tone.h"
 
 struct StripRequest {
     VRect in;
@@ -120,19 +121,6 @@ inline bool RunStripFilter(StripHost* h) {
     return true;
 }
 
-// What the module renders for these parameters at full resolution, as the engine's
-// caller computes it.
-inline ToneField FieldOfParams(const ToneParams& p) {
-    ToneField field;
-    field.antialias = p.antialias != 0;
-    double k = 10.0 / p.scale;
-    if (field.antialias) k = k * 0.5;
-    field.step = k / (p.coarseness + 101);
-    field.xOffset = p.xOffset;
-    field.yOffset = p.yOffset;
-    return field;
-}
-
 // The picture's output as the engine alone makes it over the same input pixels of
 // the filter rectangle.
 inline std::vector<uint8_t> EngineOutput(const StripHost& h, const VRect& filter,
@@ -150,7 +138,7 @@ inline std::vector<uint8_t> EngineOutput(const StripHost& h, const VRect& filter
     view.thresholdedPlanes = 1;
     view.bytesPerSample = 1;
     const ToneCheckPoint never = {nullptr, nullptr};
-    RunTonePass(view, FieldOfParams(params), never, DefaultTonePassOptions());
+    RunTonePass(view, ReferenceField(params, 1.0), never, DefaultTonePassOptions());
     return out;
 }
 

@@ -1,12 +1,19 @@
-// A host's descriptor suites in miniature: a read descriptor given as a list of
-// entries, a write descriptor that records what is put, a handle suite that records
-// disposals. One host at a time, reached by the plain callbacks through gFakeHost.
+// A host's descriptor suites in miniature, scripted: a read descriptor given as a list
+// of entries whose get routines can fail, leave the value alone or deliver any value
+// under any key; an open that can refuse its token; a read close that answers any
+// error; a write descriptor that records what is put and whose close fails; all over
+// descriptors that are plain addresses, so that each can be told apart. filterhost's
+// descriptor suites (tools/filterhost/descriptor_suite.h) do none of that: they only
+// carry what they are given and close with "missing parameter" or nothing. The
+// handles are filterhost's suite, counted (disposals of these descriptors, which are
+// not its handles, are recorded and otherwise ignored). One host at a time, reached
+// by the plain callbacks through gFakeHost.
 #ifndef KESTRANE_TESTS_FAKE_DESCRIPTOR_HOST_H
 #define KESTRANE_TESTS_FAKE_DESCRIPTOR_HOST_H
 
 #include <vector>
 
-#include "fake_handle_suite.h"
+#include "counted_handle_suite.h"
 #include "host/filter_globals.h"
 #include "params/tone_params.h"
 #include "unused_read_routines.h"
@@ -52,7 +59,7 @@ struct Host {
     int closeWriteCalls = 0;
     std::vector<Put> puts;
     // Handles: what the shared suite was given to dispose of.
-    std::vector<Handle>& disposed = gFakeHandleLog.disposed;
+    std::vector<Handle>& disposed = gHandleCalls.disposed;
 
     int readToken = 0;
     int writeToken = 0;
@@ -157,8 +164,7 @@ inline Host::Host() {
     writeProcs.putIntegerProc = PutInteger;
     writeProcs.putBooleanProc = PutBoolean;
 
-    gFakeHandleLog = FakeHandleLog();
-    handleProcs = FakeHandleSuite();
+    handleProcs = CountedHandleSuite();
 
     descriptorParameters = PIDescriptorParameters();
     descriptorParameters.descriptorParametersVersion = 0;

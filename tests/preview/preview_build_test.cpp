@@ -24,9 +24,9 @@ protected:
         host.SetUp(rows, columns, 3, 1);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c) {
-                host.Put(host.input, r, c, 0, Red(r, c));
-                host.Put(host.input, r, c, 1, Green(r, c));
-                host.Put(host.input, r, c, 2, Blue(r, c));
+                SetInputSample(&host.picture, r, c, 0, Red(r, c));
+                SetInputSample(&host.picture, r, c, 1, Green(r, c));
+                SetInputSample(&host.picture, r, c, 2, Blue(r, c));
             }
         AllocPreviewBuffers(&host.globals);
     }
@@ -118,7 +118,7 @@ TEST_F(PreviewBuild, ZoomOutStepsOverImagePixels) {
 
 TEST_F(PreviewBuild, WithoutRenderTheInputIsShownEvenWhereTheOutputDiffers) {
     SetUpRgb(100, 100);
-    for (uint8_t& b : host.output) b = 0xEE;
+    for (uint8_t& b : host.picture.output) b = 0xEE;
     BuildPreview(&host.globals, false);
     ExpectRgbSampling([](int i) { return 2 + i; }, [](int j) { return 2 + j; });
 }
@@ -127,7 +127,7 @@ TEST_F(PreviewBuild, SixteenBitSamplesWithoutMaskMapToEightBits) {
     const uint16_t samples[] = {32768, 32767, 256, 127, 0};
     const uint8_t expected[] = {255, 255, 2, 0, 0};
     SetUpRow(5, 2);
-    for (int c = 0; c < 5; ++c) host.Put(host.input, 0, c, 0, samples[c]);
+    for (int c = 0; c < 5; ++c) SetInputSample(&host.picture, 0, c, 0, samples[c]);
     BuildPreview(&host.globals, false);
     for (int c = 0; c < 5; ++c) {
         EXPECT_EQ(expected[c], PanePixel(47, RowPaneColumn(c))[0]) << c;
@@ -153,11 +153,11 @@ protected:
         host.record.autoMask = autoMask;
         for (int c = 0; c < count; ++c) {
             if (bps == 1) {
-                host.Put(host.input, 0, c, 0, uint8_t(cases[c].input));
-                host.Put(host.output, 0, c, 0, uint8_t(cases[c].filtered));
+                SetInputSample(&host.picture, 0, c, 0, uint8_t(cases[c].input));
+                SetOutputSample(&host.picture, 0, c, 0, uint8_t(cases[c].filtered));
             } else {
-                host.Put(host.input, 0, c, 0, cases[c].input);
-                host.Put(host.output, 0, c, 0, cases[c].filtered);
+                SetInputSample(&host.picture, 0, c, 0, cases[c].input);
+                SetOutputSample(&host.picture, 0, c, 0, cases[c].filtered);
             }
             host.mask[c] = cases[c].mask;
         }
@@ -198,7 +198,7 @@ TEST_F(PreviewBuild, TransparencyByteFollowsTheColourSamples) {
     host.globals.hasTransparencyPlane = 1;
     AllocPreviewBuffers(&host.globals);
     for (int c = 0; c < 4; ++c) {
-        for (int k = 0; k < 3; ++k) host.Put(host.input, 0, c, k, uint8_t(10 * c + k));
+        for (int k = 0; k < 3; ++k) SetInputSample(&host.picture, 0, c, k, uint8_t(10 * c + k));
         host.globals.transparencyCopy[c] = uint8_t(200 + c);
     }
     ASSERT_EQ(4, PreviewPixelBytes(&host.globals));
@@ -238,7 +238,7 @@ Boolean AbortAtOnce() { return 1; }
 TEST_F(PreviewBuild, RenderShowsTheFilteredFilterRectangle) {
     host.SetUp(64, 64, 1, 1);
     for (int r = 0; r < 64; ++r)
-        for (int c = 0; c < 64; ++c) host.Put(host.input, r, c, 0, uint8_t(r * 4));
+        for (int c = 0; c < 64; ++c) SetInputSample(&host.picture, r, c, 0, uint8_t(r * 4));
     host.record.filterRect = Rect{8, 4, 40, 60};
     host.record.progressProc = CountProgress;
     host.params.scale = 2;
@@ -255,11 +255,11 @@ TEST_F(PreviewBuild, RenderShowsTheFilteredFilterRectangle) {
     for (int r = 0; r < 64; ++r) {
         for (int c = 0; c < 64; ++c) {
             const uint8_t shown = PanePixel(16 + r, 16 + c)[0];
-            EXPECT_EQ(host.output[host.Offset(r, c, 0)], shown);
+            EXPECT_EQ(OutputSample(host.picture, r, c, 0), shown);
             const bool inside = r >= 8 && r < 40 && c >= 4 && c < 60;
             if (inside) {
                 EXPECT_TRUE(shown == 0 || shown == 255) << r << "," << c;
-                changed += shown != host.input[host.Offset(r, c, 0)];
+                changed += shown != InputSample(host.picture, r, c, 0);
             } else {
                 EXPECT_EQ(0, shown);  // output the pass never wrote
             }
@@ -270,8 +270,8 @@ TEST_F(PreviewBuild, RenderShowsTheFilteredFilterRectangle) {
 
 TEST_F(PreviewBuild, CancelledRenderShowsWhatTheOutputHeldBefore) {
     host.SetUp(16, 16, 1, 1);
-    for (uint8_t& b : host.input) b = 100;
-    for (uint8_t& b : host.output) b = 33;
+    for (uint8_t& b : host.picture.input) b = 100;
+    for (uint8_t& b : host.picture.output) b = 33;
     host.record.abortProc = AbortAtOnce;
     AllocPreviewBuffers(&host.globals);
     BuildPreview(&host.globals, true);
@@ -291,18 +291,18 @@ int CancelOnceTheOutputIsWritten() {
 
 TEST_F(PreviewBuild, ANewerRequestAfterTheRenderKeepsTheLastPicture) {
     host.SetUp(16, 16, 1, 1);
-    for (uint8_t& b : host.input) b = 100;
-    for (uint8_t& b : host.output) b = 33;
+    for (uint8_t& b : host.picture.input) b = 100;
+    for (uint8_t& b : host.picture.output) b = 33;
     AllocPreviewBuffers(&host.globals);
     BuildPreview(&host.globals, false);
     ASSERT_EQ(100, PanePixel(40, 40)[0]);
 
-    gWatchedOutput = &host.output;
+    gWatchedOutput = &host.picture.output;
     const ScopedSeam<PreviewPollStandIn> poll{&gPreviewPollStandIn,
                                               CancelOnceTheOutputIsWritten};
     BuildPreview(&host.globals, true);
     EXPECT_EQ(noErr, host.result) << "the render itself finished";
-    EXPECT_NE(33, host.output[host.Offset(8, 8, 0)]) << "and wrote the output";
+    EXPECT_NE(33, OutputSample(host.picture, 8, 8, 0)) << "and wrote the output";
     // The newer build will show it; until then the pane keeps the unfiltered picture.
     for (int r = 40; r < 56; ++r)
         for (int c = 40; c < 56; ++c) ASSERT_EQ(100, PanePixel(r, c)[0]) << r << "," << c;

@@ -1,17 +1,27 @@
-// The image host set up for the preview: whole-image buffers for input, output and
-// mask (the output zero, rows unpadded), delivered the way a host delivers them after
-// the preview's whole-image request, and a pane at 100 % centred on the image.
+// The preview's host: a record over a test picture (record_over_picture.h; rows
+// unpadded, the output zero) with its buffers delivered as a host delivers them after
+// the preview's whole-image request, a selection mask of zeros beside them, and a pane
+// at 100 % centred on the image.
 #ifndef KESTRANE_TESTS_PREVIEW_FIXTURE_H
 #define KESTRANE_TESTS_PREVIEW_FIXTURE_H
 
-#include "fake_image_host.h"
+#include "record_over_picture.h"
 
-struct PreviewHost : FakeHost {
+struct PreviewHost : RecordOverPicture {
+    TestPicture picture;
+    std::vector<uint8_t> mask;  // one byte per pixel, unpadded
+
+    PreviewHost() { SetUp(0, 0, 1, 1); }
+    PreviewHost(const PreviewHost&) = delete;
+    PreviewHost& operator=(const PreviewHost&) = delete;
+
     // rows × columns pixels of planes samples of bps bytes; pane of paneW × paneH.
     void SetUp(int rows, int columns, int planes, int bps, int paneW = 96, int paneH = 96) {
-        const int16_t mode = bps == 2 ? (planes == 1 ? plugInModeGray16 : plugInModeRGB48)
-                                      : (planes == 1 ? plugInModeGrayScale : plugInModeRGBColor);
-        FakeHost::SetUp(FakeImage{rows, columns, int16_t(planes), mode, 0, 0});
+        picture = MakeTestPicture(PictureShape{rows, columns, planes, bps, 0, 0});
+        SetUpRecord(this, &picture, PlainModeOf(picture.shape));
+        mask.assign(size_t(rows) * size_t(columns), 0);
+        record.maskData = mask.data();
+        record.maskRowBytes = columns;
         globals.paneRect = Rect{0, 0, int16_t(paneH), int16_t(paneW)};
         globals.zoomLevel = 1;
         globals.panRow = rows / 2;

@@ -43,8 +43,8 @@ protected:
         host.SetUp(2, count, 2, 2);
         for (int r = 0; r < 2; ++r) {
             for (int c = 0; c < count; ++c) {
-                host.Put(host.input, r, c, 0, 1000);
-                host.Put(host.input, r, c, 1, alpha[c]);
+                SetInputSample(&host.picture, r, c, 0, 1000);
+                SetInputSample(&host.picture, r, c, 1, alpha[c]);
             }
         }
         host.record.planes = 1;
@@ -107,8 +107,8 @@ TEST_F(PreviewSetUp, EightBitTransparencyIsCopiedFromBehindTheColourSamples) {
     host.SetUp(3, 4, 4, 1);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c) {
-            for (int k = 0; k < 3; ++k) host.Put(host.input, r, c, k, 7);
-            host.Put(host.input, r, c, 3, uint8_t(r * 10 + c));
+            for (int k = 0; k < 3; ++k) SetInputSample(&host.picture, r, c, k, 7);
+            SetInputSample(&host.picture, r, c, 3, uint8_t(r * 10 + c));
         }
     host.record.planes = 3;
     host.record.advanceState = RecordingAdvance;

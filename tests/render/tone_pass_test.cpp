@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <math.h>
+#include <sched.h>
 #include <stdlib.h>
 
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "engine/noise.h"
 #include "engine/tone_pass.h"
+#include "engine/work_crew.h"
 #include "memory/block_heap.h"
 #include "reference_render_tone.h"
 #include "scoped_seam.h"
@@ -402,6 +404,42 @@ TEST(TonePass, HelperThreadsWorkDuringThePassAndNoneOutlivesIt) {
         EXPECT_EQ(watch.mostThreads, before + 5) << "five helpers beside the caller's thread";
         EXPECT_EQ(ThreadsOfThisProcess(), before);
     }
+}
+
+// Puts the thread's processors back however the test ends.
+struct ScopedAffinity {
+    cpu_set_t saved;
+    bool held = false;
+    ScopedAffinity() { held = sched_getaffinity(0, sizeof saved, &saved) == 0; }
+    ~ScopedAffinity() {
+        if (held) sched_setaffinity(0, sizeof saved, &saved);
+    }
+};
+
+TEST(TonePass, UnderAOneProcessorAffinityThePassStartsNoHelper) {
+    const ScopedAffinity restore;
+    ASSERT_TRUE(restore.held);
+    const int all = UsableProcessorCount();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; cpu++)
+        if (CPU_ISSET(cpu, &restore.saved)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(UsableProcessorCount(), 1);
+    const int before = ThreadsOfThisProcess();
+    // Work enough for many members, had the machine's count been taken.
+    TestPicture picture = MakeTestPicture({1200, 1000, 3, 1});
+    FillRamp(&picture);
+    ThreadWatch watch;
+    EXPECT_EQ(RunTonePass(WholeViewOf(&picture), DefaultField(true),
+                          ToneCheckPoint{WatchThreads, &watch}, DefaultTonePassOptions()),
+              kTonePassFinished);
+    EXPECT_EQ(watch.mostThreads, before);
+    sched_setaffinity(0, sizeof restore.saved, &restore.saved);
+    EXPECT_EQ(UsableProcessorCount(), all);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What run.sh and the Wine session functions of scripts/common.sh do, in a copy of the
-# scripts in a scratch tree, with stand-ins for cmake, dpkg-query, wine and wineserver
+# scripts in a scratch tree, with stand-ins for cmake, dpkg-query, apt-get, wine and wineserver
 # first on PATH: nothing is installed or built and no Windows program runs. The host
 # run.sh calls is host_command_line, which reads the command line with filterhost's
 # own parser and prints what it found (and prints filterhost's own --help).
@@ -60,6 +60,13 @@ EOF
 cat >"$bin/cmake" <<EOF
 #!/bin/sh
 echo "\$*" >>"$calls/cmake"
+EOF
+# apt-get: the image libraries' sources "fetched" as empty folders of their names.
+cat >"$bin/apt-get" <<EOF
+#!/bin/sh
+echo "\$*" >>"$calls/apt-get"
+case " \$* " in *" source "*) mkdir -p tiff-4.5.0 libjpeg-turbo-2.1.5 ;; esac
+exit 0
 EOF
 # wineserver: -p answers as FAKE_SERVER_RUNNING says (2: one runs already); -k in the
 # prefix run.sh uses stops "the other run" there, as the real one would stop every

@@ -76,15 +76,25 @@ inline uint32_t OutputSample(const TestPicture& picture, int32_t row, int32_t co
     return SampleIn(picture.output, picture.shape, row, column, plane);
 }
 
-inline void SetInputSample(TestPicture* picture, int32_t row, int32_t column, int plane,
-                           uint32_t value) {
-    const size_t at = SampleOffset(picture->shape, row, column, plane);
-    if (picture->shape.bytesPerSample == 1) {
-        picture->input[at] = static_cast<uint8_t>(value);
+inline void SetSampleIn(std::vector<uint8_t>* buffer, const PictureShape& shape, int32_t row,
+                        int32_t column, int plane, uint32_t value) {
+    const size_t at = SampleOffset(shape, row, column, plane);
+    if (shape.bytesPerSample == 1) {
+        (*buffer)[at] = static_cast<uint8_t>(value);
     } else {
         const uint16_t v = static_cast<uint16_t>(value);
-        memcpy(&picture->input[at], &v, sizeof v);
+        memcpy(&(*buffer)[at], &v, sizeof v);
     }
+}
+
+inline void SetInputSample(TestPicture* picture, int32_t row, int32_t column, int plane,
+                           uint32_t value) {
+    SetSampleIn(&picture->input, picture->shape, row, column, plane, value);
+}
+
+inline void SetOutputSample(TestPicture* picture, int32_t row, int32_t column, int plane,
+                            uint32_t value) {
+    SetSampleIn(&picture->output, picture->shape, row, column, plane, value);
 }
 
 // Every input sample gets fill(row, column, plane).

@@ -112,7 +112,7 @@ int FilterImage(const LoadedPlugin& plugin, const HostOptions& options, BatchSta
     }
     if (outcome.haveRecorded) state->descriptor = outcome.recorded;
     RunFiles files;
-    if (!StageRunOutputs(image, outcome, session, &files, &error) || Interrupted() ||
+    if (!StageRunOutputs(image, inputs, outcome, session, &files, &error) || Interrupted() ||
         !CommitRunFiles(&files, &error)) {
         if (Interrupted()) error = "interrupted; not written";
         DiscardRunFiles(&files);
@@ -143,7 +143,7 @@ int BatchCommand(const HostOptions& options) {
         return exitHostError;
     }
     for (const std::string& input : options.inputPaths)
-        state.outputs.push_back(BatchOutputPath(options.outDir, input));
+        state.outputs.push_back(BatchOutputPath(options.outDir, input, options.outFormat));
 
     StartAlertWatcherIfAsked(options);
     int code = exitOk;

@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include "picture_format.h"
+
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
@@ -15,12 +17,10 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-std::string FileNameWithoutExtension(const std::string& path) {
+std::string FileName(const std::string& path) {
     size_t start = path.size();
     while (start > 0 && !IsSeparator(path[start - 1])) --start;
-    const std::string name = path.substr(start);
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    return path.substr(start);
 }
 
 std::string Seconds(double seconds) {
@@ -31,9 +31,17 @@ std::string Seconds(double seconds) {
 
 }  // namespace
 
-std::string BatchOutputPath(const std::string& folder, const std::string& input) {
+// The output keeps the input's format unless asked otherwise: a TIFF stays a TIFF
+// with its CMYK and depth, a JPEG a JPEG. The extension is written in small letters;
+// a name without a picture extension gets .png, the format its reader takes it for.
+std::string BatchOutputPath(const std::string& folder, const std::string& input,
+                            const std::string& extension) {
     const bool endsInSeparator = !folder.empty() && IsSeparator(folder.back());
-    return folder + (endsInSeparator ? "" : "\\") + FileNameWithoutExtension(input) + ".png";
+    std::string name = FileName(input);
+    std::string kept = FormatOfExtension(name) == formatUnknown ? ".png" : ExtensionOf(name);
+    for (char& c : kept) c = LowerAscii(c);
+    name = WithExtension(name, extension.empty() ? kept : extension);
+    return folder + (endsInSeparator ? "" : "\\") + name;
 }
 
 int EarlierSameOutput(const std::vector<std::string>& outputs, size_t index) {

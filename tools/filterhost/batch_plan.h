@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-// folder\NAME.png, NAME being the input's file name without its extension.
-std::string BatchOutputPath(const std::string& folder, const std::string& input);
+// folder\NAME.EXT, NAME.EXT being the input's file name; with an extension given
+// (".tif"), that one instead of the input's.
+std::string BatchOutputPath(const std::string& folder, const std::string& input,
+                            const std::string& extension = std::string());
 
 // The index of an earlier output of the same name as outputs[index], the names
 // compared without regard to case as Windows compares them; -1 when there is none.

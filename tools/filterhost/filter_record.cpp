@@ -7,13 +7,12 @@
 #include <string.h>
 
 #include "display_pixels.h"
+#include "document_modes.h"
 #include "image_buffers.h"
 #include "progress.h"
 
-int ImagingModeOf(const HostImage& image) {
-    if (image.bytesPerSample == 2)
-        return image.colourPlanes == 3 ? plugInModeRGB48 : plugInModeGray16;
-    return image.colourPlanes == 3 ? plugInModeRGBColor : plugInModeGrayScale;
+int ImagingModeOf(const HostSession& session) {
+    return DocumentModeOf(*session.source, session.options->presentation);
 }
 
 static Fixed ToFixed(double v) { return Fixed(v * 65536.0 + 0.5); }
@@ -87,7 +86,7 @@ void FillFilterRecord(const HostSession& session, const HostSuites& suites, Hand
     record->autoMask = 1;
     record->backColor[0] = record->backColor[1] = record->backColor[2] = 255;
     record->hostSig = MakeFourCC('8', 'B', 'I', 'M');
-    record->imageMode = int16_t(ImagingModeOf(image));
+    record->imageMode = int16_t(ImagingModeOf(session));
     record->imageHRes = record->imageVRes = 72 << 16;
     record->wholeSize = record->imageSize;
     FillMonitor(&record->monitor);

@@ -16,6 +16,7 @@ struct HostSuites {
 void FillFilterRecord(const HostSession& session, const HostSuites& suites, Handle parameters,
                       FilterRecord* record);
 
-int ImagingModeOf(const HostImage& image);
+// The document mode the session presents its picture in.
+int ImagingModeOf(const HostSession& session);
 
 #endif

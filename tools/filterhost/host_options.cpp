@@ -5,15 +5,22 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "document_modes.h"
+#include "picture_format.h"
+
 void PrintHostUsage() {
     fputs(
-        "usage: filterhost.exe [options] PLUGIN.8bf INPUT.png OUTPUT.png\n"
-        "       filterhost.exe [options] PLUGIN.8bf INPUT.png... --out-dir DIR\n"
+        "usage: filterhost.exe [options] PLUGIN.8bf INPUT OUTPUT\n"
+        "       filterhost.exe [options] PLUGIN.8bf INPUT... --out-dir DIR\n"
         "       filterhost.exe --about PLUGIN.8bf\n"
         "       filterhost.exe --info PLUGIN.8bf\n"
         "\n"
-        "Runs a Photoshop-compatible filter plug-in on a PNG image (8 or 16 bits, grey,\n"
-        "grey+alpha, RGB or RGBA) and writes the result in the same layout.\n"
+        "Runs a Photoshop-compatible filter plug-in on a picture and writes the result in\n"
+        "the same layout. It reads PNG (8 or 16 bits; grey or RGB, with or without alpha),\n"
+        "TIFF (8 or 16 bits; grey, RGB or CMYK, with or without alpha; any compression)\n"
+        "and JPEG (grey, RGB or CMYK); the output's format follows its extension (.png,\n"
+        ".tif, .tiff, .jpg, .jpeg). The colour profile, resolution and texts go along.\n"
+        "A CMYK picture is a CMYK document for the plug-in.\n"
         "\n"
         "options:\n"
         "  --dialog              send Parameters and let the plug-in show its dialog\n"
@@ -25,11 +32,14 @@ void PrintHostUsage() {
         "  --replay FILE         read the descriptor from FILE (lines \"Coar long 12\",\n"
         "                        \"Anti bool true\"); --set values override it\n"
         "  --record FILE         write the descriptor the plug-in returns to FILE\n"
-        "  --out-dir DIR         filter every INPUT.png with the same parameters into\n"
-        "                        DIR\\NAME.png (NAME: the input's name), loading the\n"
+        "  --out-dir DIR         filter every INPUT with the same parameters into\n"
+        "                        DIR\\NAME.EXT (the input's name and format), loading the\n"
         "                        plug-in once; with --dialog the dialog shows for the\n"
         "                        first image only and its parameters serve them all\n"
         "  --force               let --out-dir replace outputs that exist\n"
+        "  --out-format EXT      with --out-dir, write every output as EXT (png, tif, jpg)\n"
+        "                        instead of in its input's format\n"
+        "  --jpeg-quality N      quality of JPEG outputs, 1 to 100 (default 95)\n"
         "  --rect T,L,B,R        filter rectangle (default: the whole image)\n"
         "  --mask MASK.png       8-bit grey selection mask, same size as the image\n"
         "  --abort-after N       answer the Nth abort poll with stop\n"
@@ -51,6 +61,8 @@ void PrintHostUsage() {
         "  --scale-down F        render every run at 1/F of the size (F 1, 2 or 4), as\n"
         "                        After Effects does at half or quarter resolution\n"
         "  --run-scales F1,F2..  reduction factor of each run in turn (last one repeats)\n"
+        "  --as-multichannel     present the picture's channels as a Multichannel document\n"
+        "  --as-duotone          present a grey picture as a Duotone document\n"
         "  --alpha-behind-planes leave the transparency plane out of 'planes' (it is\n"
         "                        still delivered behind the colour planes on request)\n"
         "  --report FILE         write a machine-readable summary of the run\n"
@@ -83,6 +95,7 @@ const CountOption kCountOptions[] = {
     {"--confirm-dialog", &HostOptions::confirmDialogMs, 0, kMaximumCount},
     {"--runs", &HostOptions::runs, 1, kMaximumCount},
     {"--handle-suite-version", &HostOptions::handleSuiteVersion, 0, kMaximumCount},
+    {"--jpeg-quality", &HostOptions::jpegQuality, 1, 100},
 };
 
 }  // namespace
@@ -194,6 +207,20 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
             options->closeAlerts = true;
         } else if (arg == "--force") {
             options->force = true;
+        } else if (arg == "--as-multichannel") {
+            options->presentation = presentAsMultichannel;
+        } else if (arg == "--as-duotone") {
+            options->presentation = presentAsDuotone;
+        } else if (arg == "--out-format") {
+            if (!needValue()) return false;
+            const char* text = value();
+            const std::string extension = std::string(text[0] == '.' ? "" : ".") + text;
+            if (FormatOfExtension("x" + extension) == formatUnknown) {
+                *error = "bad value \"" + std::string(text) +
+                         "\" for --out-format (png, tif, tiff, jpg or jpeg)";
+                return false;
+            }
+            options->outFormat = extension;
         } else if (arg == "--alpha-behind-planes") {
             options->alphaInPlanes = false;
         } else if (arg == "--set") {

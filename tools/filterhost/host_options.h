@@ -41,6 +41,9 @@ struct HostOptions {
     bool closeAlerts = false;
     int confirmDialogMs = -1;   // -1: dialogs wait for the user
     bool alphaInPlanes = true;  // planes 2 or 4 for images with alpha
+    int presentation = 0;       // a Presentation (document_modes.h)
+    int jpegQuality = 95;       // for JPEG outputs
+    std::string outFormat;      // a batch's output extension; empty: each input's own
 };
 
 // Parses argv; on failure returns false and a one-line message in error.

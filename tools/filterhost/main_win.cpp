@@ -118,7 +118,8 @@ int RunCommand(const HostOptions& options) {
     if (outcome.result != noErr)
         return Finish(finisher, exitPluginError, PluginFailure(outcome));
     const auto writeStart = std::chrono::steady_clock::now();
-    const bool staged = StageRunOutputs(options, outcome, session, &finisher.files, &error);
+    const bool staged = StageRunOutputs(options, inputs, outcome, session, &finisher.files,
+                                        &error);
     finisher.writeMs = MsSince(writeStart);
     if (!staged) return Finish(finisher, exitHostError, error);
     // The plug-in stays loaded until the process ends: its data slot may point into it.

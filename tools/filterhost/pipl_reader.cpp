@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "descriptor_text.h"
+#include "document_modes.h"
 #include "host_interface.h"
 
 static uint32_t ReadLE32(const uint8_t* p) {
@@ -100,36 +101,43 @@ static bool FlagSet(const PiplInfo& info, int bit) {
     return info.haveModes && (info.modeFlags[bit / 8] & (0x80 >> (bit % 8))) != 0;
 }
 
+// Each mode: its flag bit and the name the enable expression gives it. A 16-bit mode
+// is also taken by a list that announces its 8-bit form by flag only, as older
+// property lists do.
+namespace {
+const struct {
+    int mode;
+    int bit;
+    int eightBitBit;  // -1: the flag of its own only
+    const char* enableName;
+    const char* text;
+} kModes[] = {{plugInModeGrayScale, 1, -1, "GrayScaleMode", "Grayscale"},
+              {plugInModeRGBColor, 3, -1, "RGBMode", "RGB"},
+              {plugInModeCMYKColor, 4, -1, "CMYKMode", "CMYK"},
+              {plugInModeMultichannel, 7, -1, "MultichannelMode", "Multichannel"},
+              {plugInModeDuotone, 8, -1, "DuotoneMode", "Duotone"},
+              {plugInModeGray16, 10, 1, "Gray16Mode", "16-bit Grayscale"},
+              {plugInModeRGB48, 11, 3, "RGB48Mode", "48-bit RGB"},
+              {hostModeCMYK64, 13, -1, "CMYK64Mode", "64-bit CMYK"},
+              {hostModeDeepMultichannel, 14, -1, "DeepMultichannelMode", "16-bit Multichannel"},
+              {hostModeDuotone16, 15, -1, "Duotone16Mode", "16-bit Duotone"}};
+}  // namespace
+
 bool PiplSupportsMode(const PiplInfo& info, int imageMode) {
-    const bool grey = FlagSet(info, 1) || EnableNames(info, "GrayScaleMode");
-    const bool rgb = FlagSet(info, 3) || EnableNames(info, "RGBMode");
-    switch (imageMode) {
-    case plugInModeGrayScale:
-        return grey;
-    case plugInModeRGBColor:
-        return rgb;
-    case plugInModeGray16:
-        return EnableNames(info, "Gray16Mode") || FlagSet(info, 1);
-    case plugInModeRGB48:
-        return EnableNames(info, "RGB48Mode") || FlagSet(info, 3);
-    default:
-        return false;
+    for (const auto& m : kModes) {
+        if (m.mode != imageMode) continue;
+        return FlagSet(info, m.bit) || EnableNames(info, m.enableName) ||
+               (m.eightBitBit >= 0 && FlagSet(info, m.eightBitBit));
     }
+    return false;
 }
 
 std::string ModeListText(const PiplInfo& info) {
-    static const struct {
-        int mode;
-        const char* name;
-    } kModes[] = {{plugInModeGrayScale, "Grayscale"},
-                  {plugInModeRGBColor, "RGB"},
-                  {plugInModeGray16, "16-bit Grayscale"},
-                  {plugInModeRGB48, "48-bit RGB"}};
     std::string text;
     for (const auto& m : kModes) {
         if (!PiplSupportsMode(info, m.mode)) continue;
         if (!text.empty()) text += ", ";
-        text += m.name;
+        text += m.text;
     }
     return text.empty() ? "none" : text;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "picture_metadata.h"
 #include "png_image.h"
 
 struct StagedFile {
@@ -21,8 +22,9 @@ struct RunFiles {
 
 bool StageTextFile(RunFiles* files, const std::string& path, const std::string& text,
                    std::string* error);
-bool StagePngFile(RunFiles* files, const std::string& path, const HostImage& image,
-                  std::string* error);
+// The picture in the format its name says, with what it carries beside.
+bool StagePictureFile(RunFiles* files, const std::string& path, const HostImage& image,
+                      const PictureMetadata& metadata, int jpegQuality, std::string* error);
 
 // Moves every staged file onto its destination, replacing what is there. After a
 // failure the files not yet moved are removed.

@@ -6,6 +6,7 @@
 
 #include "descriptor_text.h"
 #include "path_checks.h"
+#include "picture_io.h"
 
 namespace {
 
@@ -64,12 +65,14 @@ bool StageTextFile(RunFiles* files, const std::string& path, const std::string& 
     return true;
 }
 
-bool StagePngFile(RunFiles* files, const std::string& path, const HostImage& image,
-                  std::string* error) {
+bool StagePictureFile(RunFiles* files, const std::string& path, const HostImage& image,
+                      const PictureMetadata& metadata, int jpegQuality, std::string* error) {
+    // The temporary name keeps the destination's extension out of its end: the
+    // format is the destination's.
     const std::string temporary = TemporaryFor(path);
     errno = 0;
     SetLastError(0);
-    if (!WritePng(temporary, image, error)) {
+    if (!WritePictureTo(temporary, path, image, metadata, jpegQuality, error)) {
         *error = WriteFailure(path);
         DeleteFileA(temporary.c_str());
         return false;

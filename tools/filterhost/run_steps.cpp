@@ -3,25 +3,15 @@
 // run_steps_win.cpp.
 #include "run_steps.h"
 
+#include "document_modes.h"
 #include "file_system.h"
 #include "filter_record.h"
 #include "memory_budget.h"
 #include "path_checks.h"
+#include "picture_format.h"
+#include "picture_io.h"
 
 namespace {
-
-const char* ModeName(int mode) {
-    switch (mode) {
-    case plugInModeGrayScale:
-        return "Grayscale";
-    case plugInModeRGBColor:
-        return "RGB";
-    case plugInModeGray16:
-        return "16-bit Grayscale";
-    default:
-        return "48-bit RGB";
-    }
-}
 
 bool ReadMask(const HostOptions& options, const HostImage& image, HostImage* mask,
               std::string* error) {
@@ -53,6 +43,8 @@ bool CheckDestinations(const HostOptions& options, std::string* error) {
 }
 
 bool CheckRunFiles(const HostOptions& options, std::string* error) {
+    // Before anything is read or run: a name that says no format is refused at once.
+    if (!CheckOutputFormat(options.outputPath, error)) return false;
     if (NameTheSameFile(options.inputPath, options.outputPath)) {
         *error = "the output must not be the input file " + options.inputPath;
         return false;
@@ -79,7 +71,11 @@ bool LoadDescriptor(const HostOptions& options, std::vector<DescriptorEntry>* en
 
 bool ReadRunImages(const HostOptions& options, RunInputs* inputs, std::string* error) {
     if (!CheckPictureToRead(options.inputPath, error)) return false;
-    if (!ReadPng(options.inputPath, &inputs->image, error, HostMemoryBudget())) return false;
+    if (!ReadPicture(options.inputPath, HostMemoryBudget(), &inputs->image, &inputs->metadata,
+                     error) ||
+        !CheckPresentation(inputs->image, options.presentation, options.inputPath, error) ||
+        !OutputCanHold(options.outputPath, inputs->image, error))
+        return false;
     if (!options.maskPath.empty() && !ReadMask(options, inputs->image, &inputs->mask, error))
         return false;
     return RectFitsImage(options, inputs->image, error);
@@ -92,9 +88,9 @@ bool ReadRunInputs(const HostOptions& options, RunInputs* inputs, std::string* e
 
 bool PluginTakesImage(const HostOptions& options, const LoadedPlugin& plugin,
                       const HostImage& image, std::string* error) {
-    const int mode = ImagingModeOf(image);
+    const int mode = DocumentModeOf(image, options.presentation);
     if (PiplSupportsMode(plugin.pipl, mode)) return true;
-    *error = options.pluginPath + " does not support " + ModeName(mode) +
+    *error = options.pluginPath + " does not support " + DocumentModeName(mode) +
              " images (it announces: " + ModeListText(plugin.pipl) + ")";
     return false;
 }

@@ -11,6 +11,7 @@
 #include "descriptor_text.h"
 #include "host_options.h"
 #include "host_session.h"
+#include "picture_metadata.h"
 #include "plugin_loader.h"
 #include "png_image.h"
 #include "run_files.h"
@@ -23,6 +24,7 @@ struct RunInputs {
     HostImage image;
     HostImage mask;  // width 0 without --mask
     std::vector<DescriptorEntry> descriptor;
+    PictureMetadata metadata;  // the picture's, for the output
 };
 
 // Every file the run will write (output, record, report) must be possible before the
@@ -61,7 +63,8 @@ RunOutcome RunPlugin(const LoadedPlugin& plugin, const HostOptions& options,
 std::string PluginFailure(const RunOutcome& outcome);
 
 // Stages the filtered picture and, with --record, the descriptor the plug-in returned.
-bool StageRunOutputs(const HostOptions& options, const RunOutcome& outcome,
-                     const HostSession& session, RunFiles* files, std::string* error);
+bool StageRunOutputs(const HostOptions& options, const RunInputs& inputs,
+                     const RunOutcome& outcome, const HostSession& session, RunFiles* files,
+                     std::string* error);
 
 #endif

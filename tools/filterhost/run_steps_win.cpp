@@ -30,9 +30,12 @@ RunOutcome RunPlugin(const LoadedPlugin& plugin, const HostOptions& options,
     return outcome;
 }
 
-bool StageRunOutputs(const HostOptions& options, const RunOutcome& outcome,
-                     const HostSession& session, RunFiles* files, std::string* error) {
-    if (!StagePngFile(files, options.outputPath, session.result, error)) return false;
+bool StageRunOutputs(const HostOptions& options, const RunInputs& inputs,
+                     const RunOutcome& outcome, const HostSession& session, RunFiles* files,
+                     std::string* error) {
+    if (!StagePictureFile(files, options.outputPath, session.result, inputs.metadata,
+                          options.jpegQuality, error))
+        return false;
     if (options.recordPath.empty()) return true;
     const std::string text = outcome.haveRecorded ? FormatDescriptorText(outcome.recorded) : "";
     return StageTextFile(files, options.recordPath, text, error);

@@ -1,7 +1,9 @@
 // Facts of the built module file that a host and an installer rely on: a DLL of the
 // build's width (PE32 i686 "Kestrane.8bf" or PE32+ x64 "Kestrane64.8bf") whose entry
 // point is DLLMain, exporting exactly PluginMain and DLLMain under its file name, and
-// importing only system DLLs.
+// importing only system DLLs: KERNEL32, USER32, GDI32 and msvcrt. The common controls
+// are not among them: the dialog loads comctl32 when it opens, so a run without a
+// dialog loads none of its user-interface libraries.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -123,21 +125,21 @@ TEST_F(ModuleFile, EntryPointIsTheExportedDllMain) {
     EXPECT_EQ(pe.EntryPoint(), dllMainRva);
 }
 
-TEST_F(ModuleFile, ImportsOnlySystemDlls) {
-    const std::set<std::string> allowed = {"kernel32.dll", "user32.dll", "gdi32.dll",
-                                           "comctl32.dll", "msvcrt.dll"};
+TEST_F(ModuleFile, ImportsExactlyTheSystemDllsItNeedsAndNotTheCommonControls) {
+    const std::set<std::string> expected = {"kernel32.dll", "user32.dll", "gdi32.dll",
+                                            "msvcrt.dll"};
     const IMAGE_DATA_DIRECTORY& dir = pe.Directory(IMAGE_DIRECTORY_ENTRY_IMPORT);
     ASSERT_NE(dir.VirtualAddress, 0u);
     auto import = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(pe.AtRva(dir.VirtualAddress));
     ASSERT_NE(import, nullptr);
-    int count = 0;
-    for (; import->Name != 0; ++import, ++count) {
+    std::set<std::string> imported;
+    for (; import->Name != 0; ++import) {
         std::string name = pe.StringAt(import->Name);
         std::transform(name.begin(), name.end(), name.begin(),
                        [](unsigned char ch) { return char(std::tolower(ch)); });
-        EXPECT_TRUE(allowed.count(name)) << "imports " << name;
+        imported.insert(name);
     }
-    EXPECT_GT(count, 0);
+    EXPECT_EQ(imported, expected);
     EXPECT_EQ(pe.Directory(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT).VirtualAddress, 0u);
 }
 

@@ -7,7 +7,8 @@
 # started without a display would leave the tests running beside this one without it.
 # So these runs have a session of their own, in a copy of the build's prefix: its files
 # linked, its registry copied (the only files Wine writes there).
-# The prefix the test run uses (test.sh's own), or the build's when none is set.
+# The prefix the tests run in (test.sh's own) when there is one, else the build's: a
+# fresh tree has only the tests' prefix.
 if(DEFINED ENV{WINEPREFIX} AND EXISTS "$ENV{WINEPREFIX}/system.reg")
     set(SOURCE_PREFIX $ENV{WINEPREFIX})
 endif()

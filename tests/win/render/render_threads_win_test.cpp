@@ -9,6 +9,8 @@
 #include <string>
 
 #include "engine/tone_pass.h"
+#include "engine/tone_workspace.h"
+#include "engine/work_crew.h"
 #include "test_picture.h"
 
 namespace {
@@ -67,6 +69,62 @@ TEST(RenderThreads, HelpersWorkDuringThePassAndNoneOutlivesIt) {
         // A crew not joined would leave its five helpers waiting for a next round.
         EXPECT_EQ(ThreadsOfThisProcess(), before);
     }
+}
+
+// Puts the process's processors back however the test ends.
+struct ScopedProcessAffinity {
+    DWORD_PTR saved = 0;
+    DWORD_PTR system = 0;
+    bool held = false;
+    ScopedProcessAffinity() {
+        held = GetProcessAffinityMask(GetCurrentProcess(), &saved, &system) != 0;
+    }
+    ~ScopedProcessAffinity() {
+        if (held) SetProcessAffinityMask(GetCurrentProcess(), saved);
+    }
+};
+
+TEST(RenderThreads, UnderAOneProcessorAffinityThePassStartsNoHelper) {
+    const ScopedProcessAffinity restore;
+    ASSERT_TRUE(restore.held);
+    const DWORD_PTR lowest = restore.saved & (~restore.saved + 1);
+    ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), lowest));
+    EXPECT_EQ(UsableProcessorCount(), 1);
+    // Work enough for many members, had the machine's count been taken.
+    TestPicture picture = MakeTestPicture({1200, 1000, 3, 1});
+    FillInput(&picture, [](int r, int c, int p) { return uint32_t((r + 3 * c + 5 * p) & 255); });
+    Watch watch;
+    watch.caller = GetCurrentThreadId();
+    const int before = ThreadsOfThisProcess();
+    const ToneField field = {10.0 * 0.5 / 101, 0.0, 0.0, true};
+    EXPECT_EQ(RunTonePass(WholeViewOf(&picture), field, ToneCheckPoint{WatchCheckPoint, &watch},
+                          DefaultTonePassOptions()),
+              kTonePassFinished);
+    EXPECT_EQ(watch.mostThreads, before);
+}
+
+TEST(RenderThreads, AWorkspaceKeepsItsHelpersBetweenPassesAndReleasingItEndsThem) {
+    TonePassOptions options = DefaultTonePassOptions();
+    options.members = PassMemberSettings{5, 0};
+    ToneWorkspace workspace;
+    OpenToneWorkspace(&workspace);
+    options.workspace = &workspace;
+    const ToneField field = {10.0 / 101, 0.0, 0.0, false};
+    const int before = ThreadsOfThisProcess();
+    for (int pass = 0; pass < 3; pass++) {
+        TestPicture picture = MakeTestPicture({400, 300, 3, 1});
+        FillInput(&picture, [](int r, int c, int p) { return uint32_t((r + c + p) & 255); });
+        Watch watch;
+        watch.caller = GetCurrentThreadId();
+        EXPECT_EQ(RunTonePass(WholeViewOf(&picture), field,
+                              ToneCheckPoint{WatchCheckPoint, &watch}, options),
+                  kTonePassFinished);
+        EXPECT_EQ(watch.offCallerCalls, 0);
+        EXPECT_EQ(watch.mostThreads, before + 4);
+        EXPECT_EQ(ThreadsOfThisProcess(), before + 4) << "the helpers wait for the next pass";
+    }
+    ReleaseToneWorkspace(&workspace);
+    EXPECT_EQ(ThreadsOfThisProcess(), before);
 }
 
 }  // namespace

@@ -142,8 +142,12 @@ void RequestStrip(FilterRecord* record, InvertGlobals* g) {
     }
     // Hosts either count the transparency plane in planes (2 or 4) or keep it just
     // behind them; the colour planes come first in both layouts.
+    // A CMYK layer has five planes with its transparency: the layer's colour planes
+    // and one more, where the host announces them.
     const bool alphaCounted = record->inTransparencyMask &&
-                              (record->planes == 2 || record->planes == 4);
+                              (record->inLayerPlanes > 0
+                                   ? record->planes == record->inLayerPlanes + 1
+                                   : (record->planes == 2 || record->planes == 4));
     const int colourPlanes = record->planes - (alphaCounted ? 1 : 0);
     const bool withAlpha = g->mode == 3 && record->inTransparencyMask;
     record->inRect = in;

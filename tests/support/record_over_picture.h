@@ -1,6 +1,7 @@
-// For the tests of the plug-in's own layer over the engine (render/render_tone.h): a
-// filter record and globals over a test picture, with a parameter handle and host
-// callbacks that log what the layer reports. The engine's own tests need none of it.
+// For the tests of the plug-in's own layer over the engine (render/render_tone.h) and of
+// the preview (tests/preview): a filter record and globals over a test picture, its
+// buffers delivered, with a parameter handle and host callbacks that log what the
+// layer reports. The engine's own tests need none of it.
 #ifndef KESTRANE_TESTS_RECORD_OVER_PICTURE_H
 #define KESTRANE_TESTS_RECORD_OVER_PICTURE_H
 

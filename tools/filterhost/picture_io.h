@@ -1,0 +1,24 @@
+// Pictures in every format filterhost handles: read by what the file holds, written
+// in the format the output's name says, with their metadata.
+#ifndef FILTERHOST_PICTURE_IO_H
+#define FILTERHOST_PICTURE_IO_H
+
+#include <string>
+
+#include "picture_metadata.h"
+#include "png_image.h"
+
+bool ReadPicture(const std::string& path, uint64_t memoryBudget, HostImage* image,
+                 PictureMetadata* metadata, std::string* error);
+
+// Whether the output's format can hold the picture (PNG no CMYK, JPEG 8 bits without
+// alpha), asked before the plug-in runs.
+bool OutputCanHold(const std::string& path, const HostImage& image, std::string* error);
+
+// Writes into file in the format the name of destination says (a temporary file
+// beside its destination has a name of its own).
+bool WritePictureTo(const std::string& file, const std::string& destination,
+                    const HostImage& image, const PictureMetadata& metadata, int jpegQuality,
+                    std::string* error);
+
+#endif

@@ -1,0 +1,215 @@
+#include "png_metadata.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <zlib.h>
+
+namespace {
+
+const size_t kSignatureBytes = 8;
+const size_t kHeaderEnd = 8 + 25;      // the signature and the IHDR chunk
+const size_t kMaxInflated = 64 << 20;  // a profile or text larger than this is left out
+
+uint32_t BigEndian32(const uint8_t* at) {
+    return (uint32_t(at[0]) << 24) | (uint32_t(at[1]) << 16) | (uint32_t(at[2]) << 8) | at[3];
+}
+
+void Put32(std::vector<uint8_t>* out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out->push_back(uint8_t(v >> shift));
+}
+
+bool Inflate(const uint8_t* data, size_t size, std::string* out) {
+    z_stream stream;
+    memset(&stream, 0, sizeof stream);
+    if (inflateInit(&stream) != Z_OK) return false;
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = uInt(size);
+    char buffer[16384];
+    int status = Z_OK;
+    while (status == Z_OK && out->size() <= kMaxInflated) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        status = inflate(&stream, Z_NO_FLUSH);
+        out->append(buffer, sizeof buffer - stream.avail_out);
+        if (status == Z_BUF_ERROR && stream.avail_in == 0) break;
+    }
+    inflateEnd(&stream);
+    return status == Z_STREAM_END;
+}
+
+std::string Deflated(const std::string& text) {
+    uLongf size = compressBound(uLong(text.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(&out[0]), &size,
+                  reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()), 9) != Z_OK)
+        return std::string();
+    out.resize(size);
+    return out;
+}
+
+// Latin-1 to UTF-8 (tEXt and zTXt hold Latin-1), and whether UTF-8 text is ASCII.
+std::string Utf8OfLatin1(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            out += char(c);
+        } else {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool IsAscii(const std::string& text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// "keyword\0rest": the keyword and where the rest starts.
+bool SplitKeyword(const std::string& data, std::string* keyword, size_t* rest) {
+    const size_t zero = data.find('\0');
+    if (zero == std::string::npos || zero == 0 || zero > 79) return false;
+    *keyword = data.substr(0, zero);
+    *rest = zero + 1;
+    return true;
+}
+
+void TakeChunk(const char* type, const std::string& data, PictureMetadata* metadata) {
+    std::string keyword, text;
+    size_t rest = 0;
+    if (!memcmp(type, "pHYs", 4) && data.size() == 9) {
+        const uint8_t* d = reinterpret_cast<const uint8_t*>(data.data());
+        metadata->resolution = ResolutionFromPixelsPerMetre(BigEndian32(d), BigEndian32(d + 4),
+                                                            d[8] == 1);
+    } else if (!memcmp(type, "iCCP", 4) && SplitKeyword(data, &keyword, &rest) &&
+               rest + 1 < data.size() &&
+               Inflate(reinterpret_cast<const uint8_t*>(data.data()) + rest + 1,
+                       data.size() - rest - 1, &text)) {
+        metadata->iccProfile.assign(text.begin(), text.end());
+    } else if (!memcmp(type, "tEXt", 4) && SplitKeyword(data, &keyword, &rest)) {
+        metadata->texts.push_back(PictureText{keyword, Utf8OfLatin1(data.substr(rest))});
+    } else if (!memcmp(type, "zTXt", 4) && SplitKeyword(data, &keyword, &rest) &&
+               rest < data.size() &&
+               Inflate(reinterpret_cast<const uint8_t*>(data.data()) + rest + 1,
+                       data.size() - rest - 1, &text)) {
+        metadata->texts.push_back(PictureText{keyword, Utf8OfLatin1(text)});
+    } else if (!memcmp(type, "iTXt", 4) && SplitKeyword(data, &keyword, &rest) &&
+               rest + 2 <= data.size()) {
+        // Compression flag and method, then the language tag and translated keyword.
+        const bool compressed = data[rest] == 1;
+        const size_t language = data.find('\0', rest + 2);
+        const size_t translated = language == std::string::npos ? language
+                                                                : data.find('\0', language + 1);
+        if (translated == std::string::npos) return;
+        const std::string value = data.substr(translated + 1);
+        if (!compressed) {
+            metadata->texts.push_back(PictureText{keyword, value});
+        } else if (Inflate(reinterpret_cast<const uint8_t*>(value.data()), value.size(),
+                           &text)) {
+            metadata->texts.push_back(PictureText{keyword, text});
+        }
+    }
+}
+
+void AppendChunk(std::vector<uint8_t>* out, const char type[4], const std::string& data) {
+    Put32(out, uint32_t(data.size()));
+    const size_t typeAt = out->size();
+    out->insert(out->end(), type, type + 4);
+    out->insert(out->end(), data.begin(), data.end());
+    Put32(out, uint32_t(crc32(0L, out->data() + typeAt, uInt(4 + data.size()))));
+}
+
+}  // namespace
+
+void ParsePngMetadata(const uint8_t* data, size_t size, PictureMetadata* metadata) {
+    size_t at = kSignatureBytes;
+    while (at + 12 <= size) {
+        const uint32_t length = BigEndian32(data + at);
+        if (length > size - at - 12) return;
+        const char* type = reinterpret_cast<const char*>(data + at + 4);
+        TakeChunk(type, std::string(reinterpret_cast<const char*>(data + at + 8), length),
+                  metadata);
+        if (!memcmp(type, "IEND", 4)) return;
+        at += 12 + size_t(length);
+    }
+}
+
+bool ReadPngMetadata(const std::string& path, PictureMetadata* metadata) {
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) return false;
+    // Chunk by chunk, skipping the picture data: only the small chunks are read.
+    uint8_t head[8];
+    bool good = fread(head, 1, 8, file) == 8;
+    while (good && fread(head, 1, 8, file) == 8) {
+        const uint32_t length = BigEndian32(head);
+        const bool wanted = !memcmp(head + 4, "iCCP", 4) || !memcmp(head + 4, "pHYs", 4) ||
+                            !memcmp(head + 4, "tEXt", 4) || !memcmp(head + 4, "zTXt", 4) ||
+                            !memcmp(head + 4, "iTXt", 4);
+        if (!memcmp(head + 4, "IEND", 4)) break;
+        if (wanted && length <= kMaxInflated) {
+            std::string data(length, '\0');
+            good = fread(&data[0], 1, length, file) == length && fseek(file, 4, SEEK_CUR) == 0;
+            if (good) TakeChunk(reinterpret_cast<const char*>(head + 4), data, metadata);
+        } else {
+            good = fseek(file, long(length) + 4, SEEK_CUR) == 0;
+        }
+    }
+    fclose(file);
+    return good;
+}
+
+std::vector<uint8_t> PngMetadataChunks(const PictureMetadata& metadata) {
+    std::vector<uint8_t> out;
+    if (!metadata.iccProfile.empty()) {
+        const std::string profile(metadata.iccProfile.begin(), metadata.iccProfile.end());
+        AppendChunk(&out, "iCCP", std::string("ICC profile\0\0", 13) + Deflated(profile));
+    }
+    if (metadata.resolution.known) {
+        uint32_t x = 0, y = 0;
+        bool metre = false;
+        PixelsPerMetre(metadata.resolution, &x, &y, &metre);
+        std::vector<uint8_t> data;
+        Put32(&data, x);
+        Put32(&data, y);
+        data.push_back(metre ? 1 : 0);
+        AppendChunk(&out, "pHYs", std::string(data.begin(), data.end()));
+    }
+    for (const PictureText& text : metadata.texts) {
+        if (text.keyword.empty() || text.keyword.size() > 79) continue;
+        // ASCII goes into tEXt, anything else into an uncompressed iTXt (UTF-8).
+        if (IsAscii(text.value))
+            AppendChunk(&out, "tEXt", text.keyword + std::string(1, '\0') + text.value);
+        else
+            AppendChunk(&out, "iTXt", text.keyword + std::string("\0\0\0\0\0", 5) + text.value);
+    }
+    return out;
+}
+
+bool InsertPngChunks(const std::string& path, const std::vector<uint8_t>& chunks,
+                     std::string* error) {
+    if (chunks.empty()) return true;
+    FILE* file = fopen(path.c_str(), "rb");
+    std::vector<uint8_t> bytes;
+    if (file) {
+        if (fseek(file, 0, SEEK_END) == 0) {
+            const long size = ftell(file);
+            if (size >= long(kHeaderEnd) && fseek(file, 0, SEEK_SET) == 0) {
+                bytes.resize(size_t(size));
+                if (fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) bytes.clear();
+            }
+        }
+        fclose(file);
+    }
+    file = bytes.empty() ? nullptr : fopen(path.c_str(), "wb");
+    const bool written = file && fwrite(bytes.data(), 1, kHeaderEnd, file) == kHeaderEnd &&
+                         fwrite(chunks.data(), 1, chunks.size(), file) == chunks.size() &&
+                         fwrite(bytes.data() + kHeaderEnd, 1, bytes.size() - kHeaderEnd, file) ==
+                             bytes.size() - kHeaderEnd;
+    const bool closed = file && fclose(file) == 0;
+    if (written && closed) return true;
+    *error = "cannot write " + path;
+    return false;
+}

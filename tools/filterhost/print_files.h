@@ -1,0 +1,39 @@
+// TIFF and JPEG files, read and written with libtiff and libjpeg-turbo, into and from
+// the host's image layout (png_image.h) with what the picture carries beside
+// (picture_metadata.h). CMYK pictures have four colour planes in the host's
+// convention, full scale meaning no ink; each format's own is turned into it and back.
+#ifndef FILTERHOST_PRINT_FILES_H
+#define FILTERHOST_PRINT_FILES_H
+
+#include <string>
+
+#include "picture_metadata.h"
+#include "png_image.h"
+
+// 8 or 16 bits; grey, RGB or CMYK, each with or without one alpha channel; any
+// compression libtiff reads. 16-bit samples go to the plug-in range 0..32768.
+bool ReadTiff(const std::string& path, uint64_t memoryBudget, HostImage* image,
+              PictureMetadata* metadata, std::string* error);
+
+// Deflate-compressed with the horizontal predictor, in the image's layout and depth.
+bool WriteTiff(const std::string& path, const HostImage& image, const PictureMetadata& metadata,
+               std::string* error);
+
+// 8-bit grey, RGB or CMYK; a warning of the decoder (a truncated or damaged stream,
+// which it would fill with grey) counts as an error.
+bool ReadJpeg(const std::string& path, uint64_t memoryBudget, HostImage* image,
+              PictureMetadata* metadata, std::string* error);
+
+// Baseline JPEG at quality 1..100; 8-bit pictures without alpha only.
+bool WriteJpeg(const std::string& path, const HostImage& image, const PictureMetadata& metadata,
+               int quality, std::string* error);
+
+// Whether a picture of this layout and depth fits JPEG.
+bool JpegCanHold(const HostImage& image, std::string* why);
+
+// Whether the host can hold width x height pixels of pixelBytes: no side above the
+// limit of its rectangles, and the picture as read, decoded and filtered within budget.
+bool CheckPictureSize(uint64_t width, uint64_t height, uint64_t pixelBytes, uint64_t budget,
+                      const std::string& path, std::string* error);
+
+#endif

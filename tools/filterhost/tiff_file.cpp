@@ -1,0 +1,381 @@
+// TIFF through libtiff. Its errors and warnings go to handlers that keep the first
+// error's text for the message instead of printing it.
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include <tiffio.h>
+
+#include "document_modes.h"
+#include "no_throw.h"
+#include "png_check.h"
+#include "print_files.h"
+
+namespace {
+
+std::string gTiffError;
+
+void KeepTiffError(const char* module, const char* format, va_list arguments) {
+    if (!gTiffError.empty()) return;
+    char text[512];
+    vsnprintf(text, sizeof text, format, arguments);
+    gTiffError = std::string(module ? module : "") + (module ? ": " : "") + text;
+}
+
+void IgnoreTiffWarning(const char*, const char*, va_list) {}
+
+struct TiffHandle {
+    TIFF* tiff = nullptr;
+    ~TiffHandle() {
+        if (tiff) TIFFClose(tiff);
+    }
+};
+
+TIFF* OpenTiff(const std::string& path, const char* mode) {
+    gTiffError.clear();
+    TIFFSetErrorHandler(KeepTiffError);
+    TIFFSetWarningHandler(IgnoreTiffWarning);
+    return TIFFOpen(path.c_str(), mode);
+}
+
+std::string Corrupt(const std::string& path) {
+    return path + " is a corrupt TIFF image (" +
+           (gTiffError.empty() ? std::string("unreadable") : gTiffError) + ")";
+}
+
+// The layout of a directory: samples per pixel split into colour planes and alpha.
+struct TiffLayout {
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 0, samples = 0, photometric = 0, planar = PLANARCONFIG_CONTIG;
+    uint16_t extraCount = 0;
+    int colourPlanes = 0;
+    bool alpha = false;
+};
+
+bool ReadLayout(TIFF* tiff, const std::string& path, TiffLayout* layout, std::string* error) {
+    uint16_t* extraTypes = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &layout->width) ||
+        !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &layout->height) ||
+        !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &layout->photometric)) {
+        *error = Corrupt(path);
+        return false;
+    }
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &layout->bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &layout->samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &layout->planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &layout->extraCount, &extraTypes);
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    // JPEG-in-TIFF pictures are YCbCr inside; the codec hands RGB on request.
+    if (compression == COMPRESSION_JPEG && layout->photometric == PHOTOMETRIC_YCBCR) {
+        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        layout->photometric = PHOTOMETRIC_RGB;
+    }
+    uint16_t inks = INKSET_CMYK;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inks);
+    switch (layout->photometric) {
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_MINISWHITE:
+        layout->colourPlanes = 1;
+        break;
+    case PHOTOMETRIC_RGB:
+        layout->colourPlanes = 3;
+        break;
+    case PHOTOMETRIC_SEPARATED:
+        layout->colourPlanes = inks == INKSET_CMYK ? 4 : 0;
+        break;
+    default:
+        layout->colourPlanes = 0;
+    }
+    const int extra = int(layout->samples) - layout->colourPlanes;
+    if (layout->colourPlanes == 0 || extra < 0 || extra > 1 ||
+        (layout->bits != 8 && layout->bits != 16)) {
+        *error = path + ": a TIFF image of this kind is not supported (photometric " +
+                 std::to_string(layout->photometric) + ", " + std::to_string(layout->samples) +
+                 " samples of " + std::to_string(layout->bits) +
+                 " bits; filterhost reads 8- or 16-bit grey, RGB and CMYK, with or without "
+                 "alpha)";
+        return false;
+    }
+    layout->alpha = extra == 1;
+    return true;
+}
+
+// One sample from the file into the host's image: 16-bit to the plug-in range, grey
+// stored as white-is-zero turned around.
+void PutSamples(const TiffLayout& layout, const uint8_t* from, int firstPlane, int planes,
+                int row, HostImage* image) {
+    for (uint32_t column = 0; column < layout.width; ++column) {
+        for (int p = 0; p < planes; ++p) {
+            const size_t at = size_t(column) * size_t(planes) + size_t(p);
+            uint32_t v;
+            if (layout.bits == 16) {
+                uint16_t s;
+                memcpy(&s, from + 2 * at, 2);
+                if (layout.photometric == PHOTOMETRIC_MINISWHITE && firstPlane + p == 0)
+                    s = uint16_t(65535 - s);
+                v = FileToHost16(s);
+            } else {
+                v = from[at];
+                if (layout.photometric == PHOTOMETRIC_MINISWHITE && firstPlane + p == 0)
+                    v = 255 - v;
+            }
+            SetSample(image, row, int(column), firstPlane + p, v);
+        }
+    }
+}
+
+bool ReadScanlines(TIFF* tiff, const TiffLayout& layout, const std::string& path,
+                   HostImage* image, std::string* error) {
+    const bool separate = layout.planar == PLANARCONFIG_SEPARATE && layout.samples > 1;
+    std::vector<uint8_t> line;
+    if (!TryAssign(&line, size_t(TIFFScanlineSize(tiff)) + 16, uint8_t(0))) {
+        *error = path + ": out of memory for the image";
+        return false;
+    }
+    const int passes = separate ? layout.samples : 1;
+    for (int sample = 0; sample < passes; ++sample) {
+        for (uint32_t row = 0; row < layout.height; ++row) {
+            if (TIFFReadScanline(tiff, line.data(), row, uint16_t(sample)) < 0) {
+                *error = Corrupt(path);
+                return false;
+            }
+            PutSamples(layout, line.data(), separate ? sample : 0, separate ? 1 : layout.samples,
+                       int(row), image);
+        }
+    }
+    return true;
+}
+
+// Tiled files through whole tiles; libtiff's scanline interface reads strips only.
+bool ReadTiles(TIFF* tiff, const TiffLayout& layout, const std::string& path, HostImage* image,
+               std::string* error) {
+    uint32_t tileWidth = 0, tileHeight = 0;
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
+    const bool separate = layout.planar == PLANARCONFIG_SEPARATE && layout.samples > 1;
+    const int planes = separate ? 1 : layout.samples;
+    const size_t sampleBytes = layout.bits / 8;
+    std::vector<uint8_t> tile, line;
+    if (tileWidth == 0 || tileHeight == 0 ||
+        !TryAssign(&tile, size_t(TIFFTileSize(tiff)), uint8_t(0)) ||
+        !TryAssign(&line, size_t(layout.width) * planes * sampleBytes, uint8_t(0))) {
+        *error = tileWidth == 0 ? Corrupt(path) : path + ": out of memory for the image";
+        return false;
+    }
+    for (int sample = 0; sample < (separate ? layout.samples : 1); ++sample) {
+        for (uint32_t top = 0; top < layout.height; top += tileHeight) {
+            for (uint32_t left = 0; left < layout.width; left += tileWidth) {
+                if (TIFFReadTile(tiff, tile.data(), left, top, 0, uint16_t(sample)) < 0) {
+                    *error = Corrupt(path);
+                    return false;
+                }
+                const uint32_t columns = std::min(tileWidth, layout.width - left);
+                for (uint32_t r = 0; r < tileHeight && top + r < layout.height; ++r) {
+                    const size_t bytes = size_t(columns) * planes * sampleBytes;
+                    memcpy(line.data(),
+                           tile.data() + size_t(r) * tileWidth * planes * sampleBytes, bytes);
+                    // The tile's columns land at left in the image.
+                    for (uint32_t c = 0; c < columns; ++c)
+                        for (int p = 0; p < planes; ++p) {
+                            const size_t at = (size_t(c) * planes + p) * sampleBytes;
+                            uint32_t v;
+                            if (sampleBytes == 2) {
+                                uint16_t s;
+                                memcpy(&s, line.data() + at, 2);
+                                v = FileToHost16(s);
+                            } else {
+                                v = line[at];
+                            }
+                            SetSample(image, int(top + r), int(left + c),
+                                      (separate ? sample : 0) + p, v);
+                        }
+                }
+            }
+        }
+    }
+    return true;
+}
+
+void ReadTiffMetadata(TIFF* tiff, PictureMetadata* metadata) {
+    uint32_t iccSize = 0;
+    void* icc = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc && iccSize > 0) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(icc);
+        metadata->iccProfile.assign(bytes, bytes + iccSize);
+    }
+    float x = 0, y = 0;
+    uint16_t unit = RESUNIT_INCH;
+    if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) &&
+        TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) && x > 0 && y > 0) {
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+        metadata->resolution.known = true;
+        metadata->resolution.unit = unit == RESUNIT_CENTIMETER ? resolutionCentimetre
+                                    : unit == RESUNIT_NONE     ? resolutionNone
+                                                               : resolutionInch;
+        metadata->resolution.x = x;
+        metadata->resolution.y = y;
+    }
+    static const int kTags[] = {270, 269, 305, 315, 33432};
+    for (int tag : kTags) {
+        const char* text = nullptr;
+        if (TIFFGetField(tiff, uint32_t(tag), &text) && text && *text)
+            metadata->texts.push_back(PictureText{KeywordOfTiffTag(tag), text});
+    }
+}
+
+}  // namespace
+
+bool CheckPictureSize(uint64_t width, uint64_t height, uint64_t pixelBytes, uint64_t budget,
+                      const std::string& path, std::string* error) {
+    if (width == 0 || height == 0 || width > uint64_t(kMaxImageSide) ||
+        height > uint64_t(kMaxImageSide)) {
+        *error = path + ": " + std::to_string(width) + "x" + std::to_string(height) +
+                 " pixels; filterhost takes pictures of 1 to " + std::to_string(kMaxImageSide) +
+                 " pixels a side";
+        return false;
+    }
+    // The picture as read, the result, and the decoder's rows with room to spare.
+    const uint64_t needed = width * height * pixelBytes * 3;
+    if (needed <= budget) return true;
+    *error = path + ": " + std::to_string(width) + "x" + std::to_string(height) +
+             " pixels need more memory than the host has";
+    return false;
+}
+
+bool ReadTiff(const std::string& path, uint64_t memoryBudget, HostImage* image,
+              PictureMetadata* metadata, std::string* error) {
+    TiffHandle file;
+    file.tiff = OpenTiff(path, "r");
+    if (!file.tiff) {
+        *error = gTiffError.find("Cannot open") != std::string::npos ? "cannot open " + path
+                                                                     : Corrupt(path);
+        return false;
+    }
+    TiffLayout layout;
+    if (!ReadLayout(file.tiff, path, &layout, error)) return false;
+    if (!CheckPictureSize(layout.width, layout.height,
+                          uint64_t(layout.samples) * layout.bits / 8, memoryBudget, path, error))
+        return false;
+    *image = HostImage();
+    image->width = int(layout.width);
+    image->height = int(layout.height);
+    image->colourPlanes = layout.colourPlanes;
+    image->hasAlpha = layout.alpha;
+    image->bytesPerSample = layout.bits / 8;
+    if (!TryAssign(&image->pixels, size_t(image->RowBytes()) * size_t(image->height),
+                   uint8_t(0))) {
+        *error = path + ": out of memory for the image";
+        return false;
+    }
+    const bool read = TIFFIsTiled(file.tiff)
+                          ? ReadTiles(file.tiff, layout, path, image, error)
+                          : ReadScanlines(file.tiff, layout, path, image, error);
+    if (!read) return false;
+    if (image->colourPlanes == 4) InvertInkPlanes(image);
+    ReadTiffMetadata(file.tiff, metadata);
+    return true;
+}
+
+namespace {
+
+void WriteTiffMetadata(TIFF* tiff, const PictureMetadata& metadata) {
+    if (!metadata.iccProfile.empty())
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(metadata.iccProfile.size()),
+                     metadata.iccProfile.data());
+    const PictureResolution& r = metadata.resolution;
+    if (r.known) {
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(r.x));
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(r.y));
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT,
+                     uint16_t(r.unit == resolutionCentimetre ? RESUNIT_CENTIMETER
+                              : r.unit == resolutionNone     ? RESUNIT_NONE
+                                                             : RESUNIT_INCH));
+    }
+    for (const auto& text : TiffTexts(metadata))
+        TIFFSetField(tiff, uint32_t(text.first), text.second.c_str());
+}
+
+// A strip of rows in file order: 16-bit samples back to 0..65535, CMYK's colour
+// planes back to the ink (0 none).
+void FileRows(const HostImage& image, int top, int rows, uint8_t* to) {
+    const int planes = image.TotalPlanes();
+    const size_t samples = size_t(image.width) * size_t(planes) * size_t(rows);
+    const size_t first = size_t(top) * size_t(image.width) * size_t(planes);
+    const bool ink = image.colourPlanes == 4;
+    if (image.bytesPerSample == 1) {
+        const uint8_t* from = image.pixels.data() + first;
+        if (!ink) {
+            memcpy(to, from, samples);
+            return;
+        }
+        for (size_t i = 0; i < samples; ++i)
+            to[i] = int(i % size_t(planes)) < 4 ? uint8_t(255 - from[i]) : from[i];
+        return;
+    }
+    const uint16_t* from = reinterpret_cast<const uint16_t*>(image.pixels.data()) + first;
+    for (size_t i = 0; i < samples; ++i) {
+        const bool turn = ink && int(i % size_t(planes)) < 4;
+        const uint16_t v = HostToFile16(turn ? uint16_t(32768 - from[i]) : from[i]);
+        memcpy(to + 2 * i, &v, 2);
+    }
+}
+
+const size_t kStripBytes = 1 << 20;
+
+bool WriteTiffFile(TIFF* tiff, const HostImage& image, const PictureMetadata& metadata) {
+    const uint16_t photometric = image.colourPlanes == 4   ? PHOTOMETRIC_SEPARATED
+                                 : image.colourPlanes == 3 ? PHOTOMETRIC_RGB
+                                                           : PHOTOMETRIC_MINISBLACK;
+    const int rowsPerStrip = int(std::max<size_t>(1, kStripBytes / size_t(image.RowBytes())));
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(image.height));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(image.bytesPerSample * 8));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(image.TotalPlanes()));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+    if (photometric == PHOTOMETRIC_SEPARATED) TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
+    if (image.hasAlpha) {
+        const uint16_t type = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), &type);
+    }
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    // Deflate at its fastest level with the horizontal predictor: lossless, and the
+    // runs of empty and full samples a halftone is made of compress well and quickly.
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_ZIPQUALITY, 1);
+    TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
+    WriteTiffMetadata(tiff, metadata);
+    std::vector<uint8_t> strip;
+    if (!TryAssign(&strip, size_t(image.RowBytes()) * size_t(rowsPerStrip), uint8_t(0)))
+        return false;
+    for (int top = 0, index = 0; top < image.height; top += rowsPerStrip, ++index) {
+        const int rows = std::min(rowsPerStrip, image.height - top);
+        FileRows(image, top, rows, strip.data());
+        if (TIFFWriteEncodedStrip(tiff, uint32_t(index), strip.data(),
+                                  tmsize_t(size_t(rows) * size_t(image.RowBytes()))) < 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteTiff(const std::string& path, const HostImage& image, const PictureMetadata& metadata,
+               std::string* error) {
+    TIFF* tiff = OpenTiff(path, "w");
+    if (!tiff) {
+        *error = "cannot create " + path;
+        return false;
+    }
+    const bool written = WriteTiffFile(tiff, image, metadata);
+    const bool flushed = written && TIFFFlush(tiff) == 1;
+    TIFFClose(tiff);
+    if (written && flushed) return true;
+    remove(path.c_str());
+    *error = "cannot write " + path + (gTiffError.empty() ? "" : " (" + gTiffError + ")");
+    return false;
+}
