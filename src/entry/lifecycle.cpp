@@ -6,6 +6,7 @@
 #include "params/foreign_params.h"
 #include "params/script_params.h"
 #include "params/tone_params.h"
+#include "render/plane_roles.h"
 #include "render/plane_transfer.h"
 #include "render/render_tone.h"
 #include "ui/alert.h"
@@ -50,8 +51,7 @@ void SetUpParameters(FilterGlobals* globals) {
     globals->previewMask = nullptr;
     globals->transparencyCopy = nullptr;
     globals->previewImageResult = noErr;
-    globals->hasTransparencyPlane = (record->planes == 1 || record->planes == 3) &&
-                                    record->inTransparencyMask != 0;
+    globals->hasTransparencyPlane = HasTransparencyBehindPlanes(record) ? 1 : 0;
     if (record->parameters) {
         // Only the module's own handle is used as it comes.
         if (!IsOwnHandle(record->parameters)) AdoptForeignParameters(globals);

@@ -67,6 +67,10 @@ enum : int16_t {
     plugInModeLabColor = 9,
     plugInModeGray16 = 10,
     plugInModeRGB48 = 11,
+    plugInModeLab48 = 12,
+    plugInModeCMYK64 = 13,
+    plugInModeDeepMultichannel = 14,
+    plugInModeDuotone16 = 15,
 };
 
 // Filter cases (FilterRecord::filterCase): the kind of layer and selection filtered.

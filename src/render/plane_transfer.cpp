@@ -22,5 +22,14 @@ void RequestAllPlanes(FilterRecord* record) {
 }
 
 int BytesPerSample(int16_t imageMode) {
-    return (imageMode == plugInModeGray16 || imageMode == plugInModeRGB48) ? 2 : 1;
+    switch (imageMode) {
+    case plugInModeGray16:
+    case plugInModeRGB48:
+    case plugInModeCMYK64:
+    case plugInModeDeepMultichannel:
+    case plugInModeDuotone16:
+        return 2;
+    default:
+        return 1;
+    }
 }

@@ -10,7 +10,8 @@
 // rate, padded with 255. The rectangles are the caller's to set.
 void RequestAllPlanes(FilterRecord* record);
 
-// 2 for the 16-bit modes, else 1.
+// 2 for the 16-bit modes the plug-in takes (grey, RGB, CMYK, Multichannel, Duotone),
+// else 1.
 int BytesPerSample(int16_t imageMode);
 
 #endif

@@ -5,6 +5,7 @@
 #include "host/record_geometry.h"
 #include "params/tone_params.h"
 #include "preview_protocol/poll_preview_cancel.h"
+#include "render/plane_roles.h"
 #include "render/plane_transfer.h"
 
 double HostResolutionFactor(FilterGlobals* globals) {
@@ -54,14 +55,6 @@ static ToneField FieldOf(const ToneParams& params, double f) {
     return field;
 }
 
-// The transparency plane of grey+alpha and RGB+alpha images keeps its values: it is
-// the last of those layouts, and every plane before it is thresholded.
-static int32_t ThresholdedPlanesOf(int16_t planes) {
-    if (planes == 2) return 1;
-    if (planes == 4) return 3;
-    return planes;
-}
-
 // A zero column stride comes from hosts older than the field: their pixels follow each
 // other.
 static ptrdiff_t ColumnStep(int32_t columnBytes, ptrdiff_t pixelBytes) {
@@ -74,7 +67,7 @@ static PixelView ViewOf(const FilterGlobals* globals) {
     PixelView view;
     view.bytesPerSample = BytesPerSample(record->imageMode);
     view.planes = record->planes;
-    view.thresholdedPlanes = ThresholdedPlanesOf(record->planes);
+    view.thresholdedPlanes = ThresholdedPlanesOf(record);
     const ptrdiff_t pixelBytes = static_cast<ptrdiff_t>(record->planes) * view.bytesPerSample;
     view.input = static_cast<const uint8_t*>(record->inData);
     view.inputRowBytes = record->inRowBytes;
@@ -89,15 +82,23 @@ static PixelView ViewOf(const FilterGlobals* globals) {
     return view;
 }
 
-void RenderToneWith(FilterGlobals* globals, const TonePassOptions& options) {
+// The pass over renderRect, whose field starts columnsIn and rowsIn pixels into the
+// rectangle the noise is anchored at.
+static TonePassResult RenderShifted(FilterGlobals* globals, const TonePassOptions& options,
+                                    int32_t columnsIn, int32_t rowsIn) {
     const VRect& rect = globals->renderRect;
-    if (rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0) return;
+    if (rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0) return kTonePassFinished;
     FilterRecord* record = globals->filterRecord;
     const double f = (gHostKind == hostAfterEffects) ? HostResolutionFactor(globals) : 1.0;
     const PixelView view = ViewOf(globals);
-    const ToneField field = FieldOf(PassParams(record), f);
+    ToneField field = FieldOf(PassParams(record), f);
+    // The map holds two columns and two rows per pixel with antialiasing.
+    const double mapPerPixel = field.antialias ? 2.0 : 1.0;
+    field.xOffset += mapPerPixel * columnsIn;
+    field.yOffset += mapPerPixel * rowsIn;
     const ToneCheckPoint checkPoint = {HostCheckPoint, record};
-    switch (RunTonePass(view, field, checkPoint, options)) {
+    const TonePassResult outcome = RunTonePass(view, field, checkPoint, options);
+    switch (outcome) {
     case kTonePassFinished: {
         const int32_t total = (static_cast<int32_t>(record->planes) + 1) *
                               (rect.bottom - rect.top);
@@ -111,6 +112,20 @@ void RenderToneWith(FilterGlobals* globals, const TonePassOptions& options) {
         StoreResult(globals, memFullErr);
         break;
     }
+    return outcome;
+}
+
+void RenderToneWith(FilterGlobals* globals, const TonePassOptions& options) {
+    RenderShifted(globals, options, 0, 0);
+}
+
+bool RenderTonePart(FilterGlobals* globals, const VRect& part) {
+    const VRect filter = FilterRectOf(globals->filterRecord);
+    globals->renderRect = part;
+    TonePassOptions options = DefaultTonePassOptions();
+    options.workspace = globals->toneWorkspace;  // the dialog's kept storage and helpers
+    return RenderShifted(globals, options, part.left - filter.left, part.top - filter.top) ==
+           kTonePassFinished;
 }
 
 void RenderTone(FilterGlobals* globals) {

@@ -15,6 +15,12 @@ void RenderTone(FilterGlobals* globals);
 // The same, with the engine's options of the caller's choosing (tests and benchmarks).
 void RenderToneWith(FilterGlobals* globals, const TonePassOptions& options);
 
+// Renders only part of filterRect (part lies inside it) with the field anchored where
+// a render of the whole filter rectangle anchors it, so that every byte written equals
+// that render's: the offsets grow by the map columns and rows the part starts into the
+// rectangle, sums that double holds exactly. True when the pass finished.
+bool RenderTonePart(FilterGlobals* globals, const VRect& part);
+
 // After Effects renders at full, half or quarter resolution: the factor of this call's
 // wholeSize against the full width the globals remember.
 double HostResolutionFactor(FilterGlobals* globals);

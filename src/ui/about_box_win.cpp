@@ -4,6 +4,7 @@
 #include "host/filter_globals.h"
 #include "ui/about_box.h"
 #include "ui/center_dialog.h"
+#include "ui/module_resources.h"
 #include "ui/product_text.h"
 
 namespace {
@@ -32,6 +33,10 @@ intptr_t ShowAboutBox(const void* record) {
     const AboutRecord* about = static_cast<const AboutRecord*>(record);
     HWND owner = nullptr;
     if (about && about->platformData) owner = static_cast<HWND>(about->platformData->hwnd);
-    return DialogBoxParamA(static_cast<HINSTANCE>(gModuleInstance),
-                           MAKEINTRESOURCEA(KESTRANE_ABOUT_DIALOG_ID), owner, AboutBoxProc, 0);
+    // The template of the user's language: Japanese on a Japanese system, else English.
+    const void* dialog = FindModuleResource(gModuleInstance, MAKEINTRESOURCEA(5),
+                                            KESTRANE_ABOUT_DIALOG_ID, nullptr);
+    if (!dialog) return -1;
+    return DialogBoxIndirectParamA(static_cast<HINSTANCE>(gModuleInstance),
+                                   static_cast<LPCDLGTEMPLATEA>(dialog), owner, AboutBoxProc, 0);
 }

@@ -23,4 +23,9 @@
     "\x83\x58 ^1 \x88\xc8\x8d\x7e\x82\xaa\x95\x4b\x97\x76\x82\xc5\x82\xb7)\x81\x42\nThis host " \
     "lacks advanceState (filter interface ^1 or later is required)."
 
+// The same texts in English, for an interface language other than Japanese.
+#define KESTRANE_TEXT_ALERT_ADVANCE_STATE_ENGLISH "Kestrane: The host lacks a required feature"
+#define KESTRANE_TEXT_MESSAGE_ADVANCE_STATE_ENGLISH \
+    "This host lacks advanceState (filter interface ^1 or later is required)."
+
 #endif

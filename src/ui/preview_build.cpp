@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "host/record_geometry.h"
+#include "memory/block_heap.h"
 #include "preview_protocol/poll_preview_cancel.h"
 #include "render/plane_transfer.h"
 #include "render/render_tone.h"
@@ -81,6 +82,186 @@ bool PreviewImageDelivered(const FilterGlobals* globals) {
     return record->inData && record->outData;
 }
 
+namespace {
+
+// What one image pixel shows in the pane: its blended colour bytes, its transparency
+// byte, and its mask byte.
+struct PixelRule {
+    PixelSources src;
+    int planes;
+    int bps;
+    int hostPixelBytes;
+    bool haveMask;
+    bool blend8;
+    const uint8_t* transparency;  // null without a transparency plane
+    int columns;
+};
+
+inline void ShownPixel(const PixelRule& rule, int r, int c, uint8_t* pixelOut,
+                       uint8_t* maskOut) {
+    const PixelSources& src = rule.src;
+    const uint8_t* shown = src.shown + intptr_t(r) * src.shownRowBytes +
+                           intptr_t(c) * rule.hostPixelBytes;
+    const uint8_t* input = src.input + intptr_t(r) * src.inputRowBytes +
+                           intptr_t(c) * rule.hostPixelBytes;
+    const uint8_t maskByte = rule.haveMask ? src.mask[intptr_t(r) * src.maskRowBytes + c] : 0;
+    const double weight = double(maskByte) * kInverse255;  // the blend weight
+    for (int k = 0; k < rule.planes; ++k) {
+        if (rule.bps == 1) {
+            pixelOut[k] = Blend8(input[k], shown[k], weight, rule.blend8);
+        } else {
+            pixelOut[k] = Blend16(Read16(input + 2 * k), Read16(shown + 2 * k), weight,
+                                  rule.haveMask);
+        }
+    }
+    if (rule.transparency) {
+        pixelOut[rule.planes] = rule.transparency[intptr_t(r) * rule.columns + c];
+    }
+    *maskOut = rule.haveMask ? maskByte : 1;
+}
+
+struct PanePlacement {
+    AxisPlacement vertical;
+    AxisPlacement horizontal;
+    int paneW;
+    int pixelBytes;
+};
+
+// 100 % and above: each pane pixel shows one image pixel.
+void FillSampled(FilterGlobals* globals, const PixelRule& rule, const PanePlacement& at,
+                 int step, int zoomLevel) {
+    for (int i = 0; i < at.vertical.count; ++i) {
+        const int r = SampledPixel(at.vertical.first, i, step, zoomLevel);
+        const int paneRow = at.vertical.offset + i;
+        uint8_t* pixelOut = globals->previewPixels +
+                            (intptr_t(paneRow) * at.paneW + at.horizontal.offset) *
+                                at.pixelBytes;
+        uint8_t* maskOut = globals->previewMask + intptr_t(paneRow) * at.paneW +
+                           at.horizontal.offset;
+        for (int j = 0; j < at.horizontal.count; ++j) {
+            const int c = SampledPixel(at.horizontal.first, j, step, zoomLevel);
+            ShownPixel(rule, r, c, pixelOut, maskOut);
+            pixelOut += at.pixelBytes;
+            ++maskOut;
+        }
+    }
+}
+
+// The image pixels [first, end) along an axis that pane pixel index of the image part
+// covers at n image pixels per pane pixel, cut at the image's edge.
+inline void BoxOf(int first, int index, int n, int extent, int* begin, int* end) {
+    *begin = first + index * n;
+    *end = *begin + n;
+    if (*end > extent) *end = extent;
+}
+
+// 8-bit samples shown as they are (no selection mask, no transparency): the common
+// case, summed straight from the host's rows.
+inline bool PlainSamples(const PixelRule& rule) {
+    return rule.bps == 1 && !rule.haveMask && !rule.transparency;
+}
+
+void SumPlainRows(const PixelRule& rule, const PanePlacement& at, int n, int rowBegin,
+                  int rowEnd, uint32_t* sum, int sums) {
+    const int planes = rule.planes;
+    const int pixelBytes = rule.hostPixelBytes;
+    for (int r = rowBegin; r < rowEnd; ++r) {
+        const uint8_t* row = rule.src.shown + intptr_t(r) * rule.src.shownRowBytes;
+        for (int j = 0; j < at.horizontal.count; ++j) {
+            int columnBegin, columnEnd;
+            BoxOf(at.horizontal.first, j, n, rule.columns, &columnBegin, &columnEnd);
+            uint32_t* s = sum + intptr_t(j) * sums;
+            const uint8_t* px = row + intptr_t(columnBegin) * pixelBytes;
+            const uint8_t* end = row + intptr_t(columnEnd) * pixelBytes;
+            if (planes == 3) {
+                uint32_t a = 0, b = 0, c = 0;
+                for (; px < end; px += 3) {
+                    a += px[0];
+                    b += px[1];
+                    c += px[2];
+                }
+                s[0] += a;
+                s[1] += b;
+                s[2] += c;
+            } else {
+                for (; px < end; px += pixelBytes)
+                    for (int k = 0; k < planes; ++k) s[k] += px[k];
+            }
+            s[planes] += uint32_t(columnEnd - columnBegin);  // mask byte 1 for each
+        }
+    }
+}
+
+// Below 100 %: each pane pixel shows the average of the n × n image pixels it covers,
+// rounded half up, as an editor's zoomed-out view does.
+void FillBoxAveraged(FilterGlobals* globals, const PixelRule& rule, const PanePlacement& at,
+                     int n, int rows) {
+    const int sums = at.pixelBytes + 1;  // the mask byte is averaged too
+    const size_t sumBytes = PreviewBufferSize(at.horizontal.count, sums, sizeof(uint32_t));
+    uint32_t* sum = static_cast<uint32_t*>(AllocateBlock(sumBytes));
+    if (!sum) return;  // the pane keeps black rather than half a picture
+    uint8_t one[16];
+    if (sums > int(sizeof one)) {
+        ReleaseBlock(sum);
+        return;
+    }
+    for (int i = 0; i < at.vertical.count; ++i) {
+        int rowBegin, rowEnd;
+        BoxOf(at.vertical.first, i, n, rows, &rowBegin, &rowEnd);
+        memset(sum, 0, sumBytes);
+        if (PlainSamples(rule)) {
+            SumPlainRows(rule, at, n, rowBegin, rowEnd, sum, sums);
+        } else {
+            for (int r = rowBegin; r < rowEnd; ++r) {
+                for (int j = 0; j < at.horizontal.count; ++j) {
+                    int columnBegin, columnEnd;
+                    BoxOf(at.horizontal.first, j, n, rule.columns, &columnBegin, &columnEnd);
+                    uint32_t* s = sum + intptr_t(j) * sums;
+                    for (int c = columnBegin; c < columnEnd; ++c) {
+                        ShownPixel(rule, r, c, one, one + at.pixelBytes);
+                        for (int k = 0; k < sums; ++k) s[k] += one[k];
+                    }
+                }
+            }
+        }
+        const int paneRow = at.vertical.offset + i;
+        uint8_t* pixelOut = globals->previewPixels +
+                            (intptr_t(paneRow) * at.paneW + at.horizontal.offset) *
+                                at.pixelBytes;
+        uint8_t* maskOut = globals->previewMask + intptr_t(paneRow) * at.paneW +
+                           at.horizontal.offset;
+        for (int j = 0; j < at.horizontal.count; ++j) {
+            int columnBegin, columnEnd;
+            BoxOf(at.horizontal.first, j, n, rule.columns, &columnBegin, &columnEnd);
+            const uint32_t count = uint32_t(rowEnd - rowBegin) *
+                                   uint32_t(columnEnd - columnBegin);
+            const uint32_t* s = sum + intptr_t(j) * sums;
+            for (int k = 0; k < at.pixelBytes; ++k) pixelOut[k] = BoxMean(s[k], count);
+            *maskOut = BoxMean(s[at.pixelBytes], count);
+            pixelOut += at.pixelBytes;
+            ++maskOut;
+        }
+    }
+    ReleaseBlock(sum);
+}
+
+// The part of the filter rectangle that the pane shows: all that a preview renders.
+VRect VisiblePartOfFilter(const VRect& visible, const VRect& filter) {
+    VRect part;
+    part.top = visible.top > filter.top ? visible.top : filter.top;
+    part.left = visible.left > filter.left ? visible.left : filter.left;
+    part.bottom = visible.bottom < filter.bottom ? visible.bottom : filter.bottom;
+    part.right = visible.right < filter.right ? visible.right : filter.right;
+    return part;
+}
+
+}  // namespace
+
+uint8_t BoxMean(uint32_t sum, uint32_t count) {
+    if (count == 0) return 0;
+    return uint8_t((sum + count / 2) / count);
+}
+
 void BuildPreview(FilterGlobals* globals, Boolean render) {
     FilterRecord* record = globals->filterRecord;
     const bool withTransparency = globals->hasTransparencyPlane == 1;
@@ -90,6 +271,8 @@ void BuildPreview(FilterGlobals* globals, Boolean render) {
     const int bps = BytesPerSample(record->imageMode);
     const int planes = record->planes;
     const int pixelBytes = PreviewPixelBytes(globals);
+    // Read once: a zoom handled in the render's poll must not change this build's scale.
+    const int zoomLevel = globals->zoomLevel;
     const double factor = ZoomFactor(globals);
     const int paneW = PaneWidth(globals);
     const int paneH = PaneHeight(globals);
@@ -108,15 +291,23 @@ void BuildPreview(FilterGlobals* globals, Boolean render) {
     VRect visible;
     VisibleSourceRect(globals, &visible);
     if (render) {
-        globals->renderRect = FilterRectOf(record);
-        RenderTone(globals);
+        // Only what the pane shows is rendered, so that a change shows soon. A pass
+        // that did not finish left the output as it was, which may be another
+        // parameter's or the unfiltered picture: the pane keeps its last picture.
+        const VRect part = VisiblePartOfFilter(visible, FilterRectOf(record));
+        if (part.bottom > part.top && part.right > part.left && !RenderTonePart(globals, part)) {
+            return;
+        }
     }
 
-    const AxisPlacement vertical = PlaceAxis(visible.top, visible.bottom, rows, paneH, factor);
-    const AxisPlacement horizontal = PlaceAxis(visible.left, visible.right, columns, paneW,
-                                               factor);
+    PanePlacement at;
+    at.vertical = PlaceAxis(visible.top, visible.bottom, rows, paneH, factor);
+    at.horizontal = PlaceAxis(visible.left, visible.right, columns, paneW, factor);
+    at.paneW = paneW;
+    at.pixelBytes = pixelBytes;
 
-    PixelSources src;
+    PixelRule rule;
+    PixelSources& src = rule.src;
     src.input = static_cast<const uint8_t*>(record->inData);
     src.inputRowBytes = record->inRowBytes;
     src.shown = render ? static_cast<const uint8_t*>(record->outData) : src.input;
@@ -124,6 +315,13 @@ void BuildPreview(FilterGlobals* globals, Boolean render) {
     const bool haveMask = record->haveMask && record->maskData;
     src.mask = haveMask ? static_cast<const uint8_t*>(record->maskData) : nullptr;
     src.maskRowBytes = record->maskRowBytes;
+    rule.planes = planes;
+    rule.bps = bps;
+    rule.hostPixelBytes = planes * bps;
+    rule.haveMask = haveMask;
+    rule.blend8 = haveMask && record->autoMask;
+    rule.transparency = withTransparency ? globals->transparencyCopy : nullptr;
+    rule.columns = columns;
 
     // The buffers keep the last build's picture while the render runs and when a
     // newer request cancels this build: the pane shows that instead of black.
@@ -131,40 +329,9 @@ void BuildPreview(FilterGlobals* globals, Boolean render) {
     ClearPreviewBuffers(globals, paneW, paneH, pixelBytes);
     if (!src.shown || !src.input) return;
 
-    const int step = RoundHalfAway(1.0 / factor);
-    const int zoomLevel = globals->zoomLevel;
-    const bool blend8 = haveMask && record->autoMask;
-    const int hostPixelBytes = planes * bps;
-
-    for (int i = 0; i < vertical.count; ++i) {
-        const int32_t r = SampledPixel(vertical.first, i, step, zoomLevel);
-        const uint8_t* shownRow = src.shown + intptr_t(r) * src.shownRowBytes;
-        const uint8_t* inputRow = src.input + intptr_t(r) * src.inputRowBytes;
-        const uint8_t* maskRow = haveMask ? src.mask + intptr_t(r) * src.maskRowBytes : nullptr;
-        const int paneRow = vertical.offset + i;
-        uint8_t* pixelOut = globals->previewPixels +
-                            (intptr_t(paneRow) * paneW + horizontal.offset) * pixelBytes;
-        uint8_t* maskOut = globals->previewMask + intptr_t(paneRow) * paneW + horizontal.offset;
-        for (int j = 0; j < horizontal.count; ++j) {
-            const int32_t c = SampledPixel(horizontal.first, j, step, zoomLevel);
-            const uint8_t* shown = shownRow + intptr_t(c) * hostPixelBytes;
-            const uint8_t* input = inputRow + intptr_t(c) * hostPixelBytes;
-            const uint8_t maskByte = haveMask ? maskRow[c] : 0;
-            const double weight = double(maskByte) * kInverse255;  // the blend weight
-            for (int k = 0; k < planes; ++k) {
-                if (bps == 1) {
-                    pixelOut[k] = Blend8(input[k], shown[k], weight, blend8);
-                } else {
-                    pixelOut[k] = Blend16(Read16(input + 2 * k), Read16(shown + 2 * k), weight,
-                                          haveMask);
-                }
-            }
-            if (withTransparency) {
-                pixelOut[planes] = globals->transparencyCopy[intptr_t(r) * columns + c];
-            }
-            *maskOut = haveMask ? maskByte : 1;
-            pixelOut += pixelBytes;
-            ++maskOut;
-        }
+    if (zoomLevel >= 2) {
+        FillBoxAveraged(globals, rule, at, zoomLevel, rows);
+    } else {
+        FillSampled(globals, rule, at, RoundHalfAway(1.0 / factor), zoomLevel);
     }
 }

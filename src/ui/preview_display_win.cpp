@@ -22,6 +22,16 @@ RECT PaneRectInOwnClient(HWND pane) {
     return local;
 }
 
+// A pane just made larger shows its last picture until the next build fills it: the
+// rest is black, as the margins of a picture are.
+void PaintBeyondThePicture(HDC dc, const RECT& area, int32_t pictureW, int32_t pictureH) {
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const RECT right = {area.left + pictureW, area.top, area.right, area.bottom};
+    const RECT below = {area.left, area.top + pictureH, area.left + pictureW, area.bottom};
+    if (right.left < right.right) FillRect(dc, &right, black);
+    if (below.top < below.bottom) FillRect(dc, &below, black);
+}
+
 }  // namespace
 
 void UpdatePreview(void* pane, FilterGlobals* globals, Boolean render) {
@@ -47,6 +57,7 @@ void PaintPreview(void* pane, FilterGlobals* globals) {
     HDC dc = BeginPaint(window, &paint);
     if (dc && display && globals->previewPixels) {
         display(&map, &map.bounds, area.top, area.left, dc);
+        PaintBeyondThePicture(dc, area, map.bounds.right, map.bounds.bottom);
     } else if (dc) {
         // No picture to hand over: the pane stays empty, which is black.
         FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));

@@ -128,6 +128,49 @@ void AllocPreviewBuffers(FilterGlobals* globals) {
     }
 }
 
+namespace {
+
+// Copies the overlap of an old picture of oldW × oldH cells of cellBytes into a new one
+// of newW × newH, which is black elsewhere.
+void CopyPictureOverlap(const uint8_t* old, int oldW, int oldH, uint8_t* fresh, int newW,
+                        int newH, int cellBytes) {
+    memset(fresh, 0, PreviewBufferSize(newW, newH, cellBytes));
+    if (!old) return;
+    const int w = oldW < newW ? oldW : newW;
+    const int h = oldH < newH ? oldH : newH;
+    for (int row = 0; row < h; ++row) {
+        memcpy(fresh + intptr_t(row) * newW * cellBytes, old + intptr_t(row) * oldW * cellBytes,
+               size_t(w) * cellBytes);
+    }
+}
+
+}  // namespace
+
+bool ResizePreviewBuffers(FilterGlobals* globals, const Rect& paneRect) {
+    const int oldW = PaneWidth(globals);
+    const int oldH = PaneHeight(globals);
+    const int newW = paneRect.right - paneRect.left;
+    const int newH = paneRect.bottom - paneRect.top;
+    const int pixelBytes = PreviewPixelBytes(globals);
+    const int planesAndOne = globals->filterRecord->planes + 1;
+    uint8_t* pixels = static_cast<uint8_t*>(
+        AllocateBlock(PreviewBufferSize(planesAndOne, newW, newH)));
+    uint8_t* mask = static_cast<uint8_t*>(AllocateBlock(PreviewBufferSize(1, newW, newH)));
+    if (!pixels || !mask) {
+        ReleaseBlock(pixels);
+        ReleaseBlock(mask);
+        return false;
+    }
+    CopyPictureOverlap(globals->previewPixels, oldW, oldH, pixels, newW, newH, pixelBytes);
+    CopyPictureOverlap(globals->previewMask, oldW, oldH, mask, newW, newH, 1);
+    ReleaseBlock(globals->previewPixels);
+    ReleaseBlock(globals->previewMask);
+    globals->previewPixels = pixels;
+    globals->previewMask = mask;
+    globals->paneRect = paneRect;
+    return true;
+}
+
 void FreePreviewBuffers(FilterGlobals* globals) {
     ReleaseBlock(globals->previewPixels);
     ReleaseBlock(globals->previewMask);

@@ -39,6 +39,10 @@ int PreviewPixelBytes(const FilterGlobals* globals);
 size_t PreviewBufferSize(int64_t a, int64_t b, int64_t c);
 
 void AllocPreviewBuffers(FilterGlobals* globals);
+// The pane got a new size (paneRect: its new rectangle): the picture buffers take that
+// size and keep the last picture at their top-left, black elsewhere, until the next
+// build. False (and nothing changed) when the new buffers cannot be had.
+bool ResizePreviewBuffers(FilterGlobals* globals, const Rect& paneRect);
 void FreePreviewBuffers(FilterGlobals* globals);
 
 // Asks the host for the whole image (and once for its transparency plane, copied to

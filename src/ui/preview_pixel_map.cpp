@@ -4,11 +4,23 @@
 
 namespace {
 
-// The host draws the 8-bit preview: 16-bit modes are described by their 8-bit kin.
+// The host draws the 8-bit preview in the document's mode: 16-bit modes are described
+// by their 8-bit kin.
 int32_t PreviewImageMode(int16_t hostMode) {
-    if (hostMode == plugInModeGray16) return plugInModeGrayScale;
-    if (hostMode == plugInModeRGB48) return plugInModeRGBColor;
-    return hostMode;
+    switch (hostMode) {
+    case plugInModeGray16:
+        return plugInModeGrayScale;
+    case plugInModeRGB48:
+        return plugInModeRGBColor;
+    case plugInModeCMYK64:
+        return plugInModeCMYKColor;
+    case plugInModeDeepMultichannel:
+        return plugInModeMultichannel;
+    case plugInModeDuotone16:
+        return plugInModeDuotone;
+    default:
+        return hostMode;
+    }
 }
 
 }  // namespace

@@ -7,4 +7,8 @@
 // Runs the dialog; true only when the user confirmed (the host result is then 0).
 Boolean RunToneDialog(FilterGlobals* globals);
 
+// The dialog opens at the size and zoom it was last left at while the module stays
+// loaded; this forgets them, as a fresh load of the module has none (its tests).
+void ForgetToneDialogPlacement(void);
+
 #endif

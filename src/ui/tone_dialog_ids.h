@@ -23,5 +23,10 @@
 #define IDC_TONE_COARSENESS_EDIT 1020
 #define IDC_TONE_COARSENESS_LABEL 1021
 #define IDC_TONE_ANTIALIAS 1022
+// Made when the dialog opens, in either language's template. The low byte of each
+// is not zero, so that a command's wparam also reads as a render flag.
+#define IDC_TONE_ZOOM_FIT 1023
+#define IDC_TONE_ZOOM_ACTUAL 1025
+#define IDC_TONE_SIZE_GRIP 1026
 
 #endif

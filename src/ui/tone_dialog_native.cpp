@@ -6,3 +6,5 @@ Boolean RunToneDialog(FilterGlobals* globals) {
     if (*globals->result == noErr) *globals->result = userCanceledErr;
     return false;
 }
+
+void ForgetToneDialogPlacement(void) {}

@@ -84,6 +84,46 @@ TEST_F(Lifecycle, TransparencyPlaneNeedsOneOrThreeColourPlanesAndTheHostsFlag) {
     }
 }
 
+// Print documents: the host's flag, and planes that are exactly the inks, so that the
+// plane behind them is the transparency (CMYK's four, a duotone's one, or the layer
+// planes the host names; a multichannel document names none by itself).
+TEST_F(Lifecycle, TransparencyPlaneOfPrintModesFollowsTheirInks) {
+    struct Case {
+        int16_t mode, planes, layerPlanes, transparency, expected;
+    };
+    const Case cases[] = {
+        {plugInModeCMYKColor, 4, 4, 1, 1},
+        {plugInModeCMYKColor, 4, 0, 1, 1},
+        {plugInModeCMYK64, 4, 4, 1, 1},
+        {plugInModeCMYKColor, 4, 4, 0, 0},
+        {plugInModeCMYKColor, 3, 0, 1, 0},
+        {plugInModeCMYKColor, 5, 4, 1, 0},
+        {plugInModeCMYKColor, 3, 3, 1, 1},
+        {plugInModeDuotone, 1, 0, 1, 1},
+        {plugInModeDuotone16, 1, 1, 1, 1},
+        {plugInModeDuotone, 2, 1, 1, 0},
+        {plugInModeMultichannel, 3, 0, 1, 0},
+        {plugInModeMultichannel, 3, 3, 1, 1},
+        {plugInModeDeepMultichannel, 1, 1, 1, 1},
+        {plugInModeDeepMultichannel, 2, 2, 0, 0},
+        // Grey and RGB keep their rule whatever the layer fields say.
+        {plugInModeRGBColor, 3, 2, 1, 1},
+        {plugInModeRGB48, 4, 4, 1, 0},
+        {plugInModeGray16, 1, 0, 1, 1},
+        {plugInModeGrayScale, 2, 2, 1, 0},
+    };
+    for (const Case& c : cases) {
+        host.record.imageMode = c.mode;
+        host.record.planes = c.planes;
+        host.record.inLayerPlanes = c.layerPlanes;
+        host.record.inTransparencyMask = c.transparency;
+        SetUpParameters(&globals);
+        EXPECT_EQ(globals.hasTransparencyPlane, c.expected)
+            << "mode " << c.mode << " planes " << c.planes << " layer " << c.layerPlanes << "/"
+            << c.transparency;
+    }
+}
+
 TEST_F(Lifecycle, ParametersAsksForTheDialogAndPrepareNeedsNoMemory) {
     DoParameters(&globals);
     EXPECT_EQ(globals.showDialog, 1);

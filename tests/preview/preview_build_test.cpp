@@ -72,6 +72,40 @@ protected:
         EXPECT_EQ(0, mismatches);
     }
 
+    // Below 100 %: every pane pixel against the mean of the n × n image pixels from the
+    // one rowOf/columnOf name (-1: none), cut at the image's edge, rounded half up.
+    void ExpectRgbBoxes(const std::function<int(int)>& rowOf,
+                        const std::function<int(int)>& columnOf, int n) {
+        const int rows = host.record.imageSize.v;
+        const int columns = host.record.imageSize.h;
+        int mismatches = 0;
+        for (int i = 0; i < kPane; ++i) {
+            for (int j = 0; j < kPane; ++j) {
+                const int r0 = rowOf(i);
+                const int c0 = columnOf(j);
+                uint32_t sum[3] = {0, 0, 0};
+                uint32_t count = 0;
+                for (int r = r0; r0 >= 0 && c0 >= 0 && r < r0 + n && r < rows; ++r)
+                    for (int c = c0; c < c0 + n && c < columns; ++c) {
+                        sum[0] += Red(r, c);
+                        sum[1] += Green(r, c);
+                        sum[2] += Blue(r, c);
+                        ++count;
+                    }
+                const uint8_t* px = PanePixel(i, j);
+                for (int k = 0; k < 3; ++k) {
+                    const uint8_t want = count ? uint8_t((sum[k] + count / 2) / count) : 0;
+                    if (px[k] != want && ++mismatches < 5) {
+                        ADD_FAILURE() << "pane (" << i << "," << j << ") plane " << k << ": "
+                                      << int(px[k]) << ", box mean " << int(want);
+                    }
+                }
+                if (PaneMask(i, j) != (count ? 1 : 0)) ++mismatches;
+            }
+        }
+        EXPECT_EQ(0, mismatches);
+    }
+
     PreviewHost host;
 };
 
@@ -87,8 +121,8 @@ TEST_F(PreviewBuild, ZoomTwoOnAnImageJustShorterThanTheSpanStartsAtRowZero) {
     SetUpRgb(190, 300);
     host.globals.zoomLevel = 2;
     BuildPreview(&host.globals, false);
-    ExpectRgbSampling([](int i) { return i < 95 ? 2 * i : -1; },
-                      [](int j) { return 54 + 2 * j; });
+    ExpectRgbBoxes([](int i) { return i < 95 ? 2 * i : -1; }, [](int j) { return 54 + 2 * j; },
+                   2);
 }
 
 TEST_F(PreviewBuild, ZoomInRepeatsEachImagePixelInBlocks) {
@@ -109,11 +143,31 @@ TEST_F(PreviewBuild, ZoomInRepeatsEachImagePixelInBlocks) {
     }
 }
 
-TEST_F(PreviewBuild, ZoomOutStepsOverImagePixels) {
+TEST_F(PreviewBuild, ZoomOutAveragesTheBoxOfImagePixelsEachPanePixelCovers) {
     SetUpRgb(500, 300);
     host.globals.zoomLevel = 3;
     BuildPreview(&host.globals, false);
-    ExpectRgbSampling([](int i) { return 106 + 3 * i; }, [](int j) { return 6 + 3 * j; });
+    ExpectRgbBoxes([](int i) { return 106 + 3 * i; }, [](int j) { return 6 + 3 * j; }, 3);
+}
+
+// An image of 7 × 7 at level 4 shows 2 × 2 pane pixels: the last ones' boxes are cut
+// at the image's edge and average only what lies inside.
+TEST_F(PreviewBuild, BoxesAtTheImageEdgeAverageOnlyTheImagePixelsInside) {
+    SetUpRgb(7, 7);
+    host.globals.zoomLevel = 4;
+    BuildPreview(&host.globals, false);
+    const int offset = (kPane - 2) / 2;
+    auto at = [&](int p) { return p >= offset && p < offset + 2 ? 4 * (p - offset) : -1; };
+    ExpectRgbBoxes(at, at, 4);
+}
+
+TEST(BoxMean, RoundsHalfUpAndShowsNothingAsZero) {
+    const struct {
+        uint32_t sum, count;
+        uint8_t mean;
+    } cases[] = {{0, 0, 0}, {1, 2, 1}, {2, 4, 1}, {1, 4, 0}, {255 * 9, 9, 255}, {7, 3, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.mean, BoxMean(c.sum, c.count)) << c.sum << "/" << c.count;
 }
 
 TEST_F(PreviewBuild, WithoutRenderTheInputIsShownEvenWhereTheOutputDiffers) {
@@ -132,6 +186,41 @@ TEST_F(PreviewBuild, SixteenBitSamplesWithoutMaskMapToEightBits) {
     for (int c = 0; c < 5; ++c) {
         EXPECT_EQ(expected[c], PanePixel(47, RowPaneColumn(c))[0]) << c;
         EXPECT_EQ(1, PaneMask(47, RowPaneColumn(c))) << c;
+    }
+}
+
+// Each ink of a 16-bit print document is shown as 8 bits, unfiltered and filtered.
+TEST_F(PreviewBuild, SixteenBitPrintModesShowEveryInkInEightBits) {
+    const uint16_t samples[] = {32768, 32767, 256, 127, 0, 20000};
+    const uint8_t expected[] = {255, 255, 2, 0, 0, 156};
+    const struct {
+        int16_t mode;
+        int planes;
+    } modes[] = {{plugInModeCMYK64, 4},
+                 {plugInModeDeepMultichannel, 3},
+                 {plugInModeDuotone16, 1}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        FreePreviewBuffers(&host.globals);
+        host.SetUpInMode(1, 6, m.planes, 2, m.mode);
+        AllocPreviewBuffers(&host.globals);
+        for (int c = 0; c < 6; ++c)
+            for (int k = 0; k < m.planes; ++k)
+                SetInputSample(&host.picture, 0, c, k, samples[(c + k) % 6]);
+        ASSERT_EQ(m.planes, PreviewPixelBytes(&host.globals));
+        BuildPreview(&host.globals, false);
+        for (int c = 0; c < 6; ++c)
+            for (int k = 0; k < m.planes; ++k)
+                EXPECT_EQ(expected[(c + k) % 6], PanePixel(47, RowPaneColumn(c))[k])
+                    << c << "/" << k;
+        BuildPreview(&host.globals, true);
+        for (int c = 0; c < 6; ++c)
+            for (int k = 0; k < m.planes; ++k) {
+                const uint32_t filtered = OutputSample(host.picture, 0, c, k);
+                EXPECT_TRUE(filtered == 0 || filtered == 32768) << filtered;
+                EXPECT_EQ(filtered ? 255 : 0, PanePixel(47, RowPaneColumn(c))[k])
+                    << c << "/" << k;
+            }
     }
 }
 
@@ -268,16 +357,21 @@ TEST_F(PreviewBuild, RenderShowsTheFilteredFilterRectangle) {
     EXPECT_GT(changed, 0);
 }
 
-TEST_F(PreviewBuild, CancelledRenderShowsWhatTheOutputHeldBefore) {
+// The output a cancelled pass leaves may be another parameter's or the unfiltered
+// picture: the pane keeps the picture it had.
+TEST_F(PreviewBuild, CancelledRenderKeepsThePanesLastPicture) {
     host.SetUp(16, 16, 1, 1);
     for (uint8_t& b : host.picture.input) b = 100;
     for (uint8_t& b : host.picture.output) b = 33;
-    host.record.abortProc = AbortAtOnce;
     AllocPreviewBuffers(&host.globals);
+    BuildPreview(&host.globals, false);
+    ASSERT_EQ(100, PanePixel(40, 40)[0]);
+    host.record.abortProc = AbortAtOnce;
     BuildPreview(&host.globals, true);
     EXPECT_EQ(userCanceledErr, host.result);
-    EXPECT_EQ(33, PanePixel(40, 40)[0]);
+    EXPECT_EQ(100, PanePixel(40, 40)[0]);
     EXPECT_EQ(1, PaneMask(40, 40));
+    EXPECT_EQ(33, OutputSample(host.picture, 8, 8, 0)) << "the pass wrote nothing";
 }
 
 // The poll as the queue answers when a newer request came in just as the render

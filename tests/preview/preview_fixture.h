@@ -17,8 +17,14 @@ struct PreviewHost : RecordOverPicture {
 
     // rows × columns pixels of planes samples of bps bytes; pane of paneW × paneH.
     void SetUp(int rows, int columns, int planes, int bps, int paneW = 96, int paneH = 96) {
+        SetUpInMode(rows, columns, planes, bps,
+                    PlainModeOf(PictureShape{rows, columns, planes, bps, 0, 0}), paneW, paneH);
+    }
+    // The same in an image mode of the test's choosing, whose samples are bps bytes.
+    void SetUpInMode(int rows, int columns, int planes, int bps, int16_t mode, int paneW = 96,
+                     int paneH = 96) {
         picture = MakeTestPicture(PictureShape{rows, columns, planes, bps, 0, 0});
-        SetUpRecord(this, &picture, PlainModeOf(picture.shape));
+        SetUpRecord(this, &picture, mode);
         mask.assign(size_t(rows) * size_t(columns), 0);
         record.maskData = mask.data();
         record.maskRowBytes = columns;

@@ -46,6 +46,11 @@ TEST_F(PreviewPixelMap, SixteenBitModesAreDescribedAsTheirEightBitModes) {
         {3, plugInModeRGB48, plugInModeRGBColor},
         {3, plugInModeRGBColor, plugInModeRGBColor},
         {4, plugInModeCMYKColor, plugInModeCMYKColor},
+        {4, plugInModeCMYK64, plugInModeCMYKColor},
+        {5, plugInModeMultichannel, plugInModeMultichannel},
+        {5, plugInModeDeepMultichannel, plugInModeMultichannel},
+        {1, plugInModeDuotone, plugInModeDuotone},
+        {1, plugInModeDuotone16, plugInModeDuotone},
     };
     for (const auto& c : cases) {
         host.SetUp(10, 10, c.planes, 1);
@@ -71,6 +76,23 @@ TEST_F(PreviewPixelMap, LayerTransparencyIsTheLastByteOfEachPixel) {
     EXPECT_EQ(4, mask.colBytes);
     EXPECT_EQ(nullptr, mask.next);
     EXPECT_EQ(kSimplePSMask, mask.maskDescription);
+}
+
+// A CMYK layer's transparency, fetched behind its four inks, is the fifth byte.
+TEST_F(PreviewPixelMap, CMYKLayerTransparencyIsTheByteBehindTheInks) {
+    uint8_t cmykPixels[5] = {};
+    host.SetUp(10, 10, 4, 1);
+    host.record.imageMode = plugInModeCMYK64;
+    host.globals.hasTransparencyPlane = 1;
+    host.globals.previewPixels = cmykPixels;
+    host.record.inLayerPlanes = 4;
+    host.record.inTransparencyMask = 1;
+    Describe();
+    EXPECT_EQ(plugInModeCMYKColor, map.imageMode);
+    EXPECT_EQ(5, map.colBytes);
+    ASSERT_EQ(&mask, map.masks);
+    EXPECT_EQ(cmykPixels + 4, mask.maskData);
+    EXPECT_EQ(5, mask.colBytes);
 }
 
 TEST_F(PreviewPixelMap, FloatingSelectionUsesThePreviewMask) {

@@ -25,7 +25,7 @@ struct PassCase {
     int32_t rows;
     int32_t columns;
     int16_t planes;
-    int16_t imageMode;  // 10 and 11 have 16-bit samples
+    int16_t imageMode;  // 10, 11, 13, 14 and 15 have 16-bit samples
     ToneParams params;
     VRect rect;
     int32_t hostKind = hostOther;
@@ -33,7 +33,17 @@ struct PassCase {
     int32_t fullWidthBefore = 0;  // After Effects: the globals' full width before the pass
     uint32_t seed = 1;
     uint32_t constant = 0;  // non-zero: every sample holds this value
+    // The record's layer fields; all zero as an older host leaves them.
+    int16_t layerPlanes = 0;
+    int16_t transparency = 0;
+    int16_t nonLayerPlanes = 0;
 };
+
+void SetLayerFields(const PassCase& k, FilterRecord* record) {
+    record->inLayerPlanes = k.layerPlanes;
+    record->inTransparencyMask = k.transparency;
+    record->inNonLayerPlanes = k.nonLayerPlanes;
+}
 
 std::string Name(const PassCase& k) {
     return std::to_string(k.rows) + "x" + std::to_string(k.columns) + " planes " +
@@ -42,14 +52,18 @@ std::string Name(const PassCase& k) {
            std::to_string(k.rect.bottom) + "," + std::to_string(k.rect.right) + " params " +
            std::to_string(k.params.coarseness) + " " + std::to_string(k.params.scale) + " " +
            std::to_string(k.params.xOffset) + " " + std::to_string(k.params.yOffset) + " " +
-           std::to_string(k.params.antialias) + " host " + std::to_string(k.hostKind);
+           std::to_string(k.params.antialias) + " host " + std::to_string(k.hostKind) +
+           " layer " + std::to_string(k.layerPlanes) + "+" + std::to_string(k.transparency) +
+           "+" + std::to_string(k.nonLayerPlanes);
+}
+
+bool SixteenBit(int16_t mode) {
+    return mode == plugInModeGray16 || mode == plugInModeRGB48 || mode == plugInModeCMYK64 ||
+           mode == plugInModeDeepMultichannel || mode == plugInModeDuotone16;
 }
 
 PictureShape ShapeOf(const PassCase& k) {
-    const int32_t bytes = (k.imageMode == plugInModeGray16 || k.imageMode == plugInModeRGB48)
-                              ? 2
-                              : 1;
-    return PictureShape{k.rows, k.columns, k.planes, bytes};
+    return PictureShape{k.rows, k.columns, k.planes, SixteenBit(k.imageMode) ? 2 : 1};
 }
 
 // Samples of every kind: empty, full, above full (16-bit), and anything between.
@@ -83,13 +97,21 @@ double FactorOf(const PassCase& k) {
     return 1.0;
 }
 
-// Grey+alpha and RGB+alpha keep their last plane, as the plug-in asks.
-int32_t ThresholdedOf(int16_t planes) { return planes == 2 ? 1 : planes == 4 ? 3 : planes; }
+// The planes before a transparency plane are thresholded, as the reference reads the
+// case's record.
+int32_t ThresholdedOf(const PassCase& k) {
+    FilterRecord record;
+    memset(&record, 0, sizeof record);
+    record.planes = k.planes;
+    record.imageMode = k.imageMode;
+    SetLayerFields(k, &record);
+    return ReferenceThresholdedPlanes(&record);
+}
 
 // The engine's inputs of a case: what the layer would hand it.
 PixelView EngineViewOf(const PassCase& k, TestPicture* picture) {
     return ViewOf(picture, PixelRect{k.rect.top, k.rect.left, k.rect.bottom, k.rect.right},
-                  ThresholdedOf(k.planes));
+                  ThresholdedOf(k));
 }
 
 ToneField EngineFieldOf(const PassCase& k) {
@@ -243,6 +265,7 @@ LayerOutcome RunLayer(void (*pass)(FilterGlobals*), const PassCase& k, Stop stop
     host.record.progressProc = RecordProgress;
     host.record.abortProc = RecordAbort;
     if (k.wholeWidth) host.record.wholeSize.h = k.wholeWidth;
+    SetLayerFields(k, &host.record);
     gHostKind = k.hostKind;
     gRecorder = Recorder();
     gRecorder.stop = stop;
@@ -303,6 +326,20 @@ PassCase Whole(int32_t rows, int32_t columns, int16_t planes, int16_t mode, Tone
     return k;
 }
 
+// A layer of the given planes with a transparency plane behind them, as a host of the
+// layer interface describes it.
+PassCase WithTransparency(PassCase k, int16_t layerPlanes) {
+    k.layerPlanes = layerPlanes;
+    k.transparency = 1;
+    return k;
+}
+
+// A flat document, as a host of the layer interface describes it: no transparency.
+PassCase Flat(PassCase k) {
+    k.nonLayerPlanes = k.planes;
+    return k;
+}
+
 PassCase Part(int32_t rows, int32_t columns, int16_t planes, int16_t mode, ToneParams params,
               VRect rect) {
     PassCase k = Whole(rows, columns, planes, mode, params);
@@ -352,6 +389,34 @@ std::vector<PassCase> TableCases() {
         PassCase equal = Whole(21, 19, 3, plugInModeRGB48, {-100, 1, 4, -2, aa});
         equal.constant = 16384;
         cases.push_back(equal);
+        // The print modes, 8 and 16 bits: ink planes alone, as a flat document and from
+        // an older host; behind a transparency plane the host describes or, from an
+        // older host, one plane more than CMYK's or a duotone's inks; transparency left
+        // out of planes; a channel past the eighth.
+        for (int16_t mode : {plugInModeCMYKColor, plugInModeCMYK64}) {
+            cases.push_back(Whole(23, 17, 4, mode, p));
+            cases.push_back(Flat(Whole(23, 17, 4, mode, p)));
+            cases.push_back(WithTransparency(Whole(23, 17, 5, mode, p), 4));
+            cases.push_back(Whole(23, 17, 5, mode, p));
+            cases.push_back(WithTransparency(Whole(23, 17, 4, mode, p), 4));
+            cases.push_back(Part(40, 50, 5, mode, p, {3, 5, 38, 18}));
+            cases.push_back(WithTransparency(Part(40, 50, 5, mode, p, {7, 11, 33, 48}), 4));
+        }
+        for (int16_t mode : {plugInModeDuotone, plugInModeDuotone16}) {
+            cases.push_back(Whole(23, 17, 1, mode, p));
+            cases.push_back(Whole(23, 17, 2, mode, p));
+            cases.push_back(WithTransparency(Whole(23, 17, 2, mode, p), 1));
+            cases.push_back(Flat(Whole(23, 17, 2, mode, p)));
+        }
+        for (int16_t mode : {plugInModeMultichannel, plugInModeDeepMultichannel}) {
+            cases.push_back(Whole(23, 17, 2, mode, p));
+            cases.push_back(Whole(23, 17, 4, mode, p));
+            cases.push_back(Flat(Whole(23, 17, 3, mode, p)));
+            cases.push_back(WithTransparency(Whole(23, 17, 3, mode, p), 2));
+            cases.push_back(WithTransparency(Whole(9, 11, 10, mode, p), 9));
+            cases.push_back(WithTransparency(Whole(9, 11, 10, mode, p), 6));
+        }
+        cases.push_back(WithTransparency(Whole(401, 3, 5, plugInModeCMYK64, p), 4));
         // After Effects at full, half and quarter resolution, and a new full width.
         for (int16_t whole : {1000, 500, 250, 333}) {
             PassCase k = Whole(25, 21, 3, plugInModeRGBColor, p);
@@ -420,12 +485,18 @@ TEST_F(RenderOracle, EmptyRectanglesCallNothingInEither) {
 // random check point as well, through the engine and through the plug-in's layer.
 TEST_F(RenderOracle, RandomCases) {
     std::mt19937 random(20261222);
-    const int16_t modes[] = {plugInModeGrayScale, plugInModeRGBColor, plugInModeGray16,
-                             plugInModeRGB48, plugInModeMultichannel};
+    const int16_t modes[] = {
+        plugInModeGrayScale,        plugInModeRGBColor,  plugInModeGray16,  plugInModeRGB48,
+        plugInModeMultichannel,     plugInModeCMYKColor, plugInModeDuotone, plugInModeCMYK64,
+        plugInModeDeepMultichannel, plugInModeDuotone16};
     for (int n = 0; n < 150; n++) {
         PassCase k;
-        k.imageMode = modes[random() % 5];
+        k.imageMode = modes[random() % 10];
         k.planes = int16_t(1 + random() % 10);
+        // No layer fields, a flat document, or a transparency plane behind some planes.
+        const int layout = int(random() % 3);
+        if (layout == 1) k = Flat(k);
+        if (layout == 2) k = WithTransparency(k, int16_t(random() % k.planes));
         k.rows = 1 + int32_t(random() % (n % 10 == 0 ? 460 : 60));
         k.columns = 1 + int32_t(random() % (n % 10 == 0 ? 9 : 45));
         const int16_t top = int16_t(random() % k.rows);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sample_values.h"
 #include "memory/block_heap.h"
 #include "record_over_picture.h"
 #include "reference_render_tone.h"
@@ -30,7 +31,33 @@ void FillRamp(TestPicture* picture) {
 }
 
 int BytesOfMode(int16_t mode) {
-    return (mode == plugInModeGray16 || mode == plugInModeRGB48) ? 2 : 1;
+    switch (mode) {
+    case plugInModeGray16:
+    case plugInModeRGB48:
+    case plugInModeCMYK64:
+    case plugInModeDeepMultichannel:
+    case plugInModeDuotone16:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+// The layer fields a host of the layer interface fills; all zero from an older host.
+struct LayerFields {
+    int16_t layerPlanes;
+    int16_t transparency;
+    int16_t layerMasks;
+    int16_t nonLayerPlanes;
+};
+
+const LayerFields kOlderHost = {0, 0, 0, 0};
+
+void SetLayerFields(const LayerFields& fields, FilterRecord* record) {
+    record->inLayerPlanes = fields.layerPlanes;
+    record->inTransparencyMask = fields.transparency;
+    record->inLayerMasks = fields.layerMasks;
+    record->inNonLayerPlanes = fields.nonLayerPlanes;
 }
 
 // What the layer must hand the engine: the record's rectangle of its buffers, the
@@ -41,6 +68,7 @@ struct LayerCase {
     int32_t thresholded;
     VRect rect;
     ToneParams params;
+    LayerFields fields = kOlderHost;
 };
 
 TEST(RenderTone, HandsTheEngineTheRecordsPixelsPlanesAndField) {
@@ -56,14 +84,45 @@ TEST(RenderTone, HandsTheEngineTheRecordsPixelsPlanesAndField) {
         {plugInModeRGB48, 3, 3, {0, 0, 20, 24}, {-20, 4, -500, 600, 0}},
         {plugInModeRGB48, 4, 3, {0, 0, 20, 24}, {-20, 4, -500, 600, 1}},
         {plugInModeRGBColor, 3, 3, {0, 0, 20, 24}, {32767, -5, 5000, -5000, 7}},
+        // Grey and RGB go by their plane count whatever the layer fields say.
+        {plugInModeRGBColor, 4, 3, {0, 0, 20, 24}, {-60, 1, 7, 7, 1}, {0, 0, 0, 4}},
+        {plugInModeGrayScale, 2, 1, {0, 0, 20, 24}, {-60, 1, 7, 7, 0}, {2, 0, 0, 0}},
+        {plugInModeRGB48, 3, 3, {0, 0, 20, 24}, {-60, 1, 7, 7, 0}, {2, 1, 0, 0}},
+        // CMYK: four planes are four inks; a fifth behind them is transparency when the
+        // host says so or says nothing, an ink of a flat document otherwise.
+        {plugInModeCMYKColor, 4, 4, {0, 0, 20, 24}, {-90, 2, 3, -5, 0}},
+        {plugInModeCMYKColor, 4, 4, {1, 2, 19, 23}, {-90, 2, 3, -5, 1}, {0, 0, 0, 4}},
+        {plugInModeCMYKColor, 5, 4, {0, 0, 20, 24}, {-90, 2, 3, -5, 1}, {4, 1, 0, 0}},
+        {plugInModeCMYKColor, 5, 4, {0, 0, 20, 24}, {-90, 2, 3, -5, 0}},
+        {plugInModeCMYKColor, 5, 5, {0, 0, 20, 24}, {-90, 2, 3, -5, 1}, {0, 0, 0, 5}},
+        {plugInModeCMYKColor, 4, 4, {0, 0, 20, 24}, {-90, 2, 3, -5, 1}, {4, 1, 0, 0}},
+        {plugInModeCMYKColor, 6, 4, {0, 0, 20, 24}, {-90, 2, 3, -5, 0}, {4, 1, 1, 0}},
+        {plugInModeCMYK64, 4, 4, {0, 0, 20, 24}, {-97, 1, 0, 0, 1}},
+        {plugInModeCMYK64, 5, 4, {2, 0, 20, 11}, {-97, 1, 0, 0, 1}, {4, 1, 0, 0}},
+        {plugInModeCMYK64, 5, 4, {0, 0, 20, 24}, {-97, 1, 0, 0, 0}},
+        // Duotone: one tone plane, and transparency behind it.
+        {plugInModeDuotone, 1, 1, {0, 0, 20, 24}, {-20, 4, -500, 600, 0}},
+        {plugInModeDuotone, 2, 1, {0, 0, 20, 24}, {-20, 4, -500, 600, 1}, {1, 1, 0, 0}},
+        {plugInModeDuotone, 2, 1, {0, 0, 20, 24}, {-20, 4, -500, 600, 1}},
+        {plugInModeDuotone16, 1, 1, {0, 0, 20, 24}, {-20, 4, -500, 600, 1}},
+        {plugInModeDuotone16, 2, 1, {0, 0, 20, 24}, {-20, 4, -500, 600, 0}, {1, 1, 0, 0}},
+        // Multichannel: every channel is an ink unless the host names a transparency.
+        {plugInModeMultichannel, 2, 2, {0, 0, 20, 24}, {0, 1, 0, 0, 1}},
+        {plugInModeMultichannel, 4, 4, {0, 0, 20, 24}, {0, 1, 0, 0, 0}},
+        {plugInModeMultichannel, 3, 2, {0, 0, 20, 24}, {0, 1, 0, 0, 1}, {2, 1, 0, 0}},
+        {plugInModeDeepMultichannel, 2, 2, {0, 0, 20, 24}, {0, 1, 0, 0, 1}},
+        {plugInModeDeepMultichannel, 10, 8, {0, 0, 20, 24}, {0, 1, 0, 0, 1}, {0, 0, 0, 10}},
+        {plugInModeDeepMultichannel, 4, 3, {0, 0, 20, 24}, {0, 1, 0, 0, 0}, {3, 1, 0, 0}},
     };
     for (const LayerCase& k : cases) {
-        SCOPED_TRACE("mode " + std::to_string(k.mode) + " planes " + std::to_string(k.planes));
+        SCOPED_TRACE("mode " + std::to_string(k.mode) + " planes " + std::to_string(k.planes) +
+                     " case " + std::to_string(&k - cases));
         const PictureShape shape{20, 24, k.planes, BytesOfMode(k.mode)};
         TestPicture picture = MakeTestPicture(shape);
         FillRamp(&picture);
         RecordOverPicture host;
         SetUpRecord(&host, &picture, k.mode);
+        SetLayerFields(k.fields, &host.record);
         host.params = k.params;
         host.globals.renderRect = k.rect;
         RenderTone(&host.globals);
@@ -77,6 +136,121 @@ TEST(RenderTone, HandsTheEngineTheRecordsPixelsPlanesAndField) {
                               ToneCheckPoint{nullptr, nullptr}, DefaultTonePassOptions()),
                   kTonePassFinished);
         EXPECT_TRUE(picture.output == direct.output);
+    }
+}
+
+// A print document of each mode, 8 and 16 bits, with and without a transparency plane
+// behind its inks, with and without antialiasing.
+struct PrintCase {
+    int16_t mode;
+    int32_t inks;
+    bool transparency;
+    int16_t antialias;
+};
+
+std::vector<PrintCase> PrintCases() {
+    const struct {
+        int16_t mode;
+        int32_t inks;
+    } modes[] = {{plugInModeCMYKColor, 4},    {plugInModeCMYK64, 4},
+                 {plugInModeMultichannel, 3}, {plugInModeDeepMultichannel, 3},
+                 {plugInModeDuotone, 1},      {plugInModeDuotone16, 1}};
+    std::vector<PrintCase> cases;
+    for (const auto& m : modes)
+        for (bool transparency : {false, true})
+            for (int16_t aa : {0, 1}) cases.push_back({m.mode, m.inks, transparency, aa});
+    return cases;
+}
+
+std::string NameOf(const PrintCase& k) {
+    return "mode " + std::to_string(k.mode) + (k.transparency ? " with" : " without") +
+           " transparency, antialias " + std::to_string(k.antialias);
+}
+
+// The host's layout of a print case: a layer with its transparency, or a flat document.
+LayerFields FieldsOf(const PrintCase& k) {
+    if (k.transparency) return {int16_t(k.inks), 1, 0, 0};
+    return {0, 0, 0, int16_t(k.inks)};
+}
+
+// Ink planes hold every value from no ink (full scale) to full ink (0); the
+// transparency plane every value, above full scale too in 16 bits.
+void FillPrintPicture(TestPicture* picture, int32_t inks) {
+    const uint32_t full = FullScaleOf(picture->shape);
+    const uint32_t top = picture->shape.bytesPerSample == 2 ? 65535u : 255u;
+    FillInput(picture, [&](int r, int c, int p) {
+        if (p >= inks) return uint32_t((r * 7919 + c * 104729) % (top + 1));
+        return uint32_t((r * 37 + c * 11 + p * 53) * (full / 255 + 1) % (full + 1));
+    });
+}
+
+TestPicture RenderPrintCase(const PrintCase& k, const ToneParams& params) {
+    const int32_t planes = k.inks + (k.transparency ? 1 : 0);
+    TestPicture picture = MakeTestPicture({26, 31, planes, BytesOfMode(k.mode)});
+    FillPrintPicture(&picture, k.inks);
+    RecordOverPicture host;
+    SetUpRecord(&host, &picture, k.mode);
+    SetLayerFields(FieldsOf(k), &host.record);
+    host.params = params;
+    host.params.antialias = k.antialias;
+    RenderTone(&host.globals);
+    EXPECT_EQ(host.result, noErr);
+    return picture;
+}
+
+// Every ink sample ends empty or full, or on one of the five levels with
+// antialiasing, and each level turns up; the transparency plane comes back as it was
+// (a 16-bit value above full scale as full scale).
+TEST(RenderTone, PrintModesEndEveryInkSampleOnALevelAndCarryTheTransparency) {
+    for (const PrintCase& k : PrintCases()) {
+        SCOPED_TRACE(NameOf(k));
+        const TestPicture picture = RenderPrintCase(k, {-90, 2, 3, -5, 0});
+        const bool wide = picture.shape.bytesPerSample == 2;
+        std::set<uint32_t> levels;
+        for (int step = 0; step <= 4; step += k.antialias ? 1 : 4) {
+            const float x = float(step) * 0.25f;
+            levels.insert(wide ? PlaneToSample16(x) : PlaneToSample8(x));
+        }
+        std::set<uint32_t> seen;
+        for (int r = 0; r < picture.shape.rows; r++)
+            for (int c = 0; c < picture.shape.columns; c++) {
+                for (int p = 0; p < k.inks; p++) {
+                    const uint32_t v = OutputSample(picture, r, c, p);
+                    ASSERT_EQ(levels.count(v), 1u)
+                        << r << "," << c << " plane " << p << ": " << v;
+                    seen.insert(v);
+                }
+                if (!k.transparency) continue;
+                const uint32_t in = InputSample(picture, r, c, k.inks);
+                const uint32_t carried = wide && in > 32768 ? 32768 : in;
+                ASSERT_EQ(OutputSample(picture, r, c, k.inks), carried) << r << "," << c;
+            }
+        EXPECT_EQ(seen, levels);
+    }
+}
+
+// The same rule as for a colour plane: each ink plane comes out as the same samples
+// do as the one plane of a grey picture of the same depth.
+TEST(RenderTone, EachInkPlaneIsThresholdedAsAGreyPlane) {
+    const ToneParams params = {-60, 1, 7, -3, 0};
+    for (const PrintCase& k : PrintCases()) {
+        SCOPED_TRACE(NameOf(k));
+        const TestPicture print = RenderPrintCase(k, params);
+        const bool wide = print.shape.bytesPerSample == 2;
+        for (int p = 0; p < k.inks; p++) {
+            TestPicture grey = MakeTestPicture(
+                {print.shape.rows, print.shape.columns, 1, print.shape.bytesPerSample});
+            FillInput(&grey, [&](int r, int c, int) { return InputSample(print, r, c, p); });
+            RecordOverPicture host;
+            SetUpRecord(&host, &grey, wide ? plugInModeGray16 : plugInModeGrayScale);
+            host.params = params;
+            host.params.antialias = k.antialias;
+            RenderTone(&host.globals);
+            for (int r = 0; r < print.shape.rows; r++)
+                for (int c = 0; c < print.shape.columns; c++)
+                    ASSERT_EQ(OutputSample(print, r, c, p), OutputSample(grey, r, c, 0))
+                        << r << "," << c << " plane " << p;
+        }
     }
 }
 

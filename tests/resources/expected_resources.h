@@ -83,13 +83,58 @@ inline Bytes AfterEffectsParameter(const char* name, int kind, double low, doubl
     return d;
 }
 
+// Every image mode a host names in the mode flags or the enable expression, and
+// whether the filter takes it: grey, RGB and the print modes, in 8 and 16 bits.
+struct ImageModeEntry {
+    const char* enableName;
+    int flagByte;  // -1: the mode has no flag
+    uint8_t flagBit;
+    bool taken;
+};
+
+const ImageModeEntry kImageModes[] = {
+    {"BitmapMode", 0, 0x80, false},
+    {"GrayScaleMode", 0, 0x40, true},
+    {"IndexedMode", 0, 0x20, false},
+    {"RGBMode", 0, 0x10, true},
+    {"CMYKMode", 0, 0x08, true},
+    {"HSLMode", 0, 0x04, false},
+    {"HSBMode", 0, 0x02, false},
+    {"MultichannelMode", 0, 0x01, true},
+    {"DuotoneMode", 1, 0x80, true},
+    {"LabMode", 1, 0x40, false},
+    {"Gray16Mode", 1, 0x20, true},
+    {"RGB48Mode", 1, 0x10, true},
+    {"Lab48Mode", 1, 0x08, false},
+    {"CMYK64Mode", 1, 0x04, true},
+    {"DeepMultichannelMode", 1, 0x02, true},
+    {"Duotone16Mode", 1, 0x01, true},
+    {"RGB96Mode", -1, 0, false},
+    {"Gray32Mode", -1, 0, false},
+};
+
+// The mode flags: the taken modes' bits, the last two bytes zero.
+inline Bytes ModeFlags() {
+    Bytes flags(4, 0);
+    for (const ImageModeEntry& m : kImageModes)
+        if (m.taken && m.flagByte >= 0) flags[size_t(m.flagByte)] |= m.flagBit;
+    return flags;
+}
+
+inline const char* EnableExpression() {
+    return "in (PSHOP_ImageMode, GrayScaleMode, RGBMode, CMYKMode, MultichannelMode, "
+           "DuotoneMode, Gray16Mode, RGB48Mode, CMYK64Mode, DeepMultichannelMode, "
+           "Duotone16Mode)";
+}
+
 // The key hosts look up the entry point by: "wx86" for 32-bit, "8664" for 64-bit modules.
 inline const char* EntryPointKey(int moduleBits) { return moduleBits == 64 ? "8664" : "wx86"; }
 
-// The property list as it was before smart filters and big documents: its sixteen
-// properties, of the given width (32 or 64); the widths differ only in the entry
-// point's key.
-inline Bytes PropertyListBeforeBigDocuments(int moduleBits) {
+// The sixteen properties that come before smart filters and big documents, of the
+// given width (32 or 64), with the given mode flags and enable expression; the widths
+// differ only in the entry point's key.
+inline Bytes PropertyListWith(int moduleBits, const Bytes& modeFlags,
+                              const std::string& enableExpression) {
     Bytes b;
     Int16(&b, 1);
     Int32(&b, 0);
@@ -123,12 +168,11 @@ inline Bytes PropertyListBeforeBigDocuments(int moduleBits) {
     Chars(&terminology, "zembro Kestrane");
     Property(&b, "hstm", 0, Padded(terminology, 36));
 
-    Bytes modes = {0x50, 0, 0, 0};
-    Property(&b, "mode", 0, modes);
+    Property(&b, "mode", 0, modeFlags);
 
     Bytes enable;
-    Chars(&enable, "in (PSHOP_ImageMode, GrayScaleMode, RGBMode, Gray16Mode, RGB48Mode)");
-    Property(&b, "enbl", 0, Padded(enable, 72));
+    Chars(&enable, enableExpression.c_str());
+    Property(&b, "enbl", 0, Padded(enable, (enableExpression.size() + 4) / 4 * 4));
 
     Bytes cases;
     for (int filterCase = 1; filterCase <= 7; ++filterCase) {
@@ -156,6 +200,11 @@ inline Bytes PropertyListBeforeBigDocuments(int moduleBits) {
     Int32(&globalFlags, 0x00385FFC);
     Property(&b, "eGLO", 0, globalFlags);
     return b;
+}
+
+// Those sixteen with the module's mode flags and enable expression.
+inline Bytes PropertyListBeforeBigDocuments(int moduleBits) {
+    return PropertyListWith(moduleBits, ModeFlags(), EnableExpression());
 }
 
 // The two properties that follow those sixteen: smart filters, then the largest

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "expected_resources.h"
+#include "mode_checks.h"
 #include "params/script_params.h"
 #include "resource_description.h"
 #include "resource_walk.h"
@@ -64,6 +65,47 @@ TEST_P(ResourceGenerator, PropertyListMatchesTheTables) {
     const GeneratedResources r = FromDescription();
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(SameBytes(r.pipl, expected::PropertyList(GetParam().bits)));
+}
+
+// Grey, RGB and the print modes in 8 and 16 bits; no Lab, HSL, HSB, bitmap, indexed
+// or 32-bit mode.
+TEST_P(ResourceGenerator, ModeFlagsAndEnableExpressionNameExactlyTheTakenModes) {
+    const GeneratedResources r = FromDescription();
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(expected::FlagsNameTheTakenModes(r.pipl));
+    EXPECT_TRUE(expected::ExpressionNamesTheTakenModes(r.pipl));
+}
+
+// The checks themselves catch a mode too many or too few in either property.
+TEST(ModeChecks, RejectAMissingOrAnExtraMode) {
+    const expected::Bytes flags = expected::ModeFlags();
+    const std::string expression = expected::EnableExpression();
+    ASSERT_TRUE(expected::FlagsNameTheTakenModes(expected::PropertyList(32)));
+    ASSERT_TRUE(expected::ExpressionNamesTheTakenModes(expected::PropertyList(32)));
+    const struct {
+        const char* from;
+        const char* to;
+    } edits[] = {{"CMYKMode, ", "LabMode, "},     {"CMYKMode, ", ""},
+                 {", Duotone16Mode", ""},         {"RGBMode", "RGBNode"},
+                 {"RGBMode", "RGBMode, RGBMode"}, {"in (", "not in ("}};
+    for (const auto& e : edits) {
+        std::string bad = expression;
+        bad.replace(bad.find(e.from), std::strlen(e.from), e.to);
+        EXPECT_FALSE(
+            expected::ExpressionNamesTheTakenModes(expected::PropertyListWith(32, flags, bad)))
+            << bad;
+    }
+    const struct {
+        size_t byte;
+        uint8_t bit;
+    } toggles[] = {{0, 0x08}, {0, 0x80}, {1, 0x40}, {1, 0x01}, {2, 0x80}, {3, 0x01}};
+    for (const auto& t : toggles) {
+        expected::Bytes bad = flags;
+        bad[t.byte] ^= t.bit;
+        EXPECT_FALSE(
+            expected::FlagsNameTheTakenModes(expected::PropertyListWith(32, bad, expression)))
+            << t.byte << "/" << int(t.bit);
+    }
 }
 
 TEST_P(ResourceGenerator, TerminologyMatchesTheTables) {

@@ -55,6 +55,25 @@ inline Bytes PropertyData(const Bytes& pipl, uint32_t key) {
     return Bytes();
 }
 
+// The modes an enable expression "in (PSHOP_ImageMode, A, B, ...)" names, in its
+// order; empty when the expression has another form.
+inline std::vector<std::string> EnabledModeNames(const Bytes& enbl) {
+    const std::string text(enbl.begin(), enbl.end());
+    const std::string expression = text.substr(0, text.find('\0'));
+    const std::string head = "in (PSHOP_ImageMode, ";
+    if (expression.compare(0, head.size(), head) != 0 || expression.back() != ')') return {};
+    std::vector<std::string> names;
+    size_t at = head.size();
+    const size_t end = expression.size() - 1;
+    while (at < end) {
+        size_t comma = expression.find(", ", at);
+        if (comma == std::string::npos || comma > end) comma = end;
+        names.push_back(expression.substr(at, comma - at));
+        at = comma == end ? end : comma + 2;
+    }
+    return names;
+}
+
 // The list without the properties of the given keys: their records gone and the count
 // lowered by as many.
 inline Bytes PropertyListWithout(const Bytes& pipl, const std::vector<uint32_t>& keys) {

@@ -235,9 +235,14 @@ TEST_F(ModuleOnScreen, MissingAdvanceStateShowsOneWarning) {
     EXPECT_TRUE(watch.closed);
     EXPECT_TRUE(watch.warningIcon);
     EXPECT_TRUE(watch.onlyOk);
-    // The box shows the string table's Japanese line whatever the ANSI code page is.
+    // A Japanese interface shows the Japanese table's text (its Japanese line read
+    // right whatever the ANSI code page is), any other the English table's.
     RecordProperty("AnsiCodePage", int(GetACP()));
-    EXPECT_EQ(watch.text, std::wstring(kJapaneseLine) + L"\n" + kEnglishLine);
+    if (PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE) {
+        EXPECT_EQ(watch.text, std::wstring(kJapaneseLine) + L"\n" + kEnglishLine);
+    } else {
+        EXPECT_EQ(watch.text, std::wstring(kEnglishLine));
+    }
 }
 
 TEST_F(ModuleOnScreen, OfferedAdvanceStateAndAlertIdZeroShowNothing) {

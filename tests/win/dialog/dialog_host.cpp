@@ -2,6 +2,9 @@
 
 #include <string.h>
 
+#include "ui/preview_geometry.h"
+#include "ui/tone_dialog.h"
+
 DialogHost* gDialogHost = nullptr;
 
 namespace {
@@ -38,6 +41,26 @@ OSErr HOSTCALL HostAdvanceState() {
     return noErr;
 }
 
+// Whether a picture at 100 % is the unfiltered image where the pane shows it.
+bool ShowsTheUnfilteredImage(const DialogHost* host, const DisplayRecord& d) {
+    if (host->globals.zoomLevel != 1 || d.map.colBytes != 3) return false;
+    VRect visible;
+    VisibleSourceRect(&host->globals, &visible);
+    const int rows = d.map.bounds.bottom;
+    const int columns = d.map.bounds.right;
+    if (visible.top < 0 || visible.left < 0 || visible.top + rows > host->rows ||
+        visible.left + columns > host->columns) {
+        return false;
+    }
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j)
+            for (int k = 0; k < 3; ++k)
+                if (d.pixels[size_t(i) * d.map.rowBytes + j * 3 + k] !=
+                    HostSample(host, host->source, visible.top + i, visible.left + j, k))
+                    return false;
+    return true;
+}
+
 OSErr HOSTCALL HostDisplayPixels(const PSPixelMap* source, const VRect* srcRect, int32_t dstRow,
                                  int32_t dstCol, void* context) {
     DialogHost* host = gDialogHost;
@@ -54,6 +77,7 @@ OSErr HOSTCALL HostDisplayPixels(const PSPixelMap* source, const VRect* srcRect,
     bool black = true;
     for (uint8_t b : d.pixels) black = black && b == 0;
     if (black) InterlockedIncrement(&host->blackDisplays);
+    if (ShowsTheUnfilteredImage(host, d)) InterlockedIncrement(&host->unfilteredDisplays);
     if (host->displayCalls == 0) {
         host->firstDisplay = d;
         host->completionsAtFirstDisplay = host->renderCompletions;
@@ -94,6 +118,8 @@ void SetUpDialogHost(DialogHost* host, int rows, int columns) {
     host->firstDisplay = DisplayRecord();
     host->completionsAtFirstDisplay = -1;
     host->blackDisplays = 0;
+    host->unfilteredDisplays = 0;
+    ForgetToneDialogPlacement();
 
     FilterRecord& r = host->record;
     r.abortProc = HostAbort;

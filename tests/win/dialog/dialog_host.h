@@ -45,12 +45,15 @@ struct DialogHost {
     DisplayRecord firstDisplay;
     LONG completionsAtFirstDisplay;  // renders finished when the pane was first painted
     volatile LONG blackDisplays;     // paints whose every byte was 0
+    // Paints at 100 % whose picture was the unfiltered image over the visible rectangle.
+    volatile LONG unfilteredDisplays;
 };
 
 extern DialogHost* gDialogHost;
 
 // An RGB image of rows × columns (a smooth picture with every grey level), the
-// filter rectangle the whole image, default parameters, no owner window.
+// filter rectangle the whole image, default parameters, no owner window. The dialog
+// opens as from a freshly loaded module: at its template's size and 100 %.
 void SetUpDialogHost(DialogHost* host, int rows, int columns);
 
 // Sample k of pixel (r, c) in a delivered buffer.

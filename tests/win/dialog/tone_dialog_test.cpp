@@ -11,6 +11,7 @@
 
 #include "dialog_driver.h"
 #include "dialog_host.h"
+#include "dialog_texts.h"
 #include "preview_protocol/preview_busy.h"
 #include "ui/preview_geometry.h"
 #include "ui/tone_dialog.h"
@@ -73,15 +74,16 @@ TEST_F(ToneDialog, OpensWithTheStoredValuesClampedAndCancelRestoresThem) {
         EXPECT_FALSE(Checked(d, IDC_TONE_ANTIALIAS));
         EXPECT_EQ(2, host.params.antialias);
         EXPECT_EQ("100%", ItemText(d, IDC_TONE_ZOOM_LABEL));
-        // Texts set at run time, and the template's own, read as Unicode.
+        // Texts set at run time, and the template's own, read as Unicode, in the
+        // language of the interface.
+        const DialogTexts& texts = ExpectedDialogTexts();
         WCHAR caption[64] = {};
         GetWindowTextW(d.dialog, caption, 64);
         EXPECT_EQ(std::wstring(L"Kestrane 1.1.0"), caption);
-        EXPECT_EQ(std::wstring(L"\u30a2\u30f3\u30c1\u30a8\u30a4\u30ea\u30a2\u30b9"),
-                  ItemTextW(d, IDC_TONE_ANTIALIAS));
-        EXPECT_EQ(std::wstring(L"\u30aa\u30d7\u30b7\u30e7\u30f3"),
-                  ItemTextW(d, IDC_TONE_OPTIONS_GROUP));
-        EXPECT_EQ(std::wstring(L"\uff77\uff6c\uff9d\uff7e\uff99"), ItemTextW(d, IDCANCEL));
+        EXPECT_EQ(std::wstring(texts.antialias), ItemTextW(d, IDC_TONE_ANTIALIAS));
+        EXPECT_EQ(std::wstring(texts.options), ItemTextW(d, IDC_TONE_OPTIONS_GROUP));
+        EXPECT_EQ(std::wstring(texts.ok), ItemTextW(d, IDOK));
+        EXPECT_EQ(std::wstring(texts.cancel), ItemTextW(d, IDCANCEL));
         // The first filtered preview followed the unfiltered one on its own.
         EXPECT_EQ(1, host.renderCompletions);
         EXPECT_EQ(1, host.advanceCalls);
@@ -211,10 +213,11 @@ TEST_F(ToneDialog, CheckBoxTogglesAntialiasFromAStoredTwo) {
 TEST_F(ToneDialog, ZoomButtonsStepTheLabelAndStopAtTwelveHundredPercent) {
     const char* const zoomInLabels[] = {"200%", "300%", "400%",  "500%",  "600%", "700%",
                                         "800%", "900%", "1000%", "1100%", "1200%"};
-    // From 1200 % back out past 100 % to level 10.
+    // From 1200 % back out past 100 %; below it "-" climbs the levels 2, 3, 4, 6, 8, 12,
+    // 16, 24, 32 and 48.
     const char* const zoomOutLabels[] = {
-        "1100%", "1000%", "900%", "800%", "700%", "600%", "500%", "400%", "300%", "200%",
-        "100%",  "50%",   "33%",  "25%",  "20%",  "17%",  "14%",  "13%",  "11%",  "10%"};
+        "1100%", "1000%", "900%", "800%", "700%", "600%", "500%", "400%", "300%", "200%", "100%",
+        "50%",   "33%",   "25%",  "17%",  "13%",  "8%",   "6%",   "4%",   "3%",   "2%"};
     const DialogOutcome outcome = Run([&](Driver& d) {
         LONG renders = host.renderCompletions;
         for (const char* label : zoomInLabels) {
@@ -232,7 +235,11 @@ TEST_F(ToneDialog, ZoomButtonsStepTheLabelAndStopAtTwelveHundredPercent) {
             EXPECT_EQ(label, ItemText(d, IDC_TONE_ZOOM_LABEL));
             EXPECT_EQ(++renders, host.renderCompletions) << label;
         }
-        EXPECT_EQ(10, host.globals.zoomLevel);
+        EXPECT_EQ(48, host.globals.zoomLevel);
+        // "+" climbs back down the same levels.
+        Click(d, IDC_TONE_ZOOM_IN);
+        EXPECT_EQ("3%", ItemText(d, IDC_TONE_ZOOM_LABEL));
+        EXPECT_EQ(32, host.globals.zoomLevel);
         Click(d, IDOK);
     });
     EXPECT_TRUE(outcome.answer);
@@ -420,14 +427,15 @@ TEST_F(ToneDialog, EveryValueOfEachRangeShowsInFullInItsBox) {
         {IDC_TONE_XPOS_EDIT, -1000, 1000},
         {IDC_TONE_YPOS_EDIT, -1000, 1000},
     };
+    const DialogTexts& texts = ExpectedDialogTexts();
     const struct {
         int label;
         const char* text;
     } labels[] = {
-        {IDC_TONE_COARSENESS_LABEL, "Coars"},
-        {IDC_TONE_SCALE_LABEL, "Scale"},
-        {IDC_TONE_XPOS_LABEL, "XPos"},
-        {IDC_TONE_YPOS_LABEL, "YPos"},
+        {IDC_TONE_COARSENESS_LABEL, texts.coarsenessLabel},
+        {IDC_TONE_SCALE_LABEL, texts.scaleLabel},
+        {IDC_TONE_XPOS_LABEL, texts.xOffsetLabel},
+        {IDC_TONE_YPOS_LABEL, texts.yOffsetLabel},
     };
     const DialogOutcome outcome = Run([&](Driver& d) {
         for (const auto& r : ranges) {

@@ -9,12 +9,14 @@
 
 #include "expected_resources.h"
 #include "host/host_interface.h"
+#include "mode_checks.h"
 #include "module_width.h"
 #include "resource_walk.h"
 
 namespace {
 
-const WORD kJapanese = MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT);  // 1041
+const WORD kJapanese = MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT);   // 1041
+const WORD kEnglish = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);  // 1033
 
 class ModuleResources : public ::testing::Test {
 protected:
@@ -31,12 +33,28 @@ protected:
     }
     void SetUp() override { ASSERT_NE(module, nullptr); }
 
-    static std::vector<uint8_t> Resource(const char* type, const char* name) {
-        HRSRC found = FindResourceExA(module, type, name, kJapanese);
+    static std::vector<uint8_t> Resource(const char* type, const char* name,
+                                         WORD language = kJapanese) {
+        HRSRC found = FindResourceExA(module, type, name, language);
         if (!found) return {};
         HGLOBAL loaded = LoadResource(module, found);
         const uint8_t* data = static_cast<const uint8_t*>(LockResource(loaded));
         return std::vector<uint8_t>(data, data + SizeofResource(module, found));
+    }
+
+    // String id of the table of that language: sixteen counted strings a block.
+    static std::wstring TableString(int id, WORD language) {
+        const std::vector<uint8_t> block = Resource(MAKEINTRESOURCEA(6),
+                                                    MAKEINTRESOURCEA(id / 16 + 1), language);
+        size_t at = 0;
+        for (int i = 0; i < id % 16 && at + 1 < block.size(); ++i)
+            at += 2 + 2 * size_t(block[at] | block[at + 1] << 8);
+        if (at + 1 >= block.size()) return L"<missing>";
+        const size_t length = block[at] | block[at + 1] << 8;
+        std::wstring text;
+        for (size_t k = 0; k < length; ++k)
+            text += wchar_t(block.at(at + 2 + 2 * k) | block.at(at + 3 + 2 * k) << 8);
+        return text;
     }
 
     static HMODULE module;
@@ -48,6 +66,12 @@ std::string ModuleResources::modulePath;
 
 TEST_F(ModuleResources, PropertyListHasTheExpectedBytes) {
     EXPECT_EQ(Resource("PIPL", MAKEINTRESOURCEA(16000)), expected::PropertyList(ModuleBits()));
+}
+
+TEST_F(ModuleResources, ModeFlagsAndEnableExpressionNameExactlyTheTakenModes) {
+    const std::vector<uint8_t> pipl = Resource("PIPL", MAKEINTRESOURCEA(16000));
+    EXPECT_TRUE(expected::FlagsNameTheTakenModes(pipl));
+    EXPECT_TRUE(expected::ExpressionNamesTheTakenModes(pipl));
 }
 
 // The module found by a host that knows neither smart filters nor big documents: with
@@ -152,15 +176,18 @@ TEST_F(VersionBlock, TranslationIsJapaneseUnicode) {
 TEST_F(ModuleResources, StringTableHoldsTheWarningTexts) {
     // Strings live in blocks of sixteen; block n + 1 holds ids 16n to 16n + 15.
     EXPECT_FALSE(Resource(MAKEINTRESOURCEA(6), MAKEINTRESOURCEA(16992 / 16 + 1)).empty());
-    wchar_t text[256] = {};
-    ASSERT_GT(LoadStringW(module, 16992, text, 256), 0);
-    EXPECT_EQ(std::wstring(text),
+    EXPECT_EQ(TableString(16992, kJapanese),
               L"このホストは advanceState に対応していません (フィルタインターフェース ^1 "
               L"以降が必要です)。\nThis host lacks advanceState (filter interface ^1 or "
               L"later is required).");
-    ASSERT_GT(LoadStringW(module, 16990, text, 256), 0);
-    EXPECT_EQ(std::wstring(text),
+    EXPECT_EQ(TableString(16990, kJapanese),
               L"Kestrane: ホストの機能が足りません / The host lacks a required feature");
+}
+
+TEST_F(ModuleResources, StringTableHasTheWarningTextsInEnglish) {
+    EXPECT_EQ(TableString(16992, kEnglish),
+              L"This host lacks advanceState (filter interface ^1 or later is required).");
+    EXPECT_EQ(TableString(16990, kEnglish), L"Kestrane: The host lacks a required feature");
 }
 
 // ---- dialog templates ----------------------------------------------------------
@@ -272,6 +299,58 @@ TEST_F(ModuleResources, ParameterDialogTemplate) {
         const uint16_t extra = r.Word();
         r.at += extra;
     }
+}
+
+// The English template: the same controls, styles and tab order, English texts.
+TEST_F(ModuleResources, ParameterDialogTemplateInEnglish) {
+    const std::vector<uint8_t> bytes = Resource(MAKEINTRESOURCEA(5), MAKEINTRESOURCEA(102),
+                                                kEnglish);
+    ASSERT_FALSE(bytes.empty());
+    TemplateReader r{bytes, 0};
+    EXPECT_EQ(r.Dword(), DWORD(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT));
+    EXPECT_EQ(r.Dword(), 0u);
+    const uint16_t count = r.Word();
+    ASSERT_EQ(count, sizeof kParameterDialog / sizeof kParameterDialog[0]);
+    r.at += 8;  // position and size
+    EXPECT_EQ(r.NameOrOrdinal(), L"");
+    EXPECT_EQ(r.NameOrOrdinal(), L"");
+    EXPECT_EQ(r.Text(), L"Kestrane");
+    EXPECT_EQ(r.Word(), 8);
+    EXPECT_EQ(r.Text(), L"MS Shell Dlg");
+    const struct {
+        uint16_t id;
+        const wchar_t* text;
+    } english[] = {
+        {1, L"OK"},          {2, L"Cancel"},      {1009, L"Options"},    {1010, L"Scale"},
+        {1013, L"X offset"}, {1016, L"Y offset"}, {1021, L"Coarseness"}, {1022, L"Antialias"}};
+    for (const ExpectedControl& c : kParameterDialog) {
+        SCOPED_TRACE(c.id);
+        r.AlignDword();
+        EXPECT_EQ(r.Dword(), c.style);
+        EXPECT_EQ(r.Dword(), 0u);
+        r.at += 8;
+        EXPECT_EQ(r.Word(), c.id);
+        EXPECT_EQ(Lowered(r.NameOrOrdinal()), Lowered(c.windowClass));
+        std::wstring text = c.text;
+        for (const auto& e : english)
+            if (e.id == c.id) text = e.text;
+        EXPECT_EQ(r.NameOrOrdinal(), text);
+        const uint16_t extra = r.Word();
+        r.at += extra;
+    }
+}
+
+TEST_F(ModuleResources, AboutBoxTemplateInEnglish) {
+    const std::vector<uint8_t> bytes = Resource(MAKEINTRESOURCEA(5), MAKEINTRESOURCEA(101),
+                                                kEnglish);
+    ASSERT_FALSE(bytes.empty());
+    TemplateReader r{bytes, 0};
+    EXPECT_EQ(r.Word(), 1);
+    EXPECT_EQ(r.Word(), 0xFFFF);
+    r.Dword();
+    EXPECT_EQ(r.Dword(), 0u);
+    EXPECT_EQ(r.Dword(), DWORD(WS_POPUP | DS_MODALFRAME | DS_SETFONT));
+    EXPECT_EQ(r.Word(), 1);
 }
 
 TEST_F(ModuleResources, AboutBoxTemplate) {
