@@ -2,10 +2,10 @@
 
 bool PlanBands(int32_t width, int32_t height, int thresholdedPlanes, bool antialias,
                BandPlan* plan) {
-    if (width <= 0 || height <= 0 || width > 0x10000 || height > 0x10000) return false;
+    if (width <= 0 || height <= 0 || width > kMaxPassSide || height > kMaxPassSide) return false;
     if (thresholdedPlanes < 0 || thresholdedPlanes > 8) return false;
-    // Below 2^16 x 2^16 x 8 = 2^35: exact in 64 bits, and only a 32-bit size_t can be
-    // too small for it.
+    // At most 300,000^2 x 8, below 2^40: exact in 64 bits, and only a 32-bit size_t can
+    // be too small for it.
     const uint64_t levelBytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) *
                                 static_cast<uint64_t>(thresholdedPlanes);
     if (levelBytes > SIZE_MAX) return false;

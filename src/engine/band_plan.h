@@ -23,8 +23,12 @@ struct BandPlan {
 // address space to supply, large enough to keep their number low.
 enum : size_t { kLevelBandBytes = size_t(1) << 22 };
 
-// False when the rectangle (width and height positive, each at most 2^16) needs more
-// level bytes than size_t can count; nothing is then to be allocated.
+// The longest side a pass takes: the largest document a host's large document format
+// holds, which the property list announces.
+enum : int32_t { kMaxPassSide = 300000 };
+
+// False when the rectangle (width and height positive, each at most kMaxPassSide) needs
+// more level bytes than size_t can count; nothing is then to be allocated.
 bool PlanBands(int32_t width, int32_t height, int thresholdedPlanes, bool antialias,
                BandPlan* plan);
 

@@ -223,6 +223,14 @@ static int RenderPlaneCount(int32_t planes) {
                                      : static_cast<int>(kMaxRenderPlanes);
 }
 
+// The check points count the work in 32 bits, as the host's progress does: planes + 1
+// rows of every image row. A host's plane count is 16-bit, the height up to
+// kMaxPassSide, so only an absurd plane count on a tall rectangle cannot be counted.
+static bool ProgressTotalFits(int32_t planes, int32_t height) {
+    const int64_t total = (static_cast<int64_t>(planes) + 1) * height;
+    return total <= INT32_MAX && total >= INT32_MIN;
+}
+
 static int ThresholdedPlaneCount(const PixelView& view, int planeCount) {
     if (view.thresholdedPlanes < 0) return 0;
     return view.thresholdedPlanes < planeCount ? static_cast<int>(view.thresholdedPlanes)
@@ -266,8 +274,7 @@ static TonePassResult RunWithStorage(const PixelView& view, const ToneField& fie
     pass.grid.yo = field.yOffset;
     pass.grid.step = field.step;
     pass.grid.columns = static_cast<int32_t>(plan.mapColumns);
-    // planes and height fit in 16 bits each in a host's record, so this fits in 32 bits.
-    pass.total = (view.planes + 1) * plan.height;
+    pass.total = (view.planes + 1) * plan.height;  // ProgressTotalFits has checked it
     SetUpColumns(pass.grid, &storage->columns);
     pass.kernel = SelectedNoiseKernel(options.kernelCeiling);
     InitSampleScale(view.bytesPerSample, pass.kernel, &pass.scale);
@@ -285,7 +292,8 @@ TonePassResult RunTonePass(const PixelView& view, const ToneField& field,
 
     const int thresholdedPlanes = ThresholdedPlaneCount(view, RenderPlaneCount(view.planes));
     BandPlan plan;
-    if (!PlanBands(width, height, thresholdedPlanes, field.antialias, &plan))
+    if (!PlanBands(width, height, thresholdedPlanes, field.antialias, &plan) ||
+        !ProgressTotalFits(view.planes, height))
         return kTonePassOutOfMemory;
     const int32_t members = PassMemberCount(plan, options.members);
 

@@ -43,7 +43,11 @@ TEST(BandPlan, RefusesWhatCannotBeCountedOrIsNoRectangle) {
     EXPECT_FALSE(PlanBands(0, 5, 1, false, &plan));
     EXPECT_FALSE(PlanBands(5, 0, 1, false, &plan));
     EXPECT_FALSE(PlanBands(-3, 5, 1, true, &plan));
-    EXPECT_FALSE(PlanBands(0x10001, 5, 1, true, &plan));
+    EXPECT_FALSE(PlanBands(kMaxPassSide + 1, 5, 1, true, &plan));
+    EXPECT_FALSE(PlanBands(5, kMaxPassSide + 1, 1, true, &plan));
+    // The largest document the property list announces, 300,000 a side, is planned.
+    EXPECT_TRUE(PlanBands(kMaxPassSide, 4, 3, true, &plan));
+    EXPECT_TRUE(PlanBands(4, kMaxPassSide, 3, true, &plan));
     EXPECT_FALSE(PlanBands(5, 5, 9, true, &plan));
     // 2^16 x 2^16 x 8 bytes: more than a 32-bit size_t counts.
     EXPECT_EQ(PlanBands(0x10000, 0x10000, 8, true, &plan), sizeof(size_t) == 8);

@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include "engine/band_plan.h"
 #include "engine/noise.h"
 #include "memory/block_heap.h"
 #include "preview_protocol/poll_preview_cancel.h"
@@ -25,7 +26,7 @@ bool ReferenceStorageBytes(int32_t width, int32_t height, int planeCount, bool a
     const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
     const uint64_t planes = pixels * static_cast<uint64_t>(planeCount) * sizeof(float);
     const uint64_t map = pixels * (antialias ? 4u : 1u) * sizeof(float);
-    if (width <= 0 || height <= 0 || width > 0x10000 || height > 0x10000) return false;
+    if (width <= 0 || height <= 0 || width > kMaxPassSide || height > kMaxPassSide) return false;
     if (planes > kLargestBlock || map > kLargestBlock) return false;
     *planeBytes = static_cast<size_t>(planes);
     *mapBytes = static_cast<size_t>(map);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/band_plan.h"
 #include "engine/noise.h"
 #include "engine/tone_pass.h"
 #include "engine/work_crew.h"
@@ -238,6 +239,45 @@ TEST(TonePass, EmptyRectangleIsFinishedWithoutACheckPoint) {
         EXPECT_TRUE(log.calls.empty());
         EXPECT_EQ(picture.output, std::vector<uint8_t>(picture.output.size(), 0xA5));
     }
+}
+
+// Strips as long as the largest document the property list announces reach past
+// 2^16 on a side: the pass renders them as the reference pass does, and refuses a side
+// longer than that.
+TEST(TonePass, RendersStripsUpToTheLargestAnnouncedSide) {
+    const struct {
+        PictureShape shape;
+        bool antialias;
+    } cases[] = {{{2, 100000, 1, 1}, true},
+                 {{70000, 2, 3, 1}, false},
+                 {{1, kMaxPassSide, 1, 2}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.shape.rows) + "x" + std::to_string(c.shape.columns));
+        TestPicture picture = MakeTestPicture(c.shape);
+        FillRamp(&picture);
+        TestPicture reference = picture;
+        const ToneField field = DefaultField(c.antialias);
+        const ToneCheckPoint none = {nullptr, nullptr};
+        ASSERT_EQ(RunTonePass(WholeViewOf(&picture), field, none, MembersOption(4)),
+                  kTonePassFinished);
+        ASSERT_EQ(ReferenceTonePass(WholeViewOf(&reference), field, none), kTonePassFinished);
+        EXPECT_TRUE(picture.output == reference.output);
+    }
+    TestPicture tooLong = MakeTestPicture({1, 4, 1, 1});
+    PixelView view = WholeViewOf(&tooLong);
+    view.rect.right = kMaxPassSide + 1;  // never read: refused before anything is taken
+    EXPECT_EQ(RunUnwatched(view, DefaultField()), kTonePassOutOfMemory);
+}
+
+// Progress counts in 32 bits: a plane count whose total cannot be counted on a tall
+// rectangle is refused, not wrapped.
+TEST(TonePass, ATotalBeyond32BitsIsRefused) {
+    TestPicture picture = MakeTestPicture({1, 1, 1, 1});
+    PixelView view = WholeViewOf(&picture);
+    view.planes = 32767;
+    view.thresholdedPlanes = 1;
+    view.rect.bottom = 200000;  // never read: refused before anything is taken
+    EXPECT_EQ(RunUnwatched(view, DefaultField()), kTonePassOutOfMemory);
 }
 
 // Output plane 0 of a constant grey picture, so the pattern is the threshold field.

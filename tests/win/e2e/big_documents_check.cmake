@@ -108,7 +108,9 @@ set(big_cases
     "wide-whole|wide8|-40 3 17 -250 1|-"
     "tall-whole|tall8|0 1 0 0 0|-"
     "wide-past-32767|wide8|-73 3 250 -411 0|10,30000,50,40000"
-    "tall-past-32767|tall8|-90 2 13 0 1|30000,5,40000,60")
+    "tall-past-32767|tall8|-90 2 13 0 1|30000,5,40000,60"
+    "strip-past-65536|strip8|-20 2 5 7 1|-"
+    "strip-selection-past-65536|strip8|35 4 -9 0 0|1,60000,4,119000")
 foreach(case ${big_cases})
     string(REPLACE "|" ";" fields "${case}")
     list(GET fields 0 name)

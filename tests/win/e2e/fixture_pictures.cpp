@@ -33,6 +33,8 @@ const Picture kBigPictures[] = {
     {"wide8", 64, 40000, 3, false, 1},
     {"tall8", 40000, 64, 3, false, 1},
     {"below8", 16, 29000, 3, false, 1},
+    // Past 2^16 on a side, towards the largest document the property list announces.
+    {"strip8", 4, 120000, 1, false, 1},
 };
 
 uint32_t RampSample(int row, int column, int plane, uint32_t full) {
