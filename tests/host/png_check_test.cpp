@@ -180,6 +180,20 @@ TEST_P(DamagedPng, IsRefusedWithItsReason) {
     EXPECT_NE(reason.find(GetParam().reason), std::string::npos) << reason;
 }
 
+// Decoding inflates the data once, with the build's fastest inflater: the reasons are
+// the same, and nothing of the picture is kept.
+TEST_P(DamagedPng, DecodingGivesTheSameReason) {
+    Bytes png = MakePng(7, 5, Compressed(ScanLines(7, 5)));
+    GetParam().damage(&png);
+    HostImage image;
+    std::string error;
+    EXPECT_FALSE(DecodePngBytes(png.data(), png.size(), "made.png", false, kNoMemoryLimit,
+                                &image, &error));
+    EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
+    EXPECT_EQ(error.find("made.png "), 0u) << error;
+    EXPECT_TRUE(image.pixels.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedPng,
     ::testing::Values(

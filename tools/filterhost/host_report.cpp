@@ -63,3 +63,16 @@ std::string HostReportText(int exitCode, const std::string& message, const RunOu
     }
     return text;
 }
+
+std::string HostPhaseLines(double readMs, double writeMs) {
+    std::string text;
+    const double ms[] = {readMs, writeMs};
+    const char* names[] = {"read_ms", "write_ms"};
+    for (int i = 0; i < 2; ++i) {
+        if (ms[i] < 0) continue;
+        char value[32];
+        snprintf(value, sizeof value, "%.3f", ms[i]);
+        Line(&text, names[i], value);
+    }
+    return text;
+}

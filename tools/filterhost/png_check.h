@@ -6,6 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <string>
+#include <vector>
 
 // The signature and the IHDR chunk: the smallest file that says what it holds.
 constexpr size_t kPngHeaderBytes = 8 + 25;
@@ -46,8 +47,30 @@ bool CheckPngSize(const PngHeader& header, uint64_t fileSize, uint64_t budget,
                   std::string* error);
 
 // The chunks of the whole file after the header: each one complete, an IDAT before
-// the IEND that ends the file. transparencyChunk tells whether a tRNS chunk is there.
+// the IEND that ends the file, and the image data inflated to check its stream, its
+// Adler-32 and its length. transparencyChunk tells whether a tRNS chunk is there.
 bool CheckPngChunks(const uint8_t* data, size_t size, const PngHeader& header,
                     bool* transparencyChunk, std::string* error);
+
+// Where one IDAT chunk's data lies in the file.
+struct PngDataPart {
+    size_t offset = 0;
+    uint32_t length = 0;
+};
+
+// What CheckPngChunks checks before the image data's stream: every chunk complete and
+// its CRC right, an IDAT before the IEND. The IDAT chunks' data in file order.
+bool WalkPngChunks(const uint8_t* data, size_t size, std::vector<PngDataPart>* imageData,
+                   bool* transparencyChunk, std::string* error);
+
+// Bytes the image data inflates to: the filtered scan lines (a filter byte a row),
+// Adam7's seven passes when interlaced.
+uint64_t FilteredImageBytes(const PngHeader& header);
+
+// Inflates the image data with zlib, checking its stream, its Adler-32 and that it
+// holds exactly FilteredImageBytes. With picture (that many bytes) the scan lines go
+// there; without, through a small scratch buffer, only to be checked.
+bool InflatePngData(const uint8_t* data, const std::vector<PngDataPart>& imageData,
+                    const PngHeader& header, uint8_t* picture, std::string* error);
 
 #endif

@@ -19,7 +19,11 @@ void StartAlertWatcherIfAsked(const HostOptions& options) {
 
 RunOutcome RunPlugin(const LoadedPlugin& plugin, const HostOptions& options,
                      const RunInputs& inputs, HostSession* session, PluginKeep* keep) {
-    void* owner = CreateOwnerWindow(options.dialog);
+    // Only a run that shows the dialog gets an owner window: the first window of a
+    // process is what starts Wine's desktop process, which costs a silent run about
+    // 0.2 s. Without one the plug-in's platform data holds no window, as a host without
+    // a document window gives it.
+    void* owner = options.dialog ? CreateOwnerWindow(true) : nullptr;
     const RunOutcome outcome = RunFilter(plugin.entry, options, inputs.image, inputs.mask,
                                          inputs.descriptor, owner, session, keep);
     DestroyOwnerWindow(owner);
