@@ -6,7 +6,8 @@
 # dialog's later previews at 12 and 48 megapixels, fresh passes against passes through a
 # kept workspace, medians), the render pass's peak working memory for 12 and 48
 # megapixels, and the dialog preview's latency and update rate after a change at 24 and
-# 48 megapixels (100 % and Fit, preview_latency). Windows: the same
+# 48 megapixels (100 % and Fit, preview_latency: one workspace kept across changes, as the
+# dialog keeps it, with the pass and the pane's pixels timed apart). Windows: the same
 # speed table and memory figures inside i686 and x64 executables under Wine, for each
 # Windows build (build/win32, build/win64) that has been made. End to end: whole runs
 # of the 32-bit filterhost paired with ImageMagick's random threshold on the same

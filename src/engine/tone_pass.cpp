@@ -1,10 +1,7 @@
 #include "engine/tone_pass.h"
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
-
 #include "engine/band_plan.h"
+#include "engine/float_control.h"
 #include "engine/level_transfer.h"
 #include "engine/render_storage.h"
 #include "engine/tone_workspace.h"
@@ -66,24 +63,6 @@ struct PassLayout {
     WorkCrew* crew;
     uint32_t floatControl;  // the host thread's, for every helper
 };
-
-// The host's thread may run with its own rounding or denormal modes; every helper
-// computes under the same ones, so that no row depends on which thread took it.
-static uint32_t FloatControlOfThisThread(void) {
-#if defined(__SSE__)
-    return _mm_getcsr();
-#else
-    return 0;
-#endif
-}
-
-static void AdoptFloatControl(uint32_t control) {
-#if defined(__SSE__)
-    if (_mm_getcsr() != control) _mm_setcsr(control);
-#else
-    (void)control;
-#endif
-}
 
 // Rows first to end - 1, taken one at a time (or a few) by whichever member is free.
 struct RowRound {

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "engine/float_control.h"
+
 void OpenToneWorkspace(ToneWorkspace* workspace) { memset(workspace, 0, sizeof *workspace); }
 
 void ReleaseToneWorkspace(ToneWorkspace* workspace) {
@@ -26,4 +28,37 @@ bool FitWorkspaceCrew(int32_t helpers, ToneWorkspace* workspace) {
     if (!StartWorkCrew(helpers, &workspace->crew)) return false;
     workspace->helpersAsked = helpers;
     return true;
+}
+
+namespace {
+
+// The parts not yet taken, shared by the members; each takes the next when it is free.
+struct PartRound {
+    CrewTask task;
+    void* context;
+    int32_t parts;
+    int32_t next;
+    uint32_t floatControl;  // the calling thread's
+};
+
+void RunParts(void* context, int32_t member) {
+    PartRound* round = static_cast<PartRound*>(context);
+    if (member != 0) AdoptFloatControl(round->floatControl);
+    for (int32_t p = __atomic_fetch_add(&round->next, 1, __ATOMIC_RELAXED); p < round->parts;
+         p = __atomic_fetch_add(&round->next, 1, __ATOMIC_RELAXED))
+        round->task(round->context, p);
+}
+
+}  // namespace
+
+void RunOnWorkspace(ToneWorkspace* workspace, CrewTask task, void* context, int32_t parts) {
+    if (!workspace || parts <= 1) {
+        for (int32_t p = 0; p < parts; p++) task(context, p);
+        return;
+    }
+    const int32_t usable = UsableProcessorCount();
+    // A crew that cannot start leaves no helper: RunOnCrew then runs the caller alone.
+    FitWorkspaceCrew((parts < usable ? parts : usable) - 1, workspace);
+    PartRound round = {task, context, parts, 0, FloatControlOfThisThread()};
+    RunOnCrew(&workspace->crew, RunParts, &round);
 }

@@ -36,4 +36,13 @@ void ReleaseToneWorkspace(ToneWorkspace* workspace);
 bool FitWorkspaceStorage(const BandPlan& plan, int32_t members, ToneWorkspace* workspace);
 bool FitWorkspaceCrew(int32_t helpers, ToneWorkspace* workspace);
 
+// Work of the caller's between passes (the preview's box averaging): task(context, p)
+// runs once for every part p in [0, parts), on the workspace's helpers and the calling
+// thread, each helper under the calling thread's floating-point modes; returns when all
+// have ended. The crew is started (up to one member per usable processor, no more than
+// parts) if it is smaller. Without a workspace, or when no helper can be had, the
+// calling thread runs every part itself. A task only computes: it calls nothing of the
+// host's, since it runs off the calling thread.
+void RunOnWorkspace(ToneWorkspace* workspace, CrewTask task, void* context, int32_t parts);
+
 #endif

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "engine/tone_workspace.h"
+#include "engine/work_crew.h"
 #include "host/record_geometry.h"
 #include "memory/block_heap.h"
 #include "preview_protocol/poll_preview_cancel.h"
@@ -155,94 +157,154 @@ inline void BoxOf(int first, int index, int n, int extent, int* begin, int* end)
     if (*end > extent) *end = extent;
 }
 
-// 8-bit samples shown as they are (no selection mask, no transparency): the common
-// case, summed straight from the host's rows.
-inline bool PlainSamples(const PixelRule& rule) {
-    return rule.bps == 1 && !rule.haveMask && !rule.transparency;
+// The sums of one image column over the rows of a box: stride values per column, the
+// colour samples (and the transparency and mask bytes when they vary) as the pane
+// shows them.
+struct ColumnSums {
+    uint32_t* values;
+    int stride;
+    int span;  // columns from the first one the pane shows
+};
+
+// Samples that need no blend and no transparency: the colours are the samples' bytes
+// (8-bit) or their pane bytes (16-bit), one per sample in the host's order, and every
+// mask byte is 1.
+inline bool UnblendedSamples(const PixelRule& rule) {
+    return !rule.haveMask && !rule.transparency;
 }
 
-void SumPlainRows(const PixelRule& rule, const PanePlacement& at, int n, int rowBegin,
-                  int rowEnd, uint32_t* sum, int sums) {
-    const int planes = rule.planes;
-    const int pixelBytes = rule.hostPixelBytes;
+void AddRow8(const uint8_t* __restrict row, int samples, uint32_t* __restrict sums) {
+    for (int x = 0; x < samples; ++x) sums[x] += row[x];
+}
+
+void AddRow16(const uint8_t* __restrict row, int samples, uint32_t* __restrict sums) {
+    for (int x = 0; x < samples; ++x) sums[x] += PreviewByteOf16(Read16(row + 2 * x));
+}
+
+// Every byte the pane shows for image row r, column by column, from the first column
+// the pane shows: the rule of one pixel at 100 %.
+void AddShownRow(const PixelRule& rule, int r, int first, const ColumnSums& column) {
+    uint8_t one[16];
+    uint32_t* s = column.values;
+    for (int c = first; c < first + column.span; ++c, s += column.stride) {
+        ShownPixel(rule, r, c, one, one + column.stride - 1);
+        for (int k = 0; k < column.stride; ++k) s[k] += one[k];
+    }
+}
+
+void SumColumns(const PixelRule& rule, int first, int rowBegin, int rowEnd,
+                const ColumnSums& column) {
+    memset(column.values, 0, size_t(column.span) * size_t(column.stride) * sizeof(uint32_t));
+    const int samples = column.span * column.stride;
     for (int r = rowBegin; r < rowEnd; ++r) {
-        const uint8_t* row = rule.src.shown + intptr_t(r) * rule.src.shownRowBytes;
-        for (int j = 0; j < at.horizontal.count; ++j) {
-            int columnBegin, columnEnd;
-            BoxOf(at.horizontal.first, j, n, rule.columns, &columnBegin, &columnEnd);
-            uint32_t* s = sum + intptr_t(j) * sums;
-            const uint8_t* px = row + intptr_t(columnBegin) * pixelBytes;
-            const uint8_t* end = row + intptr_t(columnEnd) * pixelBytes;
-            if (planes == 3) {
-                uint32_t a = 0, b = 0, c = 0;
-                for (; px < end; px += 3) {
-                    a += px[0];
-                    b += px[1];
-                    c += px[2];
-                }
-                s[0] += a;
-                s[1] += b;
-                s[2] += c;
-            } else {
-                for (; px < end; px += pixelBytes)
-                    for (int k = 0; k < planes; ++k) s[k] += px[k];
-            }
-            s[planes] += uint32_t(columnEnd - columnBegin);  // mask byte 1 for each
+        if (!UnblendedSamples(rule)) {
+            AddShownRow(rule, r, first, column);
+            continue;
+        }
+        const uint8_t* row = rule.src.shown + intptr_t(r) * rule.src.shownRowBytes +
+                             intptr_t(first) * rule.hostPixelBytes;
+        if (rule.bps == 1) {
+            AddRow8(row, samples, column.values);
+        } else {
+            AddRow16(row, samples, column.values);
         }
     }
+}
+
+// One pane row below 100 %: the column sums of its rows, then each pane pixel's box
+// of them.
+void AveragePaneRow(FilterGlobals* globals, const PixelRule& rule, const PanePlacement& at,
+                    int n, int rows, int i, const ColumnSums& column) {
+    int rowBegin, rowEnd;
+    BoxOf(at.vertical.first, i, n, rows, &rowBegin, &rowEnd);
+    SumColumns(rule, at.horizontal.first, rowBegin, rowEnd, column);
+    const int paneRow = at.vertical.offset + i;
+    uint8_t* pixelOut = globals->previewPixels +
+                        (intptr_t(paneRow) * at.paneW + at.horizontal.offset) * at.pixelBytes;
+    uint8_t* maskOut = globals->previewMask + intptr_t(paneRow) * at.paneW +
+                       at.horizontal.offset;
+    const bool maskVaries = column.stride > at.pixelBytes;
+    uint32_t s[16];
+    for (int j = 0; j < at.horizontal.count; ++j) {
+        int columnBegin, columnEnd;
+        BoxOf(at.horizontal.first, j, n, rule.columns, &columnBegin, &columnEnd);
+        // As the box sizes are written: an empty box has a count that BoxMean turns to 0.
+        const uint32_t count = uint32_t(rowEnd - rowBegin) * uint32_t(columnEnd - columnBegin);
+        for (int k = 0; k < column.stride; ++k) s[k] = 0;
+        for (int c = columnBegin; c < columnEnd; ++c) {
+            const uint32_t* v = column.values +
+                                intptr_t(c - at.horizontal.first) * column.stride;
+            for (int k = 0; k < column.stride; ++k) s[k] += v[k];
+        }
+        for (int k = 0; k < at.pixelBytes; ++k) pixelOut[k] = BoxMean(s[k], count);
+        // Without a mask every byte is 1: the sum is the count.
+        *maskOut = BoxMean(maskVaries ? s[at.pixelBytes] : count, count);
+        pixelOut += at.pixelBytes;
+        ++maskOut;
+    }
+}
+
+// The pane rows below 100 %, cut into parts that the workspace's helpers share; each
+// part has its own column sums.
+struct BoxAveraging {
+    FilterGlobals* globals;
+    const PixelRule* rule;
+    const PanePlacement* at;
+    int n;
+    int rows;
+    int parts;
+    ColumnSums column;  // of part 0; part p's values lie p blocks further
+    size_t valuesPerPart;
+};
+
+void AveragePart(void* context, int32_t part) {
+    const BoxAveraging& job = *static_cast<const BoxAveraging*>(context);
+    ColumnSums column = job.column;
+    column.values += size_t(part) * job.valuesPerPart;
+    const int paneRows = job.at->vertical.count;
+    const int begin = int(int64_t(paneRows) * part / job.parts);
+    const int end = int(int64_t(paneRows) * (part + 1) / job.parts);
+    for (int i = begin; i < end; ++i)
+        AveragePaneRow(job.globals, *job.rule, *job.at, job.n, job.rows, i, column);
+}
+
+enum : int64_t { kSamplesPerPart = int64_t(1) << 16 };
+
+// Enough parts that every member of the crew has work and the fast ones take more, few
+// enough that a small picture stays on the calling thread.
+int BoxParts(const PanePlacement& at, int64_t samplesPerPaneRow) {
+    const int64_t wanted = 1 + samplesPerPaneRow * at.vertical.count / kSamplesPerPart;
+    int64_t parts = int64_t(UsableProcessorCount()) * 2;
+    if (wanted < parts) parts = wanted;
+    if (at.vertical.count < parts) parts = at.vertical.count;
+    return parts < 1 ? 1 : int(parts);
 }
 
 // Below 100 %: each pane pixel shows the average of the n × n image pixels it covers,
 // rounded half up, as an editor's zoomed-out view does.
 void FillBoxAveraged(FilterGlobals* globals, const PixelRule& rule, const PanePlacement& at,
                      int n, int rows) {
-    const int sums = at.pixelBytes + 1;  // the mask byte is averaged too
-    const size_t sumBytes = PreviewBufferSize(at.horizontal.count, sums, sizeof(uint32_t));
-    uint32_t* sum = static_cast<uint32_t*>(AllocateBlock(sumBytes));
-    if (!sum) return;  // the pane keeps black rather than half a picture
-    uint8_t one[16];
-    if (sums > int(sizeof one)) {
-        ReleaseBlock(sum);
-        return;
-    }
-    for (int i = 0; i < at.vertical.count; ++i) {
-        int rowBegin, rowEnd;
-        BoxOf(at.vertical.first, i, n, rows, &rowBegin, &rowEnd);
-        memset(sum, 0, sumBytes);
-        if (PlainSamples(rule)) {
-            SumPlainRows(rule, at, n, rowBegin, rowEnd, sum, sums);
-        } else {
-            for (int r = rowBegin; r < rowEnd; ++r) {
-                for (int j = 0; j < at.horizontal.count; ++j) {
-                    int columnBegin, columnEnd;
-                    BoxOf(at.horizontal.first, j, n, rule.columns, &columnBegin, &columnEnd);
-                    uint32_t* s = sum + intptr_t(j) * sums;
-                    for (int c = columnBegin; c < columnEnd; ++c) {
-                        ShownPixel(rule, r, c, one, one + at.pixelBytes);
-                        for (int k = 0; k < sums; ++k) s[k] += one[k];
-                    }
-                }
-            }
-        }
-        const int paneRow = at.vertical.offset + i;
-        uint8_t* pixelOut = globals->previewPixels +
-                            (intptr_t(paneRow) * at.paneW + at.horizontal.offset) *
-                                at.pixelBytes;
-        uint8_t* maskOut = globals->previewMask + intptr_t(paneRow) * at.paneW +
-                           at.horizontal.offset;
-        for (int j = 0; j < at.horizontal.count; ++j) {
-            int columnBegin, columnEnd;
-            BoxOf(at.horizontal.first, j, n, rule.columns, &columnBegin, &columnEnd);
-            const uint32_t count = uint32_t(rowEnd - rowBegin) *
-                                   uint32_t(columnEnd - columnBegin);
-            const uint32_t* s = sum + intptr_t(j) * sums;
-            for (int k = 0; k < at.pixelBytes; ++k) pixelOut[k] = BoxMean(s[k], count);
-            *maskOut = BoxMean(s[at.pixelBytes], count);
-            pixelOut += at.pixelBytes;
-            ++maskOut;
-        }
-    }
-    ReleaseBlock(sum);
+    BoxAveraging job;
+    job.globals = globals;
+    job.rule = &rule;
+    job.at = &at;
+    job.n = n;
+    job.rows = rows;
+    // The columns the pane's boxes cover, cut at the image's edge.
+    int64_t span = int64_t(at.horizontal.count) * n;
+    if (span > rule.columns - at.horizontal.first) span = rule.columns - at.horizontal.first;
+    if (span <= 0 || at.vertical.count <= 0) return;
+    job.column.span = int(span);
+    // With a mask or transparency the mask byte is averaged too.
+    job.column.stride = UnblendedSamples(rule) ? rule.planes : at.pixelBytes + 1;
+    if (job.column.stride > 16) return;
+    job.valuesPerPart = size_t(span) * size_t(job.column.stride);
+    job.parts = BoxParts(at, int64_t(job.valuesPerPart) * n);
+    const size_t bytes = PreviewBufferSize(job.parts, int64_t(job.valuesPerPart), 4);
+    job.column.values = static_cast<uint32_t*>(AllocateBlock(bytes));
+    if (!job.column.values) return;  // the pane keeps black rather than half a picture
+    RunOnWorkspace(globals->toneWorkspace, AveragePart, &job, job.parts);
+    ReleaseBlock(job.column.values);
 }
 
 // The part of the filter rectangle that the pane shows: all that a preview renders.
