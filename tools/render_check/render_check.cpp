@@ -14,8 +14,7 @@
 
 #include <vector>
 
-#include "engine/tone_pass.h"
-#include "params/tone_params.h"
+#include "check_field.h"
 
 namespace {
 
@@ -32,21 +31,6 @@ bool LoadPicture(const char* path, Picture* picture) {
                            data + size_t(picture->width) * picture->height * picture->channels);
     stbi_image_free(data);
     return true;
-}
-
-// The field the module makes of the parameters at full resolution: the module clamps
-// them, then divides as here. A difference in these steps would show as a difference
-// in the bytes, which is what this tool looks for.
-ToneField FieldOfParams(const ToneParams& delivered) {
-    const ToneParams params = ClampedParams(delivered);
-    ToneField field;
-    field.antialias = params.antialias != 0;
-    double k = 10.0 / params.scale;
-    if (field.antialias) k = k * 0.5;
-    field.step = k / (params.coarseness + 101);
-    field.xOffset = params.xOffset;
-    field.yOffset = params.yOffset;
-    return field;
 }
 
 // The engine over the whole picture, packed rows of interleaved pixels; an alpha
@@ -93,15 +77,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "render_check: the two pictures differ in size or layout\n");
         return 1;
     }
-    ToneParams params;
-    SetDefaultParams(&params);
-    if (argc == 8) {
-        params.coarseness = int16_t(atoi(argv[3]));
-        params.scale = int16_t(atoi(argv[4]));
-        params.xOffset = int16_t(atoi(argv[5]));
-        params.yOffset = int16_t(atoi(argv[6]));
-        params.antialias = int16_t(atoi(argv[7]));
-    }
+    const ToneParams params = ParamsOfArguments(argc - 3, argv + 3);
     const std::vector<uint8_t> expected = RenderNatively(input, params);
     for (size_t i = 0; i < expected.size(); ++i) {
         if (expected[i] != filtered.pixels[i]) {
