@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Filters PNG pictures with Kestrane through our own host, as a user would outside an
-# image editor. Installs what is missing and builds both widths of the module first.
+# image editor. Installs what is missing and builds both widths of the module first,
+# unless the build is known to be up to date (build_is_current in scripts/common.sh).
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 
@@ -45,11 +46,15 @@ if [ "$help" = 1 ]; then
     echo
 fi
 
-install_missing_packages
-build_native >/dev/null
-build_win32 >/dev/null
-build_win64 >/dev/null
-init_wine_prefix
+if ! build_is_current; then
+    readiness=$(begin_build_readiness)
+    install_missing_packages
+    build_native >/dev/null
+    build_win32 >/dev/null
+    build_win64 >/dev/null
+    init_wine_prefix
+    end_build_readiness "$readiness"
+fi
 if [ "$bits" = 64 ]; then
     dir=$WIN64_DIR
     module="$dir/Kestrane64.8bf"

@@ -57,8 +57,16 @@ get_filename_component(KESTRANE_OTHER_WIDTH_DEFAULT ${KESTRANE_OTHER_WIDTH_DEFAU
 set(KESTRANE_OTHER_WIDTH_BUILD ${KESTRANE_OTHER_WIDTH_DEFAULT} CACHE PATH
     "The Windows build of the other width")
 
-# Wine runs every Windows test; the wrapper knows the build's own prefix.
+# Wine runs every Windows test; the wrapper knows the build's own prefix. 64-bit
+# programs go straight to Wine's 64-bit loader: the wine command starts the 32-bit one,
+# which starts the other for them (a process more, and GNU time would measure it).
 set(KESTRANE_WINEPREFIX ${CMAKE_BINARY_DIR}/../wineprefix)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    find_program(KESTRANE_WINE_LOADER NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+endif()
+if(NOT KESTRANE_WINE_LOADER)
+    set(KESTRANE_WINE_LOADER wine)
+endif()
 configure_file(${KESTRANE_ROOT}/cmake/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

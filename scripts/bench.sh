@@ -8,11 +8,106 @@
 # megapixels, and the dialog preview's latency and update rate after a change at 24 and
 # 48 megapixels (100 % and Fit, preview_latency). Windows: the same
 # speed table and memory figures inside i686 and x64 executables under Wine, for each
-# Windows build (build/win32, build/win64) that has been made.
-# Usage: scripts/bench.sh [benchmark options, e.g. --benchmark_filter=Noise]
+# Windows build (build/win32, build/win64) that has been made. End to end: whole runs
+# of the 32-bit filterhost paired with ImageMagick's random threshold on the same
+# picture (1, 12 and 48 MP RGB, 12 MP 16-bit RGB), run in turn, A B A B, medians of
+# BENCH_RUNS pairs (default 7) after one warm-up; then the phases of a 12 MP run from
+# its --report (read and decode, the plug-in's calls, encode and write).
+# Usage: scripts/bench.sh [--end-to-end] [benchmark options, e.g. --benchmark_filter=Noise]
+#   --end-to-end   only the whole runs and their phases (the Windows builds must exist)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 BENCH_DIR="$BUILD_DIR/bench"
+BENCH_RUNS=${BENCH_RUNS:-7}
+
+end_to_end_only=0
+if [ "${1:-}" = --end-to-end ]; then
+    end_to_end_only=1
+    shift
+fi
+
+# Milliseconds of wall time of one run of a command, its output discarded.
+run_ms() {
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1 </dev/null || true
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000000))
+}
+
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# pair NAME -- COMMAND_A... -- COMMAND_B...: A and B in turn; medians and the median
+# of the pairs' ratios A/B.
+pair() {
+    local name=$1 a=() b=() i ta tb
+    shift 2
+    while [ "$1" != -- ]; do a+=("$1"); shift; done
+    shift
+    b=("$@")
+    run_ms "${a[@]}" >/dev/null
+    run_ms "${b[@]}" >/dev/null
+    local times_a=() times_b=() ratios=()
+    for ((i = 0; i < BENCH_RUNS; i++)); do
+        ta=$(run_ms "${a[@]}")
+        tb=$(run_ms "${b[@]}")
+        times_a+=("$ta")
+        times_b+=("$tb")
+        ratios+=("$(awk -v a="$ta" -v b="$tb" 'BEGIN {printf "%.3f", a / b}')")
+    done
+    printf '%-22s filterhost %6s ms   ImageMagick %6s ms   ratio %s\n' "$name" \
+        "$(printf '%s\n' "${times_a[@]}" | median)" "$(printf '%s\n' "${times_b[@]}" | median)" \
+        "$(printf '%s\n' "${ratios[@]}" | median)"
+}
+
+# Photograph-like test pictures made once from the tree's sample: scaled up, with a
+# little noise so that they deflate as photographs do rather than as flat colour.
+bench_picture() {
+    local name=$1 size=$2 depth=$3 file="$BUILD_DIR/bench-images/$1.png"
+    if [ ! -s "$file" ]; then
+        mkdir -p "$BUILD_DIR/bench-images"
+        if [ "$depth" = 16 ]; then
+            convert "$KESTRANE_ROOT/samples/astronaut.png" -resize "$size!" -attenuate 0.4 \
+                +noise Gaussian -depth 16 "PNG48:$file.new"
+        else
+            convert "$KESTRANE_ROOT/samples/astronaut.png" -resize "$size!" -attenuate 0.4 \
+                +noise Gaussian "PNG24:$file.new"
+        fi
+        mv "$file.new" "$file"
+    fi
+    echo "$file"
+}
+
+end_to_end() {
+    local host="$WIN32_DIR/filterhost.exe" module="$WIN32_DIR/Kestrane.8bf" out
+    [ -f "$host" ] && [ -f "$module" ] || { log "no 32-bit build: no end-to-end figures"; return 0; }
+    init_wine_prefix
+    out=$(mktemp -d)
+    log "end to end, 32-bit host under Wine against ImageMagick ($BENCH_RUNS pairs)"
+    local name size depth picture
+    for spec in "1MP 1155x866 8" "12MP 4000x3000 8" "48MP 8000x6000 8" "12MP-16bit 4000x3000 16"; do
+        read -r name size depth <<<"$spec"
+        picture=$(bench_picture "rgb-$name" "$size" "$depth")
+        pair "$name RGB" -- "$WIN32_DIR/wine-run.sh" "$host" --quiet "$module" "$picture" \
+            "$out/host.png" -- convert "$picture" -random-threshold 0x100% "$out/magick.png"
+    done
+    log "phases of a 12 MP run (milliseconds, medians of $BENCH_RUNS runs)"
+    picture=$(bench_picture rgb-12MP 4000x3000 8)
+    for ((i = 0; i < BENCH_RUNS; i++)); do
+        "$WIN32_DIR/wine-run.sh" "$host" --quiet --report "$out/report-$i.txt" "$module" \
+            "$picture" "$out/host.png" >/dev/null 2>&1 </dev/null || true
+    done
+    local phase
+    for phase in read_ms continue_ms write_ms; do
+        printf '%-12s %s\n' "$phase" "$(cat "$out"/report-*.txt | sed -n "s/^$phase=//p" | median)"
+    done
+    rm -rf "$out"
+}
+
+if [ "$end_to_end_only" = 1 ]; then
+    end_to_end
+    exit
+fi
 
 forget_moved_cache "$BENCH_DIR" || true
 cmake -S "$KESTRANE_ROOT" -B "$BENCH_DIR" -DCMAKE_BUILD_TYPE=Release \
@@ -40,3 +135,5 @@ for dir in "$WIN32_DIR" "$WIN64_DIR"; do
     "$dir/wine-run.sh" "$dir/tests/render_memory_win.exe"
     "$dir/wine-run.sh" "$dir/tests/preview_latency_win.exe"
 done
+
+end_to_end

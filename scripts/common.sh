@@ -17,7 +17,7 @@ mingw-w64-i686-dev wine wine32:i386 wine64 googletest libgtest-dev \
 libbenchmark-dev libstb-dev libz-mingw-w64-dev xvfb xauth imagemagick x11-utils xdotool \
 fonts-ipafont-gothic \
 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev clang libclang-rt-14-dev \
-clang-format git libtiff-dev libjpeg62-turbo-dev dpkg-dev"
+clang-format git libdeflate-dev libtiff-dev libjpeg62-turbo-dev dpkg-dev"
 
 log() { printf '== %s\n' "$*" >&2; }
 
@@ -184,15 +184,127 @@ build_image_libs_locked() {
 
 build_win32() {
     log "Windows build, 32-bit (build/win32)"
+    ensure_windows_libdeflate i686
     build_image_libs || return 1
     build_preset win32
 }
 
 build_win64() {
     log "Windows build, 64-bit (build/win64)"
+    ensure_windows_libdeflate x86_64
     build_image_libs || return 1
     build_preset win64
 }
+
+# libdeflate for the Windows host (it inflates the pictures it reads), built from
+# Debian's source package of the version installed natively, with each cross compiler,
+# into build/deps/libdeflate-mingw-<processor> (include/, lib/, VERSION). The build is kept
+# until that version changes. When it cannot be built the host inflates with zlib.
+DEPS_DIR="$BUILD_DIR/deps"
+
+ensure_windows_libdeflate() {
+    local processor=$1 version
+    version=$(dpkg-query -W -f='${Version}' libdeflate-dev 2>/dev/null) || return 0
+    [ "$(cat "$DEPS_DIR/libdeflate-mingw-$processor/VERSION" 2>/dev/null)" = "$version" ] && return 0
+    with_lock "$DEPS_DIR/.lock-libdeflate" build_windows_libdeflate "$processor" "$version" ||
+        log "libdeflate for $processor Windows not built: its host inflates with zlib"
+}
+
+build_windows_libdeflate() {
+    local processor=$1 version=$2 work status=0
+    [ "$(cat "$DEPS_DIR/libdeflate-mingw-$processor/VERSION" 2>/dev/null)" = "$version" ] && return 0
+    work=$(mktemp -d)
+    fetch_debian_source libdeflate "$version" "$work" &&
+        compile_libdeflate "$work/source" "$processor" "$version" || status=1
+    rm -rf "$work"
+    return $status
+}
+
+# fetch_debian_source PACKAGE VERSION DIR: the package's source, unpacked in DIR/source.
+# apt reads a list of its own for it in DIR, with a deb-src line for the archive the
+# machine's packages come from: the machine's own lists stay as they are.
+fetch_debian_source() {
+    local package=$1 version=$2 dir=$3 archive suite
+    archive=$(debian_archive) || return 1
+    read -r archive suite <<<"$archive"
+    mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial" "$dir/parts"
+    printf 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] %s %s main\n' \
+        "$archive" "$suite" >"$dir/sources.list"
+    local apt=(apt-get -qq -o Dir::Etc::SourceList="$dir/sources.list"
+        -o Dir::Etc::SourceParts="$dir/parts" -o Dir::State::Lists="$dir/lists"
+        -o Dir::Cache="$dir/cache" -o APT::Sandbox::User=root)
+    log "fetching the source of $package $version"
+    "${apt[@]}" update >/dev/null 2>&1 &&
+        (cd "$dir" && "${apt[@]}" source --download-only "$package=$version" >/dev/null 2>&1) &&
+        (cd "$dir" && dpkg-source -x ./*.dsc source >/dev/null 2>&1)
+}
+
+# The first Debian archive and suite of the machine's sources (deb822 or one-line form).
+debian_archive() {
+    local file
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        awk '/^URIs:/ {u=$2} /^Suites:/ {s=$2} /^$/ {if (u ~ /debian$/ && s) {print u, s; exit}; u=""; s=""}
+             END {if (u ~ /debian$/ && s) print u, s}' "$file" | head -n 1 | grep . && return 0
+    done
+    awk '$1 == "deb" && $2 ~ /debian\/?$/ {print $2, $3; exit}' /etc/apt/sources.list 2>/dev/null |
+        grep .
+}
+
+# libdeflate's own makefile builds its static library with the cross compiler.
+compile_libdeflate() {
+    local source=$1 processor=$2 version=$3 prefix="$DEPS_DIR/libdeflate-mingw-$2"
+    log "building libdeflate $version for $processor Windows"
+    make -C "$source" -s -j "$JOBS" CC="$processor-w64-mingw32-gcc-posix" \
+        AR="$processor-w64-mingw32-ar" libdeflatestatic.lib >/dev/null || return 1
+    rm -rf "$prefix"
+    mkdir -p "$prefix/include" "$prefix/lib"
+    cp "$source/libdeflate.h" "$prefix/include/" &&
+        cp "$source/libdeflatestatic.lib" "$prefix/lib/libdeflate.a" &&
+        echo "$version" >"$prefix/VERSION"
+}
+
+# run.sh goes straight to the run when nothing it would do first can change anything:
+# a stamp, written when every build and the prefix were last made ready, is newer
+# than every file and folder the builds read (a folder's time changes when a file is
+# added or removed in it), it names this checkout (one moved or copied elsewhere
+# builds again), and the programs and the prefix are there. Looking costs a few
+# milliseconds; a configure and an up-to-date build of the three targets cost seconds.
+# What it cannot see: a source put back with an older time (cp -p, tar) and a changed
+# compiler; a build after either is ./test.sh or a touch of the file.
+READY_STAMP="$BUILD_DIR/.run-ready"
+BUILD_INPUTS=(CMakeLists.txt CMakePresets.json cmake src tools res tests bench fuzz
+    scripts/common.sh run.sh)
+
+build_is_current() {
+    [ -f "$READY_STAMP" ] && [ "$(cat "$READY_STAMP")" = "$(physical_dir "$KESTRANE_ROOT")" ] ||
+        return 1
+    local file
+    for file in "$WIN32_DIR/filterhost.exe" "$WIN32_DIR/Kestrane.8bf" "$WIN64_DIR/filterhost.exe" \
+        "$WIN64_DIR/Kestrane64.8bf" "$WIN32_DIR/wine-run.sh" "$WIN64_DIR/wine-run.sh" \
+        "$WINEPREFIX/.kestrane-settings-2"; do
+        [ -e "$file" ] || return 1
+    done
+    prefix_is_usable || return 1
+    local inputs=()
+    for file in "${BUILD_INPUTS[@]}"; do
+        [ -e "$KESTRANE_ROOT/$file" ] && inputs+=("$KESTRANE_ROOT/$file")
+    done
+    [ ${#inputs[@]} -eq 0 ] ||
+        [ -z "$(find "${inputs[@]}" -newer "$READY_STAMP" -print -quit 2>/dev/null)" ]
+}
+
+# The stamp's time is the moment the builds began, so that a file changed while they
+# ran is newer than it; it is put in place only after they all succeeded.
+begin_build_readiness() {
+    local pending
+    mkdir -p "$BUILD_DIR"
+    pending=$(mktemp "$BUILD_DIR/.run-ready.XXXXXX")
+    physical_dir "$KESTRANE_ROOT" >"$pending"
+    echo "$pending"
+}
+
+end_build_readiness() { mv -f "$1" "$READY_STAMP"; }
 
 # One 64-bit prefix runs both 32- and 64-bit programs. A prefix made while only the
 # 32-bit Wine was installed cannot, so it is made anew rather than reused.

@@ -90,7 +90,7 @@ protected:
         gHostKind = hostOther;
         if (GetParam().staleBuffers) {
             // An earlier request of the whole image, served as advanceState serves it.
-            host.record.inRect = host.record.outRect = host.session.filterRect;
+            host.record.inRect = host.record.outRect = host.record.filterRect;
             host.record.inHiPlane = host.record.outHiPlane = int16_t(GetParam().planes - 1);
             ASSERT_EQ(noErr, DeliverRequestedBuffers(&host.session));
             // Copies: the packed record's pointers may not bind to references.

@@ -37,11 +37,14 @@ inline HostImage ScatteredPicture(int rows, int columns, int colourPlanes, bool 
 
 // Of the options the host reads, these matter here: dialog (the play mode asks for
 // the dialog, as with --dialog), alphaInPlanes, failAdvanceState and abortAfter. The
-// host is always quiet.
+// host is always quiet, and an old one (--old-host): these tests look at the record's
+// 16-bit requests, which a host of big documents does not read once the module has
+// chosen its 32-bit ones (big_document_test.cpp has that host).
 struct EntryHost {
     explicit EntryHost(HostImage picture, const HostOptions& given = HostOptions())
         : options(given), input(std::move(picture)) {
         options.quiet = true;
+        options.oldHost = true;
         descriptorParameters.playInfo = options.dialog ? plugInDialogDisplay
                                                        : plugInDialogDontDisplay;
         descriptorParameters.readDescriptorProcs = HostReadDescriptorProcs();
@@ -53,7 +56,7 @@ struct EntryHost {
         session.source = &input;
         session.result = input;
         session.mask = &mask;
-        session.filterRect = Rect{0, 0, int16_t(input.height), int16_t(input.width)};
+        session.filterRect = VRect{0, 0, input.height, input.width};
         session.record = &record;
         FillFilterRecord(session, suites, nullptr, &record);
         gSession = &session;

@@ -17,9 +17,11 @@ int ConfirmDialogMs(const HostOptions& o) { return o.confirmDialogMs; }
 int Runs(const HostOptions& o) { return o.runs; }
 int HandleSuiteVersion(const HostOptions& o) { return o.handleSuiteVersion; }
 int FirstRunScale(const HostOptions& o) { return RunScale(o, 0); }
+int BridgeMasterPointerBytes(const HostOptions& o) { return o.bridgeMasterPointerBytes; }
 
-const Reader kReaders[] = {AbortAfter, PlayInfo,           RecordInfo,   ConfirmDialogMs,
-                           Runs,       HandleSuiteVersion, FirstRunScale};
+const Reader kReaders[] = {
+    AbortAfter, PlayInfo,           RecordInfo,    ConfirmDialogMs,
+    Runs,       HandleSuiteVersion, FirstRunScale, BridgeMasterPointerBytes};
 
 struct CountCase {
     const char* name;
@@ -108,6 +110,16 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   "bad value \"2x\" for --handle-suite-version"},
         CountCase{"ScaleDownOne", {"--scale-down", "1"}, FirstRunScale, 1, ""},
+        CountCase{"BridgeMasterPointerTen",
+                  {"--bridge-reads-master-pointer", "10"},
+                  BridgeMasterPointerBytes,
+                  10,
+                  ""},
+        CountCase{"BridgeMasterPointerZero",
+                  {"--bridge-reads-master-pointer", "0"},
+                  nullptr,
+                  0,
+                  "bad value \"0\" for --bridge-reads-master-pointer"},
         CountCase{"ScaleDownTwo", {"--scale-down", "2"}, FirstRunScale, 2, ""},
         CountCase{"ScaleDownFour", {"--scale-down", "4"}, FirstRunScale, 4, ""},
         CountCase{"ScaleDownThree",
@@ -205,7 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"WithRuns",
                   {"--runs", "2", "p.8bf", "a.png", "--out-dir", "dir"},
                   {},
-                  "--runs serves a single image and does not go with --out-dir"}),
+                  "--runs serves a single image and does not go with --out-dir"},
+        BatchCase{"WithTheBridge",
+                  {"--like-gimp-bridge", "k.txt", "p.8bf", "a.png", "--out-dir", "dir"},
+                  {},
+                  "--like-gimp-bridge serves a single image and does not go with --out-dir"}),
     [](const ::testing::TestParamInfo<BatchCase>& param_info) {
         return std::string(param_info.param.name);
     });
@@ -238,6 +254,10 @@ TEST(RectOption, AnEmptySelectionIsRefusedAndOthersAreTaken) {
         {"5,7,40,7", "selects no pixel"},
         {"9,3,9,30", "selects no pixel"},
         {"5,7,4,50", "bad --rect \"5,7,4,50\""},
+        // A selection of a big document reaches past 16-bit coordinates.
+        {"10,30000,50,40000", ""},
+        {"0,0,300000,300000", ""},
+        {"0,0,1,2147483648", "bad --rect"},
     };
     for (const auto& c : cases) {
         HostOptions options;
@@ -247,4 +267,29 @@ TEST(RectOption, AnEmptySelectionIsRefusedAndOthersAreTaken) {
         EXPECT_EQ(taken, *c.error == '\0') << c.rect << ": " << error;
         EXPECT_NE(error.find(c.error), std::string::npos) << c.rect << ": " << error;
     }
+}
+
+// The kinds of host filterhost can be, each a switch of its own.
+TEST(HostKindOptions, SetOnlyTheirOwnSwitch) {
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--old-host"}, &options, &error)) << error;
+    EXPECT_TRUE(options.oldHost);
+    EXPECT_FALSE(options.zeroColumnStrides);
+    EXPECT_TRUE(options.bridgePath.empty());
+
+    HostOptions zero;
+    ASSERT_TRUE(Parse({"--zero-column-strides"}, &zero, &error)) << error;
+    EXPECT_TRUE(zero.zeroColumnStrides);
+    EXPECT_FALSE(zero.oldHost);
+
+    HostOptions bridge;
+    ASSERT_TRUE(Parse({"--like-gimp-bridge", "kept.txt"}, &bridge, &error)) << error;
+    EXPECT_EQ(bridge.bridgePath, "kept.txt");
+    EXPECT_FALSE(bridge.oldHost);
+    EXPECT_EQ(bridge.outputPath, "out.png");
+
+    HostOptions none;
+    EXPECT_FALSE(Parse({"--like-gimp-bridge"}, &none, &error));
+    EXPECT_EQ(error, "--like-gimp-bridge needs a value");
 }

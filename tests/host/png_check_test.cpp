@@ -180,6 +180,20 @@ TEST_P(DamagedPng, IsRefusedWithItsReason) {
     EXPECT_NE(reason.find(GetParam().reason), std::string::npos) << reason;
 }
 
+// Decoding inflates the data once, with the build's fastest inflater: the reasons are
+// the same, and nothing of the picture is kept.
+TEST_P(DamagedPng, DecodingGivesTheSameReason) {
+    Bytes png = MakePng(7, 5, Compressed(ScanLines(7, 5)));
+    GetParam().damage(&png);
+    HostImage image;
+    std::string error;
+    EXPECT_FALSE(DecodePngBytes(png.data(), png.size(), "made.png", false, kNoMemoryLimit,
+                                &image, &error));
+    EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
+    EXPECT_EQ(error.find("made.png "), 0u) << error;
+    EXPECT_TRUE(image.pixels.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedPng,
     ::testing::Values(
@@ -243,11 +257,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "available"},
         SizeCase{"ThirtyThousandSquareTooMuchMemory", 30000, 30000, 8, 2, 2 * kGigabyte,
                  "image too large: 30000x30000 RGB"},
-        SizeCase{"FortyThousandSquare", 40000, 40000, 8, 2, 64 * kGigabyte,
-                 "at most 30000 pixels a side"},
+        // Past 30,000 pixels a side only memory limits a picture.
+        SizeCase{"FortyThousandSquareWithinTheBudget", 40000, 40000, 8, 2, 64 * kGigabyte, ""},
+        SizeCase{"FortyThousandSquareTooMuchMemory", 40000, 40000, 8, 2, 2 * kGigabyte,
+                 "image too large: 40000x40000 RGB, 8 bits needs about 22889 MB, 2048 MB "
+                 "available"},
+        SizeCase{"RowLongerThanTheRecordsStride", 300000000, 1, 16, 6, 64 * kGigabyte,
+                 "a row holds at most 2047 MB in a filter record"},
         SizeCase{"LargestDeclarable", 65535, 65535, 16, 6, 64 * kGigabyte,
                  "image too large: 65535x65535 RGBA, 16 bits"},
-        SizeCase{"TallAndThin", 1, 30001, 8, 0, 64 * kGigabyte, "at most 30000 pixels a side"},
+        SizeCase{"TallAndThin", 1, 300001, 8, 0, 64 * kGigabyte, ""},
         SizeCase{"FitsTheBudget", 4000, 3000, 8, 2, 2 * kGigabyte, ""},
         SizeCase{"SixteenBitsCountTwice", 4000, 3000, 16, 2, 300 * (uint64_t(1) << 20),
                  "needs about 344 MB, 300 MB available"}),

@@ -33,10 +33,15 @@ mkdir -p "$tree/scripts" "$tree/samples" "$bin" "$calls" "$scratch/work/sub"
 cp "$root/run.sh" "$tree/"
 cp "$root/scripts/common.sh" "$tree/scripts/"
 : >"$tree/samples/astronaut.png"
+mkdir -p "$tree/src"
+: >"$tree/src/engine.cpp"
 for width in win32 win64; do
     mkdir -p "$tree/build/$width"
     : >"$tree/build/$width/filterhost.exe"
-    sed "s|@KESTRANE_WINEPREFIX@|$tree/build/wineprefix|" "$root/cmake/wine-run.sh.in" \
+    loader=wine
+    [ "$width" = win64 ] && loader=wine64
+    sed -e "s|@KESTRANE_WINEPREFIX@|$tree/build/wineprefix|" \
+        -e "s|@KESTRANE_WINE_LOADER@|$loader|" "$root/cmake/wine-run.sh.in" \
         >"$tree/build/$width/wine-run.sh"
     chmod +x "$tree/build/$width/wine-run.sh"
 done
@@ -47,8 +52,9 @@ mkdir -p "$tree/build/wineprefix"
 echo '#arch=win64' >"$tree/build/wineprefix/system.reg"
 : >"$tree/build/wineprefix/.kestrane-settings-2"
 
-cat >"$bin/dpkg-query" <<'EOF'
+cat >"$bin/dpkg-query" <<EOF
 #!/bin/sh
+echo "\$*" >>"$calls/dpkg-query"
 printf 'install ok installed'
 EOF
 cat >"$bin/cmake" <<EOF
@@ -81,7 +87,7 @@ cat >"$bin/wine" <<EOF
 #!/bin/bash
 host=\$1
 shift
-echo "\$host" >>"$calls/wine-hosts"
+echo "\$host" >>"$calls/\$(basename "\$0")-hosts"
 if [ "\${1:-}" = --info ]; then
     printf 'plug-in:     %s\nproperties:  16\n' "\$2"
     exit 0
@@ -91,6 +97,7 @@ output=\$(sed -n 's/^output //p' "$calls/host")
 [ -n "\$output" ] && : >"\$output"
 exit 0
 EOF
+cp "$bin/wine" "$bin/wine64"
 chmod +x "$bin"/*
 export PATH="$bin:$PATH"
 
@@ -137,8 +144,43 @@ check_command_line "the 64-bit pair" "in.png --64 sub/out.png" \
     "plugin $w64" "input in.png"
 check_command_line "many pictures into a folder" "a.png --out-dir dir b.png --force" \
     "plugin $w32" "inputs a.png b.png" "out-dir dir"
-grep -qx "$tree/build/win64/filterhost.exe" "$calls/wine-hosts" ||
-    fail "--64 did not run the 64-bit host"
+grep -qx "$tree/build/win64/filterhost.exe" "$calls/wine64-hosts" ||
+    fail "--64 did not run the 64-bit host through wine64"
+grep -qx "$tree/build/win64/filterhost.exe" "$calls/wine-hosts" &&
+    fail "--64 ran the 64-bit host through wine, which starts wine64 for it"
+grep -qx "$tree/build/win32/filterhost.exe" "$calls/wine-hosts" ||
+    fail "the 32-bit host did not run through wine"
+
+# --- an up-to-date build goes straight to the run ------------------------------------
+
+# Each case: a name, what is done to the tree first, and whether run.sh must then
+# check the packages and build ("builds") or run at once ("runs").
+up_to_date_case() {
+    local name=$1 change=$2 want=$3 got=runs
+    eval "$change"
+    rm -f "$calls/cmake" "$calls/dpkg-query" "$calls/wine-hosts"
+    run_in_tree --quiet in.png sub/out.png || fail "$name: run.sh failed: $(cat "$calls/stderr")"
+    [ -s "$calls/cmake" ] || [ -s "$calls/dpkg-query" ] && got=builds
+    [ "$got" = "$want" ] || fail "$name: run.sh $got, it should have: $want"
+    grep -qxF "output sub/out.png" "$calls/host" 2>/dev/null || fail "$name: the host did not run"
+}
+up_to_date_case "nothing changed" ":" runs
+up_to_date_case "a source edited" "touch \"$tree/src/engine.cpp\"" builds
+up_to_date_case "built after the edit" ":" runs
+up_to_date_case "a source added" "sleep 0.01; : >\"$tree/src/new.cpp\"" builds
+up_to_date_case "a source removed" "sleep 0.01; rm \"$tree/src/new.cpp\"" builds
+up_to_date_case "the module gone" "rm \"$w64\"" builds
+: >"$w64"
+up_to_date_case "the module back" "touch \"$tree/src/engine.cpp\"" builds
+up_to_date_case "the prefix unmade" "rm \"$tree/build/wineprefix/.kestrane-settings-2\"" builds
+: >"$tree/build/wineprefix/.kestrane-settings-2"
+up_to_date_case "the checkout elsewhere" "echo /elsewhere >\"$tree/build/.run-ready\"" builds
+up_to_date_case "ready again" ":" runs
+# The host's value options are read once from its help, not on every run.
+rm -f "$calls/wine-hosts"
+run_in_tree --quiet in.png sub/out.png
+[ "$(grep -c . "$calls/wine-hosts")" = 1 ] ||
+    fail "an up-to-date run started Wine more than once: $(cat "$calls/wine-hosts")"
 
 # --- messages --------------------------------------------------------------------
 
@@ -191,6 +233,7 @@ mkdir -p "$tree/build/native"
 write_cache native /elsewhere/kestrane /elsewhere/kestrane/build/native
 write_cache win32 "$physical_tree" "$physical_tree/build/win32"
 write_cache win64 "$physical_tree" /elsewhere/kestrane/build/win64
+touch "$tree/src/engine.cpp"  # so that run.sh builds
 run_in_tree --quiet in.png sub/out.png || fail "run.sh failed in a moved checkout"
 for case in "native removed" "win32 kept" "win64 removed"; do
     dir=${case% *}

@@ -106,7 +106,7 @@ int FilterImage(const LoadedPlugin& plugin, const HostOptions& options, BatchSta
     const RunOutcome outcome = RunPlugin(plugin, image, inputs, &session, &state->keep);
     state->dialogShown = state->dialogShown || image.dialog;
     if (outcome.result == userCanceledErr) state->cancelled = true;
-    if (outcome.result != noErr) {
+    if (RunFailed(outcome)) {
         result->detail = Interrupted() ? "interrupted; not written" : PluginFailure(outcome);
         return exitPluginError;
     }

@@ -9,6 +9,7 @@
 #include "display_pixels.h"
 #include "document_modes.h"
 #include "image_buffers.h"
+#include "plugin_requests.h"
 #include "progress.h"
 
 int ImagingModeOf(const HostSession& session) {
@@ -45,7 +46,7 @@ static void FillLayout(const HostImage& image, FilterRecord* record) {
 }
 
 static void FillTiles(const HostImage& image, FilterRecord* record) {
-    const int16_t h = int16_t(image.height), w = int16_t(image.width);
+    const int16_t h = NarrowCoordinate(image.height), w = NarrowCoordinate(image.width);
     record->inTileHeight = record->absTileHeight = record->outTileHeight =
         record->maskTileHeight = h;
     record->inTileWidth = record->absTileWidth = record->outTileWidth = record->maskTileWidth =
@@ -54,7 +55,7 @@ static void FillTiles(const HostImage& image, FilterRecord* record) {
 
 static int16_t FilterCaseOf(const HostSession& session) {
     const HostImage& image = *session.source;
-    const Rect& f = session.filterRect;
+    const VRect& f = session.filterRect;
     const bool selection = session.mask->width > 0 || f.top != 0 || f.left != 0 ||
                            f.bottom != image.height || f.right != image.width;
     if (image.hasAlpha) {
@@ -64,7 +65,21 @@ static int16_t FilterCaseOf(const HostSession& session) {
     return selection ? filterCaseFlatImageWithSelection : filterCaseFlatImageNoSelection;
 }
 
-void FillFilterRecord(const HostSession& session, const HostSuites& suites, Handle parameters,
+// What a host of the CS interface adds: the 64-bit space figures and the 32-bit sizes
+// and rectangles of bigDocumentData, which the plug-in reads once it says so.
+static void FillFieldsAfterDepth(HostSession& session, FilterRecord* record) {
+    BigDocumentStruct& big = session.bigDocument;
+    big = BigDocumentStruct();
+    big.imageSize32 = {session.source->height, session.source->width};
+    big.filterRect32 = session.filterRect;
+    big.floatCoord32 = {0, 0};
+    big.wholeSize32 = big.imageSize32;
+    record->bigDocumentData = &big;
+    record->maxSpace64 = record->maxSpace;
+    record->bufferSpace64 = record->bufferSpace;
+}
+
+void FillFilterRecord(HostSession& session, const HostSuites& suites, Handle parameters,
                       FilterRecord* record) {
     memset(record, 0, sizeof *record);
     const HostImage& image = *session.source;
@@ -73,10 +88,12 @@ void FillFilterRecord(const HostSession& session, const HostSuites& suites, Hand
     record->abortProc = HostTestAbort;
     record->progressProc = HostProgress;
     record->parameters = parameters;
-    record->imageSize.v = int16_t(image.height);
-    record->imageSize.h = int16_t(image.width);
+    // Past 30,000 pixels the 16-bit fields say only as much as they can hold; the
+    // sizes are in bigDocumentData.
+    record->imageSize.v = NarrowCoordinate(image.height);
+    record->imageSize.h = NarrowCoordinate(image.width);
     record->planes = int16_t(image.colourPlanes + (options.alphaInPlanes && image.hasAlpha));
-    record->filterRect = session.filterRect;
+    record->filterRect = NarrowRect(session.filterRect);
     record->background = {0xFFFF, 0xFFFF, 0xFFFF};
     record->foreground = {0, 0, 0};
     record->maxSpace = 256 * 1024 * 1024;
@@ -103,4 +120,5 @@ void FillFilterRecord(const HostSession& session, const HostSuites& suites, Hand
     FillTiles(image, record);
     record->descriptorParameters = suites.descriptorParameters;
     record->depth = image.bytesPerSample * 8;
+    if (!options.oldHost) FillFieldsAfterDepth(session, record);
 }

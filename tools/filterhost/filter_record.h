@@ -12,8 +12,9 @@ struct HostSuites {
 };
 
 // Fills every field for the session's document; parameters is the handle kept from an
-// earlier run (or null).
-void FillFilterRecord(const HostSession& session, const HostSuites& suites, Handle parameters,
+// earlier run (or null). Unless the host is an old one, bigDocumentData points to the
+// session's 32-bit sizes and rectangles.
+void FillFilterRecord(HostSession& session, const HostSuites& suites, Handle parameters,
                       FilterRecord* record);
 
 // The document mode the session presents its picture in.

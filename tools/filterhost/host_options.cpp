@@ -1,6 +1,7 @@
 // Command line parsing.
 #include "host_options.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,6 +22,9 @@ void PrintHostUsage() {
         "and JPEG (grey, RGB or CMYK); the output's format follows its extension (.png,\n"
         ".tif, .tiff, .jpg, .jpeg). The colour profile, resolution and texts go along.\n"
         "A CMYK picture is a CMYK document for the plug-in.\n"
+        "Pictures past 30000 pixels a side (as large as memory allows) go to plug-ins whose\n"
+        "property list gives their largest size ('ms32'), through the record's 32-bit\n"
+        "coordinates.\n"
         "\n"
         "options:\n"
         "  --dialog              send Parameters and let the plug-in show its dialog\n"
@@ -43,6 +47,9 @@ void PrintHostUsage() {
         "  --rect T,L,B,R        filter rectangle (default: the whole image)\n"
         "  --mask MASK.png       8-bit grey selection mask, same size as the image\n"
         "  --abort-after N       answer the Nth abort poll with stop\n"
+        "  --old-host            run as a host without the record's fields after 'depth'\n"
+        "                        (no big documents: 16-bit coordinates, pictures of at\n"
+        "                        most 30000 pixels a side, a record of 452 / 552 bytes)\n"
         "  --quiet               no progress bar\n"
         "  --help                this text\n"
         "\n"
@@ -63,6 +70,16 @@ void PrintHostUsage() {
         "  --run-scales F1,F2..  reduction factor of each run in turn (last one repeats)\n"
         "  --as-multichannel     present the picture's channels as a Multichannel document\n"
         "  --as-duotone          present a grey picture as a Duotone document\n"
+        "  --zero-column-strides leave inColumnBytes and outColumnBytes 0, as a host that\n"
+        "                        zeroes its record and never sets them does\n"
+        "  --like-gimp-bridge FILE  keep the plug-in's data slot (as a 32-bit integer) and\n"
+        "                        the bytes of its parameter handle in FILE, as GIMP's\n"
+        "                        bridge does between runs: a run finding FILE hands them\n"
+        "                        back (the parameters in a moveable global block made\n"
+        "                        from the bytes), and every successful run saves them\n"
+        "  --bridge-reads-master-pointer N  with --like-gimp-bridge, keep N bytes of a\n"
+        "                        handle not the host's read as a classic handle (a pointer\n"
+        "                        to its data's address) in place of GlobalSize/GlobalLock\n"
         "  --alpha-behind-planes leave the transparency plane out of 'planes' (it is\n"
         "                        still delivered behind the colour planes on request)\n"
         "  --report FILE         write a machine-readable summary of the run\n"
@@ -96,6 +113,7 @@ const CountOption kCountOptions[] = {
     {"--runs", &HostOptions::runs, 1, kMaximumCount},
     {"--handle-suite-version", &HostOptions::handleSuiteVersion, 0, kMaximumCount},
     {"--jpeg-quality", &HostOptions::jpegQuality, 1, 100},
+    {"--bridge-reads-master-pointer", &HostOptions::bridgeMasterPointerBytes, 1, 65536},
 };
 
 }  // namespace
@@ -119,13 +137,14 @@ static bool BadValue(const std::string& option, const char* text, std::string* e
     return false;
 }
 
+// Whole numbers of 32 bits: a selection of a big document reaches past 16.
 static bool ParseIntegerList(const char* text, std::vector<int>* values) {
     values->clear();
     const char* p = text;
     while (true) {
         char* end = nullptr;
-        const long v = strtol(p, &end, 10);
-        if (end == p || v < -32768 || v > 32767) return false;
+        const long long v = strtoll(p, &end, 10);
+        if (end == p || v < INT32_MIN || v > INT32_MAX) return false;
         values->push_back(int(v));
         if (*end == '\0') return true;
         if (*end != ',') return false;
@@ -156,6 +175,7 @@ static const char* SingleImageOptionGiven(const HostOptions& options) {
     if (!options.reportPath.empty()) return "--report";
     if (options.runs != 1) return "--runs";
     if (!options.runScales.empty()) return "--scale-down or --run-scales";
+    if (!options.bridgePath.empty()) return "--like-gimp-bridge";
     return nullptr;
 }
 
@@ -223,19 +243,24 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
             options->outFormat = extension;
         } else if (arg == "--alpha-behind-planes") {
             options->alphaInPlanes = false;
+        } else if (arg == "--old-host") {
+            options->oldHost = true;
+        } else if (arg == "--zero-column-strides") {
+            options->zeroColumnStrides = true;
         } else if (arg == "--set") {
             if (!needValue()) return false;
             DescriptorEntry entry;
             if (!ParseSetting(value(), &entry, error)) return false;
             SetDescriptorEntry(&options->sets, entry);
         } else if (arg == "--replay" || arg == "--record" || arg == "--mask" ||
-                   arg == "--report" || arg == "--out-dir") {
+                   arg == "--report" || arg == "--out-dir" || arg == "--like-gimp-bridge") {
             if (!needValue()) return false;
-            std::string* target = arg == "--replay"   ? &options->replayPath
-                                  : arg == "--record" ? &options->recordPath
-                                  : arg == "--mask"   ? &options->maskPath
-                                  : arg == "--report" ? &options->reportPath
-                                                      : &options->outDir;
+            std::string* target = arg == "--replay"    ? &options->replayPath
+                                  : arg == "--record"  ? &options->recordPath
+                                  : arg == "--mask"    ? &options->maskPath
+                                  : arg == "--report"  ? &options->reportPath
+                                  : arg == "--out-dir" ? &options->outDir
+                                                       : &options->bridgePath;
             *target = value();
         } else if (arg == "--rect") {
             if (!needValue()) return false;

@@ -44,6 +44,10 @@ struct HostOptions {
     int presentation = 0;       // a Presentation (document_modes.h)
     int jpegQuality = 95;       // for JPEG outputs
     std::string outFormat;      // a batch's output extension; empty: each input's own
+    bool oldHost = false;       // no fields after depth: no big documents
+    bool zeroColumnStrides = false;
+    std::string bridgePath;            // --like-gimp-bridge: the slot and parameters kept here
+    int bridgeMasterPointerBytes = 0;  // 0: a handle not the host's goes through GlobalSize
 };
 
 // Parses argv; on failure returns false and a one-line message in error.

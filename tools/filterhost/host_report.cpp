@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "descriptor_suite.h"
+#include "process_memory.h"
 
 static void Line(std::string* text, const char* name, const std::string& value) {
     *text += name;
@@ -28,6 +29,7 @@ std::string HostReportText(int exitCode, const std::string& message, const RunOu
         Line(&text, "record_info", outcome->recordInfo);
         Line(&text, "live_handles", outcome->liveHandles);
         Line(&text, "parameters_host_handle", outcome->parametersIsHostHandle ? 1 : 0);
+        Line(&text, "coordinates", outcome->bigCoordinates ? 32 : 16);
         Line(&text, "descriptor",
              outcome->haveRecorded ? FormatDescriptorInline(outcome->recorded) : "none");
         // Milliseconds inside the plug-in's calls of each selector, summed over the runs.
@@ -52,7 +54,15 @@ std::string HostReportText(int exitCode, const std::string& message, const RunOu
         Line(&text, "abort_calls", session->abortCalls);
         Line(&text, "advance_state_calls", session->advanceStateCalls);
         Line(&text, "display_pixels_calls", session->displayPixelsCalls);
+        Line(&text, "record_bytes",
+             long(session->options && session->options->oldHost ? kOldFilterRecordSize
+                                                                : sizeof(FilterRecord)));
+        Line(&text, "bridge_repeat", session->bridgeRepeat ? 1 : 0);
+        Line(&text, "bridge_slot_given", long(session->bridgeSlotGiven));
+        Line(&text, "bridge_bytes_given", session->bridgeBytesGiven);
+        Line(&text, "bridge_bytes_saved", session->bridgeBytesSaved);
     }
+    Line(&text, "peak_memory_kb", long(PeakProcessMemory() / 1024));
     Line(&text, "alerts", long(alerts.size()));
     for (size_t i = 0; i < alerts.size(); ++i) {
         const std::string prefix = "alert" + std::to_string(i + 1);
@@ -60,6 +70,19 @@ std::string HostReportText(int exitCode, const std::string& message, const RunOu
         text += prefix + ".text=" + alerts[i].text + "\n";
         text += prefix + ".buttons=" + alerts[i].buttons + "\n";
         text += prefix + ".icon=" + (alerts[i].hasIcon ? "1" : "0") + "\n";
+    }
+    return text;
+}
+
+std::string HostPhaseLines(double readMs, double writeMs) {
+    std::string text;
+    const double ms[] = {readMs, writeMs};
+    const char* names[] = {"read_ms", "write_ms"};
+    for (int i = 0; i < 2; ++i) {
+        if (ms[i] < 0) continue;
+        char value[32];
+        snprintf(value, sizeof value, "%.3f", ms[i]);
+        Line(&text, names[i], value);
     }
     return text;
 }

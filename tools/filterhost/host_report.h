@@ -14,4 +14,9 @@
 std::string HostReportText(int exitCode, const std::string& message, const RunOutcome* outcome,
                            const HostSession* session, const std::vector<AlertSeen>& alerts);
 
+// The host's own phases of a run around the plug-in's: reading and decoding the
+// inputs, encoding and writing the output, in milliseconds; a negative time is a
+// phase the run did not reach, and gives no line.
+std::string HostPhaseLines(double readMs, double writeMs);
+
 #endif

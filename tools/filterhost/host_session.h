@@ -21,7 +21,7 @@ struct DeliveredBuffer {
     int32_t rowBytes = 0;
     int32_t columnBytes = 0;
     bool inPlace = false;
-    Rect rect = {0, 0, 0, 0};
+    VRect rect = {0, 0, 0, 0};
     int loPlane = 0;
     int hiPlane = -1;
     bool valid = false;
@@ -35,7 +35,10 @@ struct HostSession {
     const HostImage* mask = nullptr;    // width 0 when there is none
     HostImage reducedMask;              // the mask of a reduced run
     FilterRecord* record = nullptr;
-    Rect filterRect = {0, 0, 0, 0};  // as the host set it, whatever the plug-in does
+    VRect filterRect = {0, 0, 0, 0};  // as the host set it, whatever the plug-in does
+    // The 32-bit sizes and rectangles the record points to, unless the host is an old
+    // one (--old-host).
+    BigDocumentStruct bigDocument = BigDocumentStruct();
 
     DeliveredBuffer in;
     DeliveredBuffer out;
@@ -51,6 +54,13 @@ struct HostSession {
     int displayPixelsCalls = 0;
     int progressColumns = 0;  // width of the bar drawn so far, to clear it
     std::vector<int> selectors;
+
+    // --like-gimp-bridge: what the repeat was handed, and what was kept for the next.
+    bool bridgeRepeat = false;
+    int32_t bridgeSlotGiven = 0;
+    int bridgeBytesGiven = -1;  // -1: no parameter handle
+    int bridgeBytesSaved = -1;
+    Handle bridgeBlock = nullptr;  // the moveable block made for the parameters
 };
 
 extern HostSession* gSession;

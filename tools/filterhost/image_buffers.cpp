@@ -9,12 +9,13 @@
 #include <string.h>
 
 #include "no_throw.h"
+#include "plugin_requests.h"
 
 HostSession* gSession = nullptr;
 
-static int Width(const Rect& r) { return r.right - r.left; }
-static int Height(const Rect& r) { return r.bottom - r.top; }
-static bool IsEmpty(const Rect& r) { return Width(r) <= 0 || Height(r) <= 0; }
+// Sizes of 32-bit rectangles reach past 31 bits.
+static int64_t Width(const VRect& r) { return int64_t(r.right) - r.left; }
+static int64_t Height(const VRect& r) { return int64_t(r.bottom) - r.top; }
 
 static uint32_t PaddingValue(int padding, int bytesPerSample) {
     if (padding < 0 || padding > 255) return 0;
@@ -22,13 +23,15 @@ static uint32_t PaddingValue(int padding, int bytesPerSample) {
     return (uint32_t(padding) * 32768u + 127u) / 255u;
 }
 
-static int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+static int64_t Clamp(int64_t v, int64_t lo, int64_t hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 // The image coordinate a buffer coordinate reads at the given 16.16 rate.
-static int Scaled(int coordinate, Fixed rate) {
+static int64_t Scaled(int64_t coordinate, Fixed rate) {
     if (rate == 0x10000 || rate <= 0) return coordinate;
-    const int64_t v = int64_t(coordinate) * rate;
-    return int(v >= 0 ? v >> 16 : -((-v + 0xFFFF) >> 16));
+    const int64_t v = coordinate * rate;
+    return v >= 0 ? v >> 16 : -((-v + 0xFFFF) >> 16);
 }
 
 static void WriteBufferSample(uint8_t* at, int bytesPerSample, uint32_t value) {
@@ -51,14 +54,14 @@ static uint32_t ReadBufferSample(const uint8_t* at, int bytesPerSample) {
 
 enum Delivery { delivered, badPlanes, outOfMemory };
 
-static bool InsideImage(const HostImage& image, const Rect& rect) {
+static bool InsideImage(const HostImage& image, const VRect& rect) {
     return rect.top >= 0 && rect.left >= 0 && rect.bottom <= image.height &&
            rect.right <= image.width;
 }
 
 // A request inside the image at full rate needs no copy: the plug-in reads (and, for
 // the output, writes) the document where it lies.
-static void DeliverInPlace(const HostImage& image, const Rect& rect, int lo,
+static void DeliverInPlace(const HostImage& image, const VRect& rect, int lo,
                            DeliveredBuffer* buffer) {
     const size_t offset = size_t(rect.top) * size_t(image.RowBytes()) +
                           size_t(rect.left) * size_t(image.PixelBytes()) +
@@ -72,13 +75,13 @@ static void DeliverInPlace(const HostImage& image, const Rect& rect, int lo,
 
 // Fills buffer from image for rect and planes lo..hi, unless the plane range does not
 // exist in the image or the buffer cannot be allocated.
-static Delivery Deliver(const HostImage& image, const Rect& rect, int lo, int hi, int padding,
+static Delivery Deliver(const HostImage& image, const VRect& rect, int lo, int hi, int padding,
                         Fixed rate, DeliveredBuffer* buffer) {
     *buffer = DeliveredBuffer();
     buffer->rect = rect;
     buffer->loPlane = lo;
     buffer->hiPlane = hi;
-    if (IsEmpty(rect)) return delivered;
+    if (IsEmptyRect(rect)) return delivered;
     if (lo < 0 || hi < lo || hi >= image.TotalPlanes()) return badPlanes;
     if ((rate == 0x10000 || rate <= 0) && InsideImage(image, rect)) {
         DeliverInPlace(image, rect, lo, buffer);
@@ -86,16 +89,19 @@ static Delivery Deliver(const HostImage& image, const Rect& rect, int lo, int hi
     }
     const int planes = hi - lo + 1;
     const int bps = image.bytesPerSample;
-    const size_t rowBytes = size_t(Width(rect)) * planes * bps;
-    // A rectangle of the whole coordinate range holds more bytes than a 32-bit size.
-    const uint64_t total = uint64_t(rowBytes) * uint64_t(Height(rect));
-    if (total > uint64_t(SIZE_MAX / 2) || !TryAssign(&buffer->bytes, size_t(total), uint8_t(0)))
+    // A rectangle of the whole coordinate range holds more bytes than a 32-bit size, and
+    // a row of more than 31 bits has no row stride the record can give.
+    const uint64_t wideRowBytes = uint64_t(Width(rect)) * uint64_t(planes * bps);
+    const uint64_t total = wideRowBytes * uint64_t(Height(rect));
+    if (wideRowBytes > uint64_t(INT32_MAX) || total > uint64_t(SIZE_MAX / 2) ||
+        !TryAssign(&buffer->bytes, size_t(total), uint8_t(0)))
         return outOfMemory;
+    const size_t rowBytes = size_t(wideRowBytes);
     const uint32_t fill = PaddingValue(padding, bps);
-    for (int r = 0; r < Height(rect); ++r) {
-        for (int c = 0; c < Width(rect); ++c) {
-            int row = Scaled(rect.top + r, rate);
-            int column = Scaled(rect.left + c, rate);
+    for (int64_t r = 0; r < Height(rect); ++r) {
+        for (int64_t c = 0; c < Width(rect); ++c) {
+            int64_t row = Scaled(rect.top + r, rate);
+            int64_t column = Scaled(rect.left + c, rate);
             const bool inside = row >= 0 && row < image.height && column >= 0 &&
                                 column < image.width;
             if (!inside && padding == -1) {
@@ -106,7 +112,7 @@ static Delivery Deliver(const HostImage& image, const Rect& rect, int lo, int hi
                              size_t(c) * planes * bps;
             for (int p = 0; p < planes; ++p) {
                 const uint32_t v = inside || padding == -1
-                                       ? GetSample(image, row, column, lo + p)
+                                       ? GetSample(image, int(row), int(column), lo + p)
                                        : fill;
                 WriteBufferSample(pixel + p * bps, bps, v);
             }
@@ -126,16 +132,16 @@ void StoreOutputBuffer(HostSession* session) {
     const int planes = out.hiPlane - out.loPlane + 1;
     const int bps = image.bytesPerSample;
     const size_t rowBytes = size_t(Width(out.rect)) * planes * bps;
-    for (int r = 0; r < Height(out.rect); ++r) {
-        const int row = out.rect.top + r;
+    for (int64_t r = 0; r < Height(out.rect); ++r) {
+        const int64_t row = out.rect.top + r;
         if (row < 0 || row >= image.height) continue;
-        for (int c = 0; c < Width(out.rect); ++c) {
-            const int column = out.rect.left + c;
+        for (int64_t c = 0; c < Width(out.rect); ++c) {
+            const int64_t column = out.rect.left + c;
             if (column < 0 || column >= image.width) continue;
             const uint8_t* pixel = out.bytes.data() + size_t(r) * rowBytes +
                                    size_t(c) * planes * bps;
             for (int p = 0; p < planes; ++p)
-                SetSample(&image, row, column, out.loPlane + p,
+                SetSample(&image, int(row), int(column), out.loPlane + p,
                           ReadBufferSample(pixel + p * bps, bps));
         }
     }
@@ -143,12 +149,14 @@ void StoreOutputBuffer(HostSession* session) {
 
 static void PublishBuffers(HostSession* session) {
     FilterRecord* record = session->record;
+    // A host that zeroes its record and never sets the column strides gives them as 0.
+    const bool strides = !session->options->zeroColumnStrides;
     record->inData = session->in.valid ? session->in.data : nullptr;
-    record->inColumnBytes = session->in.valid ? session->in.columnBytes : 0;
+    record->inColumnBytes = session->in.valid && strides ? session->in.columnBytes : 0;
     record->inRowBytes = session->in.valid ? session->in.rowBytes : 0;
     record->inPlaneBytes = session->source->bytesPerSample;
     record->outData = session->out.valid ? session->out.data : nullptr;
-    record->outColumnBytes = session->out.valid ? session->out.columnBytes : 0;
+    record->outColumnBytes = session->out.valid && strides ? session->out.columnBytes : 0;
     record->outRowBytes = session->out.valid ? session->out.rowBytes : 0;
     record->outPlaneBytes = session->source->bytesPerSample;
     record->maskData = session->maskBuffer.valid ? session->maskBuffer.data : nullptr;
@@ -175,14 +183,14 @@ OSErr DeliverRequestedBuffers(HostSession* session) {
     FilterRecord* record = session->record;
     session->delivered = true;
     StoreOutputBuffer(session);
+    const PluginRequests requests = RequestsOf(*record);
     Delivery deliveries[3] = {delivered, delivered, delivered};
-    deliveries[0] = Deliver(*session->source, record->inRect, record->inLoPlane,
-                            record->inHiPlane, record->inputPadding, record->inputRate,
-                            &session->in);
-    deliveries[1] = Deliver(session->result, record->outRect, record->outLoPlane,
+    deliveries[0] = Deliver(*session->source, requests.in, record->inLoPlane, record->inHiPlane,
+                            record->inputPadding, record->inputRate, &session->in);
+    deliveries[1] = Deliver(session->result, requests.out, record->outLoPlane,
                             record->outHiPlane, record->outputPadding, 0x10000, &session->out);
     if (record->haveMask && session->mask->width > 0)
-        deliveries[2] = Deliver(*session->mask, record->maskRect, 0, 0, record->maskPadding,
+        deliveries[2] = Deliver(*session->mask, requests.mask, 0, 0, record->maskPadding,
                                 record->maskRate, &session->maskBuffer);
     else
         session->maskBuffer = DeliveredBuffer();
@@ -233,8 +241,9 @@ void FinishResult(HostSession* session) {
     const bool blend = record->haveMask && record->autoMask && session->mask->width > 0;
     HostImage& result = session->result;
     const HostImage& source = *session->source;
-    const Rect& f = session->filterRect;
-    const int left = Clamp(f.left, 0, result.width), right = Clamp(f.right, left, result.width);
+    const VRect& f = session->filterRect;
+    const int left = int(Clamp(f.left, 0, result.width));
+    const int right = int(Clamp(f.right, left, result.width));
     for (int row = 0; row < result.height; ++row) {
         const bool inside = row >= f.top && row < f.bottom;
         RestoreOutside(source, &result, row, inside ? left : result.width,

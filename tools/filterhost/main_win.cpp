@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <new>
 #include <stdexcept>
 
@@ -25,7 +26,14 @@ struct Finisher {
     const RunOutcome* outcome = nullptr;
     const HostSession* session = nullptr;
     RunFiles files;  // what a successful run writes, staged until the end
+    double readMs = -1;
+    double writeMs = -1;
 };
+
+double MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
 
 // Ends the run: a failed one discards its staged files, and the report joins them.
 // Every file is then moved into place, or none is.
@@ -44,10 +52,12 @@ int Finish(Finisher& finisher, int code, const std::string& message) {
     if (code != exitOk) DiscardRunFiles(&finisher.files);
     const std::string& reportPath = finisher.options->reportPath;
     std::string error;
-    if (!reportPath.empty() && !StageTextFile(&finisher.files, reportPath,
-                                              HostReportText(code, message, finisher.outcome,
-                                                             finisher.session, AlertsSeen()),
-                                              &error)) {
+    if (!reportPath.empty() &&
+        !StageTextFile(
+            &finisher.files, reportPath,
+            HostReportText(code, message, finisher.outcome, finisher.session, AlertsSeen()) +
+                HostPhaseLines(finisher.readMs, finisher.writeMs),
+            &error)) {
         fprintf(stderr, "filterhost: cannot write report %s\n", reportPath.c_str());
         DiscardRunFiles(&finisher.files);
         return code == exitOk ? exitHostError : code;
@@ -71,6 +81,8 @@ void PrintInfo(const std::string& path, const PiplInfo& pipl) {
     printf("enabled if:  %s\n",
            pipl.enableExpression.empty() ? "(none)" : pipl.enableExpression.c_str());
     printf("modes:       %s\n", ModeListText(pipl).c_str());
+    printf("largest:     %s\n", MaxSizeText(pipl).c_str());
+    printf("layers:      %s\n", LayerSupportText(pipl).c_str());
     if (pipl.haveTerminology)
         printf("terminology: class %s, event %s, resource %d, \"%s\"\n",
                pipl.terminologyClass.c_str(), pipl.terminologyEvent.c_str(), pipl.terminologyId,
@@ -91,21 +103,29 @@ int RunCommand(const HostOptions& options) {
     LoadedPlugin plugin;
     if (options.dialog && !CanShowWindows())
         return Finish(finisher, exitHostError, NoDisplayMessage("--dialog"));
-    if (!CheckRunFiles(options, &error) || !ReadRunInputs(options, &inputs, &error) ||
-        !LoadPluginForImage(options, inputs.image, &plugin, &error))
+    if (!CheckRunFiles(options, &error)) return Finish(finisher, exitHostError, error);
+    const auto readStart = std::chrono::steady_clock::now();
+    const bool read = ReadRunInputs(options, &inputs, &error);
+    finisher.readMs = MsSince(readStart);
+    if (!read || !LoadPluginForImage(options, inputs.image, &plugin, &error))
         return Finish(finisher, exitHostError, error);
     if (Interrupted()) return Finish(finisher, exitPluginError, "");
 
     HostSession session;
     PluginKeep keep;
+    if (!HandBackBridgeFile(options, &keep, &session, &error))
+        return Finish(finisher, exitHostError, error);
     StartAlertWatcherIfAsked(options);
     const RunOutcome outcome = RunPlugin(plugin, options, inputs, &session, &keep);
     finisher.outcome = &outcome;
     finisher.session = &session;
-    if (outcome.result != noErr)
-        return Finish(finisher, exitPluginError, PluginFailure(outcome));
-    if (!StageRunOutputs(options, inputs, outcome, session, &finisher.files, &error))
-        return Finish(finisher, exitHostError, error);
+    if (RunFailed(outcome)) return Finish(finisher, exitPluginError, PluginFailure(outcome));
+    const auto writeStart = std::chrono::steady_clock::now();
+    const bool staged = StageRunOutputs(options, inputs, outcome, session, &finisher.files,
+                                        &error) &&
+                        StageBridgeFile(options, keep, &session, &finisher.files, &error);
+    finisher.writeMs = MsSince(writeStart);
+    if (!staged) return Finish(finisher, exitHostError, error);
     // The plug-in stays loaded until the process ends: its data slot may point into it.
     return Finish(finisher, exitOk, "");
 }

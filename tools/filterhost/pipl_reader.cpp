@@ -54,6 +54,13 @@ static void ReadProperty(uint32_t key, const uint8_t* data, uint32_t length, Pip
         info->enableExpression = CString(data, length);
     } else if (key == MakeFourCC('h', 's', 't', 'm')) {
         ReadTerminology(data, length, info);
+    } else if (key == MakeFourCC('m', 's', '3', '2') && length >= 8) {
+        info->haveMaxSize = true;
+        info->maxHeight = int32_t(ReadLE32(data));
+        info->maxWidth = int32_t(ReadLE32(data + 4));
+    } else if (key == MakeFourCC('f', 'l', 'l', 'y') && length >= 1) {
+        info->haveLayerSupport = true;
+        info->smartFilters = (data[0] & 0x80) != 0;
     }
 }
 
@@ -140,4 +147,22 @@ std::string ModeListText(const PiplInfo& info) {
         text += m.text;
     }
     return text.empty() ? "none" : text;
+}
+
+bool PiplTakesSize(const PiplInfo& info, int width, int height) {
+    if (!info.haveMaxSize) return width <= kOldHostMaxSide && height <= kOldHostMaxSide;
+    return width <= info.maxWidth && height <= info.maxHeight;
+}
+
+std::string MaxSizeText(const PiplInfo& info) {
+    if (!info.haveMaxSize)
+        return "no 'ms32': at most " + std::to_string(kOldHostMaxSide) + " pixels a side";
+    return std::to_string(info.maxWidth) + " x " + std::to_string(info.maxHeight) +
+           " pixels, width x height ('ms32')";
+}
+
+std::string LayerSupportText(const PiplInfo& info) {
+    if (!info.haveLayerSupport) return "no 'flly': not on smart objects";
+    return info.smartFilters ? "smart filters ('flly')"
+                             : "'flly' without the flag: not on smart objects";
 }

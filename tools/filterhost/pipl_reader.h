@@ -29,6 +29,14 @@ struct PiplInfo {
     std::string terminologyEvent;
     int terminologyId = 0;
     std::string terminologyName;
+    // 'ms32': the largest picture the filter takes; without it a host of big documents
+    // offers the filter only up to 30,000 pixels a side.
+    bool haveMaxSize = false;
+    int32_t maxHeight = 0;
+    int32_t maxWidth = 0;
+    // 'flly': the filter may be applied to smart objects (the first byte's high bit).
+    bool haveLayerSupport = false;
+    bool smartFilters = false;
     int propertyCount = 0;
     std::vector<std::string> keys;  // every property key in order, for --info
 };
@@ -43,5 +51,16 @@ bool ParsePipl(const uint8_t* data, size_t size, PiplInfo* info, std::string* er
 bool PiplSupportsMode(const PiplInfo& info, int imageMode);
 
 std::string ModeListText(const PiplInfo& info);
+
+// The largest picture an old host (16-bit coordinates) and a plug-in without 'ms32'
+// take: the rectangles' 16-bit coordinates with room to spare.
+constexpr int kOldHostMaxSide = 30000;
+
+// Whether the plug-in takes a picture of this size in a host of big documents.
+bool PiplTakesSize(const PiplInfo& info, int width, int height);
+
+// What --info shows of 'ms32' and 'flly'.
+std::string MaxSizeText(const PiplInfo& info);
+std::string LayerSupportText(const PiplInfo& info);
 
 #endif

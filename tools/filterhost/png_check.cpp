@@ -91,23 +91,6 @@ uint64_t ScanLineBytes(uint64_t width, uint64_t height, const PngHeader& header)
     return height * (1 + (bits + 7) / 8);
 }
 
-// What inflating the image data must give: Adam7's seven passes, or the whole image.
-uint64_t FilteredImageBytes(const PngHeader& header) {
-    if (!header.interlaced) return ScanLineBytes(header.width, header.height, header);
-    static const int kStart[7][2] = {{0, 0}, {0, 4}, {4, 0}, {0, 2}, {2, 0}, {0, 1}, {1, 0}};
-    static const int kStep[7][2] = {{8, 8}, {8, 8}, {8, 4}, {4, 4}, {4, 2}, {2, 2}, {2, 1}};
-    uint64_t total = 0;
-    for (int pass = 0; pass < 7; ++pass) {
-        const uint64_t rows = (uint64_t(header.height) + kStep[pass][0] - 1 - kStart[pass][0]) /
-                              kStep[pass][0];
-        const uint64_t columns = (uint64_t(header.width) + kStep[pass][1] - 1 -
-                                  kStart[pass][1]) /
-                                 kStep[pass][1];
-        total += ScanLineBytes(columns, rows, header);
-    }
-    return total;
-}
-
 // The header chunk sits right after the signature.
 bool CrcMatchesHeader(const uint8_t* data) {
     Chunk header;
@@ -115,46 +98,6 @@ bool CrcMatchesHeader(const uint8_t* data) {
     header.length = 13;
     header.type = data + 12;
     return CrcMatches(header);
-}
-
-// Inflates the image data, chunk after chunk, into a small scratch buffer: zlib checks
-// the stream and its Adler-32 checksum, the count checks that it holds the whole image.
-bool CheckImageData(const uint8_t* data, const std::vector<Chunk>& chunks,
-                    const PngHeader& header, std::string* error) {
-    z_stream stream;
-    memset(&stream, 0, sizeof stream);
-    if (inflateInit(&stream) != Z_OK)
-        return Fail(error, "out of memory checking the image data");
-    std::vector<uint8_t> scratch(64 * 1024);
-    const uint64_t expected = FilteredImageBytes(header);
-    uint64_t produced = 0;
-    int status = Z_OK;
-    // More than the image needs is damage already; inflating it all would only take time.
-    for (size_t i = 0; i < chunks.size() && status == Z_OK && produced <= expected; ++i) {
-        stream.next_in = const_cast<Bytef*>(data + chunks[i].offset + 8);
-        stream.avail_in = chunks[i].length;
-        do {
-            stream.next_out = scratch.data();
-            stream.avail_out = uInt(scratch.size());
-            status = inflate(&stream, Z_NO_FLUSH);
-            produced += scratch.size() - stream.avail_out;
-        } while (status == Z_OK && produced <= expected &&
-                 (stream.avail_in > 0 || stream.avail_out == 0));
-        // No progress possible: this chunk is used up, the next one goes on.
-        if (status == Z_BUF_ERROR && stream.avail_in == 0) status = Z_OK;
-    }
-    const std::string message = stream.msg ? stream.msg : "";
-    inflateEnd(&stream);
-    if (status == Z_MEM_ERROR) return Fail(error, "out of memory checking the image data");
-    if (status != Z_STREAM_END && produced <= expected) {
-        if (status == Z_DATA_ERROR) return Fail(error, "damaged image data (" + message + ")");
-        return Fail(error, "truncated image data: the compressed stream does not end");
-    }
-    if (produced != expected)
-        return Fail(error, "damaged image data: it holds " + std::to_string(produced) +
-                               " bytes of scan lines, the header needs " +
-                               std::to_string(expected));
-    return true;
 }
 
 // The chunk that starts at offset, complete within the file's size bytes.
@@ -237,9 +180,13 @@ bool CheckPngSize(const PngHeader& header, uint64_t fileSize, uint64_t budget,
     const std::string what = std::to_string(header.width) + "x" + std::to_string(header.height) +
                              " " + LayoutName(DecodedChannels(header, false)) + ", " +
                              std::to_string(header.bitDepth == 16 ? 16 : 8) + " bits";
-    if (header.width > uint32_t(kMaxImageSide) || header.height > uint32_t(kMaxImageSide))
-        return Fail(error, "image too large: " + what + "; at most " +
-                               std::to_string(kMaxImageSide) + " pixels a side");
+    // The record gives row strides in 31 bits, and the host counts sides in them.
+    const uint64_t rowBytes = uint64_t(header.width) * uint64_t(DecodedChannels(header, true)) *
+                              (header.bitDepth == 16 ? 2 : 1);
+    if (rowBytes > uint64_t(kMaxRowBytes) || header.height > uint32_t(INT32_MAX))
+        return Fail(error, "image too large: " + what + "; a row holds at most " +
+                               MegabytesDownText(uint64_t(kMaxRowBytes)) +
+                               " in a filter record");
     const uint64_t need = PngHostBytes(header, fileSize);
     if (need > budget)
         return Fail(error, "image too large: " + what + " needs about " + MegabytesText(need) +
@@ -247,10 +194,10 @@ bool CheckPngSize(const PngHeader& header, uint64_t fileSize, uint64_t budget,
     return true;
 }
 
-bool CheckPngChunks(const uint8_t* data, size_t size, const PngHeader& header,
-                    bool* transparencyChunk, std::string* error) {
+bool WalkPngChunks(const uint8_t* data, size_t size, std::vector<PngDataPart>* imageData,
+                   bool* transparencyChunk, std::string* error) {
     *transparencyChunk = false;
-    std::vector<Chunk> imageData;
+    imageData->clear();
     if (!CrcMatchesHeader(data)) return Fail(error, "wrong checksum in chunk IHDR");
     size_t offset = kPngHeaderBytes;
     while (offset < size) {
@@ -260,14 +207,97 @@ bool CheckPngChunks(const uint8_t* data, size_t size, const PngHeader& header,
             return Fail(error, "wrong checksum in chunk " + TypeText(chunk.type) + " at byte " +
                                    std::to_string(offset));
         offset += kChunkFrame + chunk.length;
-        if (IsType(chunk, "IDAT")) imageData.push_back(chunk);
-        if (IsType(chunk, "tRNS") && imageData.empty()) *transparencyChunk = true;
+        if (IsType(chunk, "IDAT"))
+            imageData->push_back(PngDataPart{chunk.offset + 8, chunk.length});
+        if (IsType(chunk, "tRNS") && imageData->empty()) *transparencyChunk = true;
         if (IsType(chunk, "IEND")) {
-            if (imageData.empty()) return Fail(error, "no image data before the end chunk");
-            return CheckImageData(data, imageData, header, error);
+            if (imageData->empty()) return Fail(error, "no image data before the end chunk");
+            return true;
         }
     }
     return Fail(error,
                 "truncated: the file ends at byte " + std::to_string(size) +
-                    (imageData.empty() ? ", before any image data" : ", before its end chunk"));
+                    (imageData->empty() ? ", before any image data" : ", before its end chunk"));
+}
+
+bool CheckPngChunks(const uint8_t* data, size_t size, const PngHeader& header,
+                    bool* transparencyChunk, std::string* error) {
+    std::vector<PngDataPart> imageData;
+    return WalkPngChunks(data, size, &imageData, transparencyChunk, error) &&
+           InflatePngData(data, imageData, header, nullptr, error);
+}
+
+uint64_t FilteredImageBytes(const PngHeader& header) {
+    if (!header.interlaced) return ScanLineBytes(header.width, header.height, header);
+    static const int kStart[7][2] = {{0, 0}, {0, 4}, {4, 0}, {0, 2}, {2, 0}, {0, 1}, {1, 0}};
+    static const int kStep[7][2] = {{8, 8}, {8, 8}, {8, 4}, {4, 4}, {4, 2}, {2, 2}, {2, 1}};
+    uint64_t total = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        const uint64_t rows = (uint64_t(header.height) + kStep[pass][0] - 1 - kStart[pass][0]) /
+                              kStep[pass][0];
+        const uint64_t columns = (uint64_t(header.width) + kStep[pass][1] - 1 -
+                                  kStart[pass][1]) /
+                                 kStep[pass][1];
+        total += ScanLineBytes(columns, rows, header);
+    }
+    return total;
+}
+
+namespace {
+
+// Where the next inflated bytes go: into the picture while it has room, then (and
+// without a picture) into the scratch buffer, where they are only counted.
+void PointOutput(z_stream* stream, uint8_t* picture, uint64_t expected, uint64_t produced,
+                 std::vector<uint8_t>* scratch) {
+    if (picture && produced < expected) {
+        const uint64_t room = expected - produced;
+        stream->next_out = picture + produced;
+        stream->avail_out = room > 0x40000000u ? 0x40000000u : uInt(room);
+    } else {
+        if (scratch->empty()) scratch->resize(64 * 1024);
+        stream->next_out = scratch->data();
+        stream->avail_out = uInt(scratch->size());
+    }
+}
+
+}  // namespace
+
+// zlib checks the stream and its Adler-32 checksum, the count checks that it holds the
+// whole image.
+bool InflatePngData(const uint8_t* data, const std::vector<PngDataPart>& imageData,
+                    const PngHeader& header, uint8_t* picture, std::string* error) {
+    z_stream stream;
+    memset(&stream, 0, sizeof stream);
+    if (inflateInit(&stream) != Z_OK)
+        return Fail(error, "out of memory checking the image data");
+    std::vector<uint8_t> scratch;
+    const uint64_t expected = FilteredImageBytes(header);
+    uint64_t produced = 0;
+    int status = Z_OK;
+    // More than the image needs is damage already; inflating it all would only take time.
+    for (size_t i = 0; i < imageData.size() && status == Z_OK && produced <= expected; ++i) {
+        stream.next_in = const_cast<Bytef*>(data + imageData[i].offset);
+        stream.avail_in = imageData[i].length;
+        do {
+            PointOutput(&stream, picture, expected, produced, &scratch);
+            const uInt room = stream.avail_out;
+            status = inflate(&stream, Z_NO_FLUSH);
+            produced += room - stream.avail_out;
+        } while (status == Z_OK && produced <= expected &&
+                 (stream.avail_in > 0 || stream.avail_out == 0));
+        // No progress possible: this chunk is used up, the next one goes on.
+        if (status == Z_BUF_ERROR && stream.avail_in == 0) status = Z_OK;
+    }
+    const std::string message = stream.msg ? stream.msg : "";
+    inflateEnd(&stream);
+    if (status == Z_MEM_ERROR) return Fail(error, "out of memory checking the image data");
+    if (status != Z_STREAM_END && produced <= expected) {
+        if (status == Z_DATA_ERROR) return Fail(error, "damaged image data (" + message + ")");
+        return Fail(error, "truncated image data: the compressed stream does not end");
+    }
+    if (produced != expected)
+        return Fail(error, "damaged image data: it holds " + std::to_string(produced) +
+                               " bytes of scan lines, the header needs " +
+                               std::to_string(expected));
+    return true;
 }

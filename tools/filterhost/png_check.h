@@ -6,13 +6,14 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <string>
+#include <vector>
 
 // The signature and the IHDR chunk: the smallest file that says what it holds.
 constexpr size_t kPngHeaderBytes = 8 + 25;
 
-// The largest side the filter record describes with room to spare: its rectangles
-// hold 16-bit coordinates.
-constexpr int kMaxImageSide = 30000;
+// The longest row the filter record describes: its row strides are 32-bit integers.
+// Sides are otherwise limited only by memory (an old host's 30,000 is the run's check).
+constexpr int64_t kMaxRowBytes = INT32_MAX;
 // The reader holds the whole file in memory and counts its bytes in 31 bits.
 constexpr int64_t kPngReaderLimit = int64_t(1) << 31;
 // The refusal of a file of size bytes at or past that limit.
@@ -40,14 +41,36 @@ int DecodedChannels(const PngHeader& header, bool transparencyChunk);
 // and during the run the document as read and the result.
 uint64_t PngHostBytes(const PngHeader& header, uint64_t fileSize);
 
-// Whether the host can take the image: no side above kMaxImageSide and PngHostBytes
+// Whether the host can take the image: rows of at most kMaxRowBytes and PngHostBytes
 // within budget (the bytes the process can still allocate).
 bool CheckPngSize(const PngHeader& header, uint64_t fileSize, uint64_t budget,
                   std::string* error);
 
 // The chunks of the whole file after the header: each one complete, an IDAT before
-// the IEND that ends the file. transparencyChunk tells whether a tRNS chunk is there.
+// the IEND that ends the file, and the image data inflated to check its stream, its
+// Adler-32 and its length. transparencyChunk tells whether a tRNS chunk is there.
 bool CheckPngChunks(const uint8_t* data, size_t size, const PngHeader& header,
                     bool* transparencyChunk, std::string* error);
+
+// Where one IDAT chunk's data lies in the file.
+struct PngDataPart {
+    size_t offset = 0;
+    uint32_t length = 0;
+};
+
+// What CheckPngChunks checks before the image data's stream: every chunk complete and
+// its CRC right, an IDAT before the IEND. The IDAT chunks' data in file order.
+bool WalkPngChunks(const uint8_t* data, size_t size, std::vector<PngDataPart>* imageData,
+                   bool* transparencyChunk, std::string* error);
+
+// Bytes the image data inflates to: the filtered scan lines (a filter byte a row),
+// Adam7's seven passes when interlaced.
+uint64_t FilteredImageBytes(const PngHeader& header);
+
+// Inflates the image data with zlib, checking its stream, its Adler-32 and that it
+// holds exactly FilteredImageBytes. With picture (that many bytes) the scan lines go
+// there; without, through a small scratch buffer, only to be checked.
+bool InflatePngData(const uint8_t* data, const std::vector<PngDataPart>& imageData,
+                    const PngHeader& header, uint8_t* picture, std::string* error);
 
 #endif

@@ -10,6 +10,8 @@
 
 #include "no_throw.h"
 #include "png_check.h"
+#include "png_inflate.h"
+#include "png_unfilter.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -169,25 +171,70 @@ bool WithoutEmptyImageChunks(const uint8_t* data, size_t size, std::vector<uint8
     return true;
 }
 
-}  // namespace
+// The layouts decoded here without the general decoder: 8 or 16 bits of grey, grey and
+// alpha, RGB or RGBA, not interlaced, no transparency chunk to turn into alpha. These
+// are what editors write and what the host writes itself.
+bool DecodedDirectly(const PngHeader& header, bool grey, bool transparency) {
+    const bool layout = header.colourType == 0 || header.colourType == 2 ||
+                        header.colourType == 4 || header.colourType == 6;
+    return !grey && layout && (header.bitDepth == 8 || header.bitDepth == 16) &&
+           !header.interlaced && !transparency;
+}
 
-bool DecodePngBytes(const uint8_t* data, size_t size, const std::string& path, bool grey,
-                    uint64_t memoryBudget, HostImage* image, std::string* error) {
-    PngHeader header;
-    const size_t headerBytes = size < kPngHeaderBytes ? size : kPngHeaderBytes;
-    if (!CheckedHeader(data, headerBytes, size, path, memoryBudget, &header, error))
-        return false;
-    const std::string corrupt = path + " is a corrupt PNG image (";
-    std::string reason;
-    bool transparency = false;
-    if (!CheckPngChunks(data, size, header, &transparency, &reason)) {
-        *error = corrupt + reason + ")";
+// Big-endian 0..65535 samples of the file to native ones of the plug-in range.
+void FileRowToHost16(uint8_t* row, size_t bytes) {
+    for (size_t i = 0; i + 1 < bytes; i += 2) {
+        const uint16_t v = FileToHost16(uint16_t((row[i] << 8) | row[i + 1]));
+        memcpy(row + i, &v, 2);
+    }
+}
+
+// Inflates the image data into the picture's own buffer and unfilters it there.
+bool DecodeDirectly(const uint8_t* data, const std::vector<PngDataPart>& imageData,
+                    const PngHeader& header, const std::string& path, HostImage* image,
+                    std::string* error) {
+    const int channels = DecodedChannels(header, false);
+    const bool sixteen = header.bitDepth == 16;
+    ScanLines lines;
+    lines.pixelBytes = size_t(channels) * (sixteen ? 2 : 1);
+    lines.rowBytes = size_t(header.width) * lines.pixelBytes;
+    lines.rows = int(header.height);
+    if (!TryAssign(&image->pixels, size_t(FilteredImageBytes(header)), uint8_t(0))) {
+        *error = path + ": out of memory for the image";
         return false;
     }
+    lines.bytes = image->pixels.data();
+    std::string reason;
+    int badRow = 0;
+    bool decoded = InflatePngDataOnce(data, imageData, header, lines.bytes, &reason);
+    if (decoded && !UnfilterScanLines(lines, sixteen ? FileRowToHost16 : nullptr, &badRow)) {
+        reason = "damaged image data: row " + std::to_string(badRow) + " names filter type " +
+                 std::to_string(lines.bytes[size_t(badRow) * (lines.rowBytes + 1)]);
+        decoded = false;
+    }
+    if (!decoded) {
+        std::vector<uint8_t>().swap(image->pixels);
+        *error = path + " is a corrupt PNG image (" + reason + ")";
+        return false;
+    }
+    image->pixels.resize(lines.rowBytes * size_t(lines.rows));
+    LayoutFromChannels(channels, image);
+    image->width = int(header.width);
+    image->height = int(header.height);
+    image->bytesPerSample = sixteen ? 2 : 1;
+    return true;
+}
+
+// Palettes, low depths, interlacing and transparency chunks: stb_image decodes the
+// data (checked already) into a picture of its own, which is then copied.
+bool DecodeInGeneral(const uint8_t* data, size_t size, const PngHeader& header,
+                     const std::string& path, bool grey, bool transparency, HostImage* image,
+                     std::string* error) {
     if (size > size_t(INT32_MAX)) {
         *error = path + " is too long a file";
         return false;
     }
+    const std::string corrupt = path + " is a corrupt PNG image (";
     std::vector<uint8_t> copy;
     if (WithoutEmptyImageChunks(data, size, &copy)) {
         data = copy.data();
@@ -210,6 +257,31 @@ bool DecodePngBytes(const uint8_t* data, size_t size, const std::string& path, b
     stbi_image_free(picture);
     if (!taken) *error = path + ": out of memory for the image";
     return taken;
+}
+
+}  // namespace
+
+bool DecodePngBytes(const uint8_t* data, size_t size, const std::string& path, bool grey,
+                    uint64_t memoryBudget, HostImage* image, std::string* error) {
+    PngHeader header;
+    const size_t headerBytes = size < kPngHeaderBytes ? size : kPngHeaderBytes;
+    if (!CheckedHeader(data, headerBytes, size, path, memoryBudget, &header, error))
+        return false;
+    std::string reason;
+    bool transparency = false;
+    std::vector<PngDataPart> imageData;
+    if (!WalkPngChunks(data, size, &imageData, &transparency, &reason)) {
+        *error = path + " is a corrupt PNG image (" + reason + ")";
+        return false;
+    }
+    if (DecodedDirectly(header, grey, transparency))
+        return DecodeDirectly(data, imageData, header, path, image, error);
+    // The general decoder trusts its input: the stream is checked first.
+    if (!InflatePngData(data, imageData, header, nullptr, &reason)) {
+        *error = path + " is a corrupt PNG image (" + reason + ")";
+        return false;
+    }
+    return DecodeInGeneral(data, size, header, path, grey, transparency, image, error);
 }
 
 bool ReadPng(const std::string& path, HostImage* image, std::string* error,

@@ -1,14 +1,26 @@
-// PNG writing with zlib, row by row: each scan line is filtered into one row buffer
-// and deflated into the file in IDAT chunks as the compressed bytes come, so that
-// writing needs no copy of the picture. The settings are chosen by measurement on
-// halftones (their samples are mostly 0 and full, in runs): filter type 1 (Sub) on
-// every row with the run-length strategy deflates several times faster than the
-// default strategy at level 6, for files 10 to 20 % larger.
+// PNG writing with zlib on every core: the rows are cut into bands of about half a
+// megabyte of scan lines, and each band is filtered and deflated on its own into a
+// run of raw deflate blocks that ends on a byte boundary (a sync flush; the last band
+// ends the stream). Joined behind the zlib header, with the Adler-32 of the whole
+// combined from the bands', they make one ordinary zlib stream. The bands depend on
+// the image alone, not on the number of cores, so a picture gives the same file on
+// every machine. The settings are chosen by measurement on halftones (their samples
+// are mostly 0 and full, in runs): filter type 1 (Sub) on every row with the
+// run-length strategy deflates several times faster than the default strategy at
+// level 6, for files 10 to 20 % larger; run-length matches reach back one pixel only,
+// so a band loses nothing by starting without the bytes before it.
 #include "png_image.h"
 
 #include <stdio.h>
 #include <string.h>
 #include <zlib.h>
+
+#include <atomic>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -73,49 +85,149 @@ void FilteredRow(const HostImage& image, int row, uint8_t* line) {
     for (size_t i = samples * image.bytesPerSample; i-- > pixel;) bytes[i] -= bytes[i - pixel];
 }
 
-struct Deflater {
-    z_stream stream;
-    std::vector<uint8_t> chunk;
-    FILE* file;
+constexpr size_t kBandBytes = 512 * 1024;  // scan-line bytes a band holds at least
+
+struct Band {
+    int firstRow = 0;
+    int rows = 0;
+    bool last = false;
+    std::vector<uint8_t> deflated;  // raw deflate blocks, ending on a byte boundary
+    uLong adler = 1;                // of the band's scan lines alone
+    uLong lineBytes = 0;            // how many those are
+    bool good = false;
 };
 
-// Deflates what is in the stream's input; full chunks (every chunk with finish) go out.
-bool Pump(Deflater* d, int flush) {
+std::vector<Band> CutIntoBands(const HostImage& image) {
+    const size_t lineBytes = 1 + size_t(image.RowBytes());
+    const int rowsPerBand = int((kBandBytes + lineBytes - 1) / lineBytes);
+    std::vector<Band> bands;
+    for (int row = 0; row < image.height; row += rowsPerBand) {
+        Band band;
+        band.firstRow = row;
+        band.rows = row + rowsPerBand <= image.height ? rowsPerBand : image.height - row;
+        bands.push_back(band);
+    }
+    bands.back().last = true;
+    return bands;
+}
+
+// Deflates what is in the stream's input into the band's output, which grows as needed.
+bool Pump(z_stream* stream, std::vector<uint8_t>* out, int flush) {
     int status = Z_OK;
     do {
-        if (d->stream.avail_out == 0) {
-            if (!WriteChunk(d->file, "IDAT", d->chunk.data(), d->chunk.size())) return false;
-            d->stream.next_out = d->chunk.data();
-            d->stream.avail_out = uInt(d->chunk.size());
+        if (out->size() - stream->total_out < 4096) {
+            out->resize(out->size() < 65536 ? 65536 : 2 * out->size());
+            stream->next_out = out->data() + stream->total_out;
+            stream->avail_out = uInt(out->size() - stream->total_out);
         }
-        status = deflate(&d->stream, flush);
+        status = deflate(stream, flush);
         if (status == Z_STREAM_ERROR) return false;
-    } while (d->stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
-    if (flush != Z_FINISH) return true;
-    const size_t pending = d->chunk.size() - d->stream.avail_out;
-    return WriteChunk(d->file, "IDAT", d->chunk.data(), pending);
+        // Done when the output kept room (all input taken, the flush complete) or,
+        // finishing, at the stream's end.
+    } while (flush == Z_FINISH ? status != Z_STREAM_END
+                               : stream->avail_out == 0 || stream->avail_in > 0);
+    return true;
+}
+
+// Each band a raw stream of its own: no zlib header, no checksum of its own.
+bool DeflateBandRows(const HostImage& image, Band* band) {
+    z_stream stream;
+    memset(&stream, 0, sizeof stream);
+    if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return false;
+    std::vector<uint8_t> line(1 + size_t(image.RowBytes()));
+    bool good = true;
+    for (int row = band->firstRow; good && row < band->firstRow + band->rows; ++row) {
+        FilteredRow(image, row, line.data());
+        band->adler = adler32(band->adler, line.data(), uInt(line.size()));
+        band->lineBytes += uLong(line.size());
+        stream.next_in = line.data();
+        stream.avail_in = uInt(line.size());
+        good = Pump(&stream, &band->deflated, Z_NO_FLUSH);
+    }
+    stream.avail_in = 0;
+    good = good && Pump(&stream, &band->deflated, band->last ? Z_FINISH : Z_SYNC_FLUSH);
+    band->deflated.resize(stream.total_out);
+    deflateEnd(&stream);
+    return good;
+}
+
+void DeflateBand(const HostImage& image, Band* band) {
+    try {
+        band->good = DeflateBandRows(image, band);
+    } catch (const std::bad_alloc&) {
+        band->good = false;
+    } catch (const std::length_error&) {
+        band->good = false;
+    }
+}
+
+// The calling thread and as many helpers as there are cores to spare, each taking the
+// next band until none is left.
+void DeflateBands(const HostImage& image, std::vector<Band>* bands) {
+    std::atomic<size_t> next(0);
+    auto work = [&]() {
+        for (size_t i = next++; i < bands->size(); i = next++) DeflateBand(image, &(*bands)[i]);
+    };
+    const unsigned cores = std::thread::hardware_concurrency();
+    size_t helpers = cores > 1 ? cores - 1 : 0;
+    if (helpers > bands->size() - 1) helpers = bands->size() - 1;
+    std::vector<std::thread> threads;
+    try {
+        for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer helpers than asked for: the bands still all get done.
+    }
+    work();
+    for (std::thread& thread : threads) thread.join();
+}
+
+// Compressed bytes gathered into IDAT chunks of kChunkBytes, whatever pieces they come in.
+struct ChunkWriter {
+    FILE* file = nullptr;
+    std::vector<uint8_t> chunk;
+    bool good = true;
+};
+
+void Put(ChunkWriter* writer, const uint8_t* bytes, size_t size) {
+    while (writer->good && size > 0) {
+        const size_t room = kChunkBytes - writer->chunk.size();
+        const size_t taken = size < room ? size : room;
+        writer->chunk.insert(writer->chunk.end(), bytes, bytes + taken);
+        bytes += taken;
+        size -= taken;
+        if (writer->chunk.size() == kChunkBytes) {
+            writer->good = WriteChunk(writer->file, "IDAT", writer->chunk.data(), kChunkBytes);
+            writer->chunk.clear();
+        }
+    }
+}
+
+bool FinishChunks(ChunkWriter* writer) {
+    if (writer->good && !writer->chunk.empty())
+        writer->good = WriteChunk(writer->file, "IDAT", writer->chunk.data(),
+                                  writer->chunk.size());
+    return writer->good;
 }
 
 bool WriteImageData(FILE* file, const HostImage& image) {
-    Deflater d;
-    memset(&d.stream, 0, sizeof d.stream);
-    d.file = file;
-    d.chunk.resize(kChunkBytes);
-    if (deflateInit2(&d.stream, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return false;
-    d.stream.next_out = d.chunk.data();
-    d.stream.avail_out = uInt(d.chunk.size());
-    std::vector<uint8_t> line(1 + size_t(image.RowBytes()));
-    bool good = true;
-    for (int row = 0; good && row < image.height; ++row) {
-        FilteredRow(image, row, line.data());
-        d.stream.next_in = line.data();
-        d.stream.avail_in = uInt(line.size());
-        good = Pump(&d, Z_NO_FLUSH);
+    std::vector<Band> bands = CutIntoBands(image);
+    DeflateBands(image, &bands);
+    ChunkWriter writer;
+    writer.file = file;
+    writer.chunk.reserve(kChunkBytes);
+    // As zlib's own header for level 1: deflate, a 32 KB window, the fastest level.
+    static const uint8_t kZlibHeader[2] = {0x78, 0x01};
+    Put(&writer, kZlibHeader, 2);
+    uLong adler = adler32(0L, Z_NULL, 0);
+    for (const Band& band : bands) {
+        if (!band.good) return false;
+        Put(&writer, band.deflated.data(), band.deflated.size());
+        adler = adler32_combine(adler, band.adler, z_off_t(band.lineBytes));
     }
-    d.stream.avail_in = 0;
-    good = good && Pump(&d, Z_FINISH);
-    deflateEnd(&d.stream);
-    return good;
+    uint8_t check[4];
+    PutBigEndian32(check, uint32_t(adler));
+    Put(&writer, check, 4);
+    return FinishChunks(&writer);
 }
 
 }  // namespace

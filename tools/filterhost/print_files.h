@@ -31,8 +31,8 @@ bool WriteJpeg(const std::string& path, const HostImage& image, const PictureMet
 // Whether a picture of this layout and depth fits JPEG.
 bool JpegCanHold(const HostImage& image, std::string* why);
 
-// Whether the host can hold width x height pixels of pixelBytes: no side above the
-// limit of its rectangles, and the picture as read, decoded and filtered within budget.
+// Whether the host can hold width x height pixels of pixelBytes: rows within the
+// record's 31-bit strides, and the picture as read, decoded and filtered within budget.
 bool CheckPictureSize(uint64_t width, uint64_t height, uint64_t pixelBytes, uint64_t budget,
                       const std::string& path, std::string* error);
 

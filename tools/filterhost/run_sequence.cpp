@@ -2,12 +2,15 @@
 // still gets Finish, so the plug-in can release what it holds.
 #include "run_sequence.h"
 
+#include <stddef.h>
+
 #include <chrono>
 
 #include "descriptor_suite.h"
 #include "filter_record.h"
 #include "handle_suite.h"
 #include "image_buffers.h"
+#include "plugin_requests.h"
 #include "progress.h"
 
 namespace {
@@ -31,25 +34,21 @@ int16_t CallPlugin(PluginMainProc entry, int16_t selector, void* record, intptr_
     return result;
 }
 
-bool IsEmpty(const Rect& r) { return r.bottom <= r.top || r.right <= r.left; }
-
 bool RequestsEmpty(const FilterRecord& record) {
-    return IsEmpty(record.inRect) && IsEmpty(record.outRect) && IsEmpty(record.maskRect);
-}
-
-bool SameRect(const Rect& a, const Rect& b) {
-    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+    const PluginRequests requests = RequestsOf(record);
+    return IsEmptyRect(requests.in) && IsEmptyRect(requests.out) && IsEmptyRect(requests.mask);
 }
 
 // Whether the buffers delivered last still answer the record's request.
 bool DeliveredMatches(const HostSession& session, const FilterRecord& record) {
     const bool maskWanted = record.haveMask && session.mask->width > 0;
-    return session.delivered && SameRect(session.in.rect, record.inRect) &&
+    const PluginRequests requests = RequestsOf(record);
+    return session.delivered && SameRect(session.in.rect, requests.in) &&
            session.in.loPlane == record.inLoPlane && session.in.hiPlane == record.inHiPlane &&
-           SameRect(session.out.rect, record.outRect) &&
+           SameRect(session.out.rect, requests.out) &&
            session.out.loPlane == record.outLoPlane &&
            session.out.hiPlane == record.outHiPlane &&
-           (!maskWanted || SameRect(session.maskBuffer.rect, record.maskRect));
+           (!maskWanted || SameRect(session.maskBuffer.rect, requests.mask));
 }
 
 // The image at 1/factor of its size by nearest sampling; empty at factor 1.
@@ -69,12 +68,12 @@ HostImage Reduced(const HostImage& image, int factor) {
     return small;
 }
 
-Rect FilterRectFor(const HostOptions& options, const HostImage& image, int factor) {
-    Rect rect = {0, 0, int16_t(image.height), int16_t(image.width)};
+VRect FilterRectFor(const HostOptions& options, const HostImage& image, int factor) {
+    VRect rect = {0, 0, image.height, image.width};
     if (!options.haveRect) return rect;
     auto scaled = [&](int v, int limit) {
-        const int s = (v + factor - 1) / factor;
-        return int16_t(s < limit ? s : limit);
+        const int s = int((int64_t(v) + factor - 1) / factor);
+        return s < limit ? s : limit;
     };
     rect.top = scaled(options.rect[0], image.height);
     rect.left = scaled(options.rect[1], image.width);
@@ -121,6 +120,15 @@ int16_t RunOnce(PluginMainProc entry, FilterRecord* record, intptr_t* data, Host
     const int16_t finishResult = step(filterSelectorFinish);
     EndProgressBar(session);
     return continueResult != noErr ? continueResult : finishResult;
+}
+
+// An old host's record ends within the bytes after depth, and a host that predates
+// them leaves them zero: a plug-in has no business writing there.
+bool WrotePastDepth(const FilterRecord& record) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&record);
+    for (size_t i = offsetof(FilterRecord, depth) + sizeof record.depth; i < sizeof record; ++i)
+        if (bytes[i] != 0) return true;
+    return false;
 }
 
 }  // namespace
@@ -195,6 +203,8 @@ RunOutcome RunFilter(PluginMainProc entry, const HostOptions& options, const Hos
         FillFilterRecord(*session, suites, parameters, &record);
         outcome.result = RunOnce(entry, &record, &data, session, &outcome.failedSelector,
                                  outcome.selectorMs);
+        outcome.bigCoordinates = UsesBigCoordinates(record);
+        if (options.oldHost && WrotePastDepth(record)) outcome.wrotePastDepth = true;
         parameters = record.parameters;
         if (outcome.result == noErr) FinishResult(session);
         ReleaseBuffers(session);

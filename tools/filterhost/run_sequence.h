@@ -18,8 +18,10 @@ struct RunOutcome {
     int liveHandles = 0;  // host handles left after the run, the parameter handle aside
     bool parametersIsHostHandle = false;
     int runsDone = 0;
-    int recordInfo = 0;         // as the plug-in left it after the last run
-    double selectorMs[6] = {};  // time inside the plug-in per selector, over all runs
+    int recordInfo = 0;           // as the plug-in left it after the last run
+    double selectorMs[6] = {};    // time inside the plug-in per selector, over all runs
+    bool bigCoordinates = false;  // the last run's plug-in used bigDocumentData
+    bool wrotePastDepth = false;  // an old host's record changed after depth
 };
 
 // What stays with the loaded plug-in from one filter run to the next, as a host keeps

@@ -3,6 +3,7 @@
 // run_steps_win.cpp.
 #include "run_steps.h"
 
+#include "bridge_keep.h"
 #include "document_modes.h"
 #include "file_system.h"
 #include "filter_record.h"
@@ -32,11 +33,22 @@ bool RectFitsImage(const HostOptions& options, const HostImage& image, std::stri
     return false;
 }
 
+// An old host's record holds 16-bit coordinates: it takes no picture past them.
+bool OldHostTakesImage(const HostOptions& options, const HostImage& image, std::string* error) {
+    if (!options.oldHost || (image.width <= kOldHostMaxSide && image.height <= kOldHostMaxSide))
+        return true;
+    *error = options.inputPath +
+             ": image too large for an old host: " + std::to_string(image.width) + "x" +
+             std::to_string(image.height) + "; at most " + std::to_string(kOldHostMaxSide) +
+             " pixels a side without big documents";
+    return false;
+}
+
 }  // namespace
 
 bool CheckDestinations(const HostOptions& options, std::string* error) {
     const std::string* destinations[] = {&options.outputPath, &options.recordPath,
-                                         &options.reportPath};
+                                         &options.reportPath, &options.bridgePath};
     for (const std::string* path : destinations)
         if (!path->empty() && !CheckFileToWrite(*path, error)) return false;
     return true;
@@ -74,7 +86,8 @@ bool ReadRunImages(const HostOptions& options, RunInputs* inputs, std::string* e
     if (!ReadPicture(options.inputPath, HostMemoryBudget(), &inputs->image, &inputs->metadata,
                      error) ||
         !CheckPresentation(inputs->image, options.presentation, options.inputPath, error) ||
-        !OutputCanHold(options.outputPath, inputs->image, error))
+        !OutputCanHold(options.outputPath, inputs->image, error) ||
+        !OldHostTakesImage(options, inputs->image, error))
         return false;
     if (!options.maskPath.empty() && !ReadMask(options, inputs->image, &inputs->mask, error))
         return false;
@@ -89,18 +102,60 @@ bool ReadRunInputs(const HostOptions& options, RunInputs* inputs, std::string* e
 bool PluginTakesImage(const HostOptions& options, const LoadedPlugin& plugin,
                       const HostImage& image, std::string* error) {
     const int mode = DocumentModeOf(image, options.presentation);
-    if (PiplSupportsMode(plugin.pipl, mode)) return true;
-    *error = options.pluginPath + " does not support " + DocumentModeName(mode) +
-             " images (it announces: " + ModeListText(plugin.pipl) + ")";
+    if (!PiplSupportsMode(plugin.pipl, mode)) {
+        *error = options.pluginPath + " does not support " + DocumentModeName(mode) +
+                 " images (it announces: " + ModeListText(plugin.pipl) + ")";
+        return false;
+    }
+    // As a host of big documents greys out a filter that does not announce the size.
+    if (PiplTakesSize(plugin.pipl, image.width, image.height)) return true;
+    *error = options.pluginPath + " does not take a picture of " + std::to_string(image.width) +
+             "x" + std::to_string(image.height) + " (largest: " + MaxSizeText(plugin.pipl) + ")";
     return false;
+}
+
+bool RunFailed(const RunOutcome& outcome) {
+    return outcome.result != noErr || outcome.wrotePastDepth;
 }
 
 // A cancel is the user's choice (the dialog's Cancel, a stop during the render), not
 // a failure of the plug-in.
 std::string PluginFailure(const RunOutcome& outcome) {
+    if (outcome.result == noErr && outcome.wrotePastDepth)
+        return "the plug-in wrote into the filter record after 'depth', where an old host's "
+               "record has no fields; no output written";
     if (outcome.result == userCanceledErr) return "cancelled; no output written";
     const std::string where = outcome.failedSelector.empty() ? ""
                                                              : " in " + outcome.failedSelector;
     return "the plug-in failed" + where + ": " + ResultName(outcome.result) +
            "; no output written";
+}
+
+bool HandBackBridgeFile(const HostOptions& options, PluginKeep* keep, HostSession* session,
+                        std::string* error) {
+    const std::string& path = options.bridgePath;
+    if (path.empty() || KindOfPath(path) != PathKind::file) return true;
+    std::string text;
+    BridgeKeep saved;
+    if (!ReadTextFile(path, &text) || !ParseBridgeKeep(text, &saved, error)) {
+        *error = "cannot take the kept slot and parameters from " + path +
+                 (error->empty() ? "" : ": " + *error);
+        return false;
+    }
+    if (!HandBackBridgeKeep(saved, keep)) {
+        *error = "out of memory for the kept parameters of " + path;
+        return false;
+    }
+    session->bridgeRepeat = true;
+    session->bridgeSlotGiven = saved.slot;
+    session->bridgeBytesGiven = saved.haveParameters ? int(saved.parameterBytes.size()) : -1;
+    session->bridgeBlock = keep->parameters;
+    return true;
+}
+
+std::string BridgeFileText(const HostOptions& options, const PluginKeep& keep,
+                           HostSession* session) {
+    const BridgeKeep kept = BridgeKeepOfRun(keep, options.bridgeMasterPointerBytes);
+    session->bridgeBytesSaved = kept.haveParameters ? int(kept.parameterBytes.size()) : -1;
+    return BridgeKeepText(kept);
 }

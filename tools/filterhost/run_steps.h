@@ -58,6 +58,10 @@ void StartAlertWatcherIfAsked(const HostOptions& options);
 RunOutcome RunPlugin(const LoadedPlugin& plugin, const HostOptions& options,
                      const RunInputs& inputs, HostSession* session, PluginKeep* keep);
 
+// Whether the run is a failure: an error of the plug-in, or a write past the end of an
+// old host's record.
+bool RunFailed(const RunOutcome& outcome);
+
 // The message of a run the plug-in ended with an error: "cancelled" for a cancel,
 // otherwise the failed selector and the result code.
 std::string PluginFailure(const RunOutcome& outcome);
@@ -66,5 +70,18 @@ std::string PluginFailure(const RunOutcome& outcome);
 bool StageRunOutputs(const HostOptions& options, const RunInputs& inputs,
                      const RunOutcome& outcome, const HostSession& session, RunFiles* files,
                      std::string* error);
+
+// --like-gimp-bridge: a file kept by an earlier run hands its slot and parameters to
+// this one (nothing when there is none yet). False, with a message, on a bad file.
+bool HandBackBridgeFile(const HostOptions& options, PluginKeep* keep, HostSession* session,
+                        std::string* error);
+
+// The file's text after a run: what the bridge keeps of it.
+std::string BridgeFileText(const HostOptions& options, const PluginKeep& keep,
+                           HostSession* session);
+
+// Stages the bridge's file, with --like-gimp-bridge, and releases the block it handed in.
+bool StageBridgeFile(const HostOptions& options, const PluginKeep& keep, HostSession* session,
+                     RunFiles* files, std::string* error);
 
 #endif

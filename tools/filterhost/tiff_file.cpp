@@ -230,11 +230,13 @@ void ReadTiffMetadata(TIFF* tiff, PictureMetadata* metadata) {
 
 bool CheckPictureSize(uint64_t width, uint64_t height, uint64_t pixelBytes, uint64_t budget,
                       const std::string& path, std::string* error) {
-    if (width == 0 || height == 0 || width > uint64_t(kMaxImageSide) ||
-        height > uint64_t(kMaxImageSide)) {
+    // Sides are limited by memory and by the record's 31-bit row strides.
+    if (width == 0 || height == 0 || width * pixelBytes > uint64_t(kMaxRowBytes) ||
+        height > uint64_t(INT32_MAX)) {
         *error = path + ": " + std::to_string(width) + "x" + std::to_string(height) +
-                 " pixels; filterhost takes pictures of 1 to " + std::to_string(kMaxImageSide) +
-                 " pixels a side";
+                 " pixels; filterhost takes pictures of at least 1 pixel a side whose rows "
+                 "hold at most " +
+                 std::to_string(kMaxRowBytes >> 20) + " MB";
         return false;
     }
     // The picture as read, the result, and the decoder's rows with room to spare.

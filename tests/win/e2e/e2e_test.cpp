@@ -398,3 +398,99 @@ TEST_F(EndToEnd, AfterEffectsReducedRendersKeepThePatternRelativeToThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EndToEnd, InfoShowsTheLargestSizeAndSmartFilters) {
+    const ChildRun child = RunChild("filterhost.exe", std::string("--info ") + kModule, kWork);
+    ASSERT_EQ(child.exitCode, 0u) << child.errors;
+    EXPECT_NE(child.output.find("largest:     300000 x 300000 pixels, width x height ('ms32')"),
+              std::string::npos)
+        << child.output;
+    EXPECT_NE(child.output.find("layers:      smart filters ('flly')"), std::string::npos)
+        << child.output;
+}
+
+// GIMP's bridge repeats the last filter in a new process: the data slot comes back as
+// the first process left it, an address of a process that has ended, and the
+// parameters in a moveable global block the bridge made from the bytes it read. The
+// faithful bridge reads the module's handle with GlobalSize and GlobalLock, which give
+// the handle's master block (the data address and the tag: 8 bytes, 16 on x64), not
+// the parameters; a bridge that reads the handle's data (as it reads a handle of its
+// own suite) keeps the ten bytes of the parameter block.
+struct BridgeCase {
+    const char* name;
+    const char* firstOptions;
+    const char* repeatOptions;
+    int savedBytes;  // 0: the module's master block
+    bool recordedUsed;
+};
+
+const BridgeCase kBridgeCases[] = {
+    {"FaithfulBridge", "", "", 0, false},
+    {"FaithfulBridgeRepeatedWithoutHandleSuite", "", "--no-handle-suite", 0, false},
+    {"BridgeKeepingTheParameterBlock", "--bridge-reads-master-pointer 10", "", 10, true},
+    {"ParameterBlockRepeatedWithoutHandleSuite", "--bridge-reads-master-pointer 10",
+     "--no-handle-suite", 10, true},
+};
+
+class GimpBridge : public EndToEnd, public ::testing::WithParamInterface<BridgeCase> {};
+
+TEST_P(GimpBridge, RepeatWithAStaleSlotUsesTheTenBytesWhereTheyAreAndTheDefaultsOtherwise) {
+    const BridgeCase& c = GetParam();
+    const std::string kept = WorkFile(std::string("bridge_") + c.name + ".txt");
+    DeleteFileA(kept.c_str());
+    const std::string given =
+        "--set coarseness=25 --set scale=3 --set xOffset=-40 "
+        "--set antialias=true";
+    const int savedBytes = c.savedBytes ? c.savedBytes : (kBuiltFor64Bit ? 16 : 8);
+
+    const HostResult first = RunHost("--like-gimp-bridge " + kept + " " + c.firstOptions + " " +
+                                         given,
+                                     "picture.png", "bridge_first.png");
+    ExpectCleanSuccess(first);
+    EXPECT_EQ(first.report.at("bridge_repeat"), "0");
+    EXPECT_EQ(first.report.at("bridge_bytes_saved"), std::to_string(savedBytes));
+
+    const HostResult repeat = RunHost("--like-gimp-bridge " + kept + " " + c.repeatOptions,
+                                      "picture.png", "bridge_repeat.png");
+    ExpectCleanSuccess(repeat);
+    EXPECT_EQ(repeat.report.at("bridge_repeat"), "1");
+    EXPECT_NE(repeat.report.at("bridge_slot_given"), "0") << "the slot is the first run's";
+    EXPECT_EQ(repeat.report.at("bridge_bytes_given"), std::to_string(savedBytes));
+
+    ExpectCleanSuccess(RunHost("", "picture.png", "bridge_defaults.png"));
+    const std::vector<uint8_t> firstPixels = ReadPicture("bridge_first.png").pixels;
+    const std::vector<uint8_t> defaults = ReadPicture("bridge_defaults.png").pixels;
+    ASSERT_NE(firstPixels, defaults);
+    EXPECT_EQ(ReadPicture("bridge_repeat.png").pixels, c.recordedUsed ? firstPixels : defaults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GimpBridge, ::testing::ValuesIn(kBridgeCases),
+                         [](const ::testing::TestParamInfo<BridgeCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// The dialog on a picture 40,000 pixels wide: it opens on the whole picture through
+// the 32-bit coordinates, and OK renders what a silent run renders.
+TEST_F(EndToEnd, DialogOnAPictureWiderThan32767EqualsTheSilentRun) {
+    WritePicture("big_wide.png", MakePicture(40000, 64, 3));
+    DeleteFileA(WorkFile("big_dialog.png").c_str());
+    const HostResult dialog = RunHost(
+        "--dialog --confirm-dialog 1500 --set scale=3 --set "
+        "xOffset=100",
+        "big_wide.png", "big_dialog.png");
+    ExpectCleanSuccess(dialog);
+    EXPECT_EQ(dialog.report.at("selectors"), "1,2,3,4,5");
+    EXPECT_EQ(dialog.report.at("coordinates"), "32");
+    EXPECT_NE(dialog.report.at("display_pixels_calls"), "0") << "the preview was painted";
+    const HostResult silent = RunHost("--set scale=3 --set xOffset=100", "big_wide.png",
+                                      "big_silent.png");
+    ExpectCleanSuccess(silent);
+    EXPECT_EQ(silent.report.at("coordinates"), "32");
+    const HostImage fromDialog = ReadPicture("big_dialog.png");
+    EXPECT_EQ(fromDialog.width, 40000);
+    EXPECT_EQ(fromDialog.pixels, ReadPicture("big_silent.png").pixels);
+}
+
+}  // namespace

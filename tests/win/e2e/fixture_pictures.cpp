@@ -1,10 +1,13 @@
-// fixture_pictures FOLDER: writes the pictures that both modules filter in the
+// fixture_pictures FOLDER [big]: writes the pictures that both modules filter in the
 // width comparison, in every layout and depth the host reads: grey, grey with alpha,
 // RGB and RGBA, 8 and 16 bits. Their samples sweep the whole range (the ramp of the
-// render fixture), so that every halftone level shows.
+// render fixture), so that every halftone level shows. With "big", the strips of the
+// big document comparison instead: 40,000 pixels wide or tall, and one just below
+// 30,000 for the old host.
 #include <stdio.h>
 
 #include <string>
+#include <vector>
 
 #include "picture.h"
 
@@ -26,6 +29,12 @@ const Picture kPictures[] = {
     {"rgba16", 39, 44, 3, true, 2},
 };
 
+const Picture kBigPictures[] = {
+    {"wide8", 64, 40000, 3, false, 1},
+    {"tall8", 40000, 64, 3, false, 1},
+    {"below8", 16, 29000, 3, false, 1},
+};
+
 uint32_t RampSample(int row, int column, int plane, uint32_t full) {
     return uint32_t((row * 131 + column * 29 + plane * 71) * (full / 255 + 1)) % (full + 1);
 }
@@ -38,11 +47,15 @@ HostImage Ramp(const Picture& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: fixture_pictures FOLDER\n");
+    const bool big = argc == 3 && std::string(argv[2]) == "big";
+    if (argc != 2 && !big) {
+        fprintf(stderr, "usage: fixture_pictures FOLDER [big]\n");
         return 2;
     }
-    for (const Picture& p : kPictures) {
+    const Picture* first = big ? kBigPictures : kPictures;
+    const size_t count = big ? sizeof kBigPictures / sizeof *kBigPictures
+                             : sizeof kPictures / sizeof *kPictures;
+    for (const Picture& p : std::vector<Picture>(first, first + count)) {
         const std::string path = std::string(argv[1]) + "\\" + p.name + ".png";
         std::string error;
         if (!WritePng(path, Ramp(p), &error)) {

@@ -109,7 +109,10 @@ protected:
         damaged[8 + 25 + 8 + 4] ^= 0x20;
         WriteTextFile(WorkFile("damaged.png"), damaged);
         WriteTextFile(WorkFile("huge.png"), DeclaredRgbPng(18918, 18918));
-        WriteTextFile(WorkFile("wide.png"), DeclaredRgbPng(40000, 40000));
+        WriteTextFile(WorkFile("wide.png"), DeclaredRgbPng(100000, 100000));
+        // A real picture past 30,000 pixels: an old host and a plug-in without 'ms32'
+        // refuse it.
+        WriteImage("long.png", MakeImage(1, 1, 40000, 1));
         WriteTextFile(WorkFile("unknown_key.txt"), "Coar long 3\ncoarse long 4\n");
         // A destination marked read-only (cleared first: an earlier run left it so).
         SetFileAttributesA(WorkFile("locked.png").c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -165,9 +168,21 @@ const ErrorCase kErrorCases[] = {
      "tests\\invert_test.8bf tests\\filterhost_work\\huge.png tests\\filterhost_work\\out.png",
      1, "huge.png: image too large: 18918x18918 RGB, 8 bits needs about"},
 #endif
+    // Past 30,000 pixels a side only memory limits a picture.
     {"DeclaredTooLargeASide",
      "tests\\invert_test.8bf tests\\filterhost_work\\wide.png tests\\filterhost_work\\out.png",
-     1, "wide.png: image too large: 40000x40000 RGB, 8 bits; at most 30000 pixels a side"},
+     1, "wide.png: image too large: 100000x100000 RGB, 8 bits needs about"},
+    {"PastThirtyThousandInAnOldHost",
+     "--old-host tests\\invert_test.8bf tests\\filterhost_work\\long.png "
+     "tests\\filterhost_work\\out.png",
+     1,
+     "long.png: image too large for an old host: 40000x1; at most 30000 pixels a side without "
+     "big documents"},
+    {"PastThirtyThousandForAPluginWithoutItsLargestSize",
+     "tests\\invert_test.8bf tests\\filterhost_work\\long.png tests\\filterhost_work\\out.png",
+     1,
+     "invert_test.8bf does not take a picture of 40000x1 (largest: no 'ms32': at most 30000 "
+     "pixels a side)"},
     {"InputNotAPng",
      "tests\\invert_test.8bf tests\\filterhost_work\\text.png tests\\filterhost_work\\out.png",
      1, "text.png is not a PNG image"},
@@ -614,6 +629,12 @@ TEST_F(FilterhostTest, InfoPrintsThePropertyList) {
     EXPECT_NE(info.find("entry point: PluginMain"), std::string::npos) << info;
     EXPECT_NE(info.find("modes:       Grayscale, RGB, 16-bit Grayscale, 48-bit RGB"),
               std::string::npos)
+        << info;
+    // A filter without the two properties: up to 30,000 pixels, not on smart objects.
+    EXPECT_NE(info.find("largest:     no 'ms32': at most 30000 pixels a side"),
+              std::string::npos)
+        << info;
+    EXPECT_NE(info.find("layers:      no 'flly': not on smart objects"), std::string::npos)
         << info;
 }
 

@@ -1,0 +1,171 @@
+// The PNG writer's bands, deflated on several threads: pictures large enough for many
+// bands read back the same, their image data is one zlib stream whose Adler-32 holds,
+// and the file is hardly larger than one deflated as a single stream.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "png_image.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string TempPath(const std::string& name) {
+    return (::testing::TempDir().empty() ? std::string("/tmp/") : ::testing::TempDir()) +
+           "kestrane_bands_" + std::to_string(getpid()) + "_" + name;
+}
+
+Bytes ReadBytes(const std::string& path) {
+    Bytes bytes;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) return bytes;
+    uint8_t block[65536];
+    size_t got;
+    while ((got = fread(block, 1, sizeof block, file)) > 0)
+        bytes.insert(bytes.end(), block, block + got);
+    fclose(file);
+    return bytes;
+}
+
+uint32_t BigEndian32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// The IDAT chunks' data joined.
+Bytes ImageData(const Bytes& png) {
+    Bytes data;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = BigEndian32(&png[at]);
+        if (memcmp(&png[at + 4], "IDAT", 4) == 0)
+            data.insert(data.end(), png.begin() + long(at + 8),
+                        png.begin() + long(at + 8 + length));
+        at += 12 + length;
+    }
+    return data;
+}
+
+struct BandCase {
+    const char* name;
+    int width;
+    int height;
+    int colourPlanes;
+    bool alpha;
+    int bytesPerSample;
+};
+
+// A halftone as the plug-in makes them: runs of 0 and full, with some grey rows.
+HostImage Halftone(const BandCase& c) {
+    HostImage image;
+    image.width = c.width;
+    image.height = c.height;
+    image.colourPlanes = c.colourPlanes;
+    image.hasAlpha = c.alpha;
+    image.bytesPerSample = c.bytesPerSample;
+    image.pixels.resize(size_t(image.RowBytes()) * size_t(image.height));
+    const uint32_t full = c.bytesPerSample == 2 ? 32768 : 255;
+    uint32_t state = 99;
+    for (int r = 0; r < image.height; ++r)
+        for (int x = 0; x < image.width; ++x)
+            for (int p = 0; p < image.TotalPlanes(); ++p) {
+                state = state * 1664525u + 1013904223u;
+                const bool on = ((state >> 20) & 255) < uint32_t((x + r) % 256);
+                SetSample(&image, r, x, p,
+                          r % 97 == 0 ? (state >> 8) % (full + 1)
+                          : on        ? full
+                                      : 0);
+            }
+    return image;
+}
+
+// Today's writer in one stream: Sub on every row, level 1, run-length strategy.
+size_t OneStreamBytes(const HostImage& image) {
+    z_stream stream;
+    memset(&stream, 0, sizeof stream);
+    EXPECT_EQ(Z_OK, deflateInit2(&stream, 1, Z_DEFLATED, 15, 8, Z_RLE));
+    const size_t samples = size_t(image.width) * size_t(image.TotalPlanes());
+    const size_t pixel = size_t(image.PixelBytes());
+    Bytes line(1 + samples * size_t(image.bytesPerSample));
+    Bytes out(1 << 16);
+    size_t total = 0;
+    for (int r = 0; r < image.height; ++r) {
+        line[0] = 1;
+        for (size_t s = 0; s < samples; ++s) {
+            const uint32_t v = GetSample(image, r, int(s / size_t(image.TotalPlanes())),
+                                         int(s % size_t(image.TotalPlanes())));
+            if (image.bytesPerSample == 2) {
+                const uint16_t f = HostToFile16(uint16_t(v));
+                line[1 + 2 * s] = uint8_t(f >> 8);
+                line[2 + 2 * s] = uint8_t(f);
+            } else {
+                line[1 + s] = uint8_t(v);
+            }
+        }
+        for (size_t i = line.size() - 1; i > pixel; --i)
+            line[i] = uint8_t(line[i] - line[i - pixel]);
+        stream.next_in = line.data();
+        stream.avail_in = uInt(line.size());
+        const int flush = r + 1 == image.height ? Z_FINISH : Z_NO_FLUSH;
+        int status;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = uInt(out.size());
+            status = deflate(&stream, flush);
+            total += out.size() - stream.avail_out;
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    }
+    deflateEnd(&stream);
+    return total;
+}
+
+class PngBands : public ::testing::TestWithParam<BandCase> {};
+
+TEST_P(PngBands, ManyBandsMakeOneStreamOfThePicture) {
+    const HostImage image = Halftone(GetParam());
+    const std::string path = TempPath(GetParam().name);
+    std::string error;
+    ASSERT_TRUE(WritePng(path, image, &error)) << error;
+    HostImage back;
+    ASSERT_TRUE(ReadPng(path, &back, &error)) << error;
+    EXPECT_EQ(back.pixels, image.pixels);
+
+    // zlib itself, strictly: the whole data one stream, ending with its last byte, the
+    // Adler-32 right (inflate checks it), as many bytes as the scan lines.
+    const Bytes data = ImageData(ReadBytes(path));
+    const size_t lineBytes = 1 + size_t(image.RowBytes());
+    Bytes lines(lineBytes * size_t(image.height) + 1);
+    z_stream stream;
+    memset(&stream, 0, sizeof stream);
+    ASSERT_EQ(Z_OK, inflateInit(&stream));
+    stream.next_in = const_cast<Bytef*>(data.data());
+    stream.avail_in = uInt(data.size());
+    stream.next_out = lines.data();
+    stream.avail_out = uInt(lines.size());
+    EXPECT_EQ(Z_STREAM_END, inflate(&stream, Z_FINISH)) << (stream.msg ? stream.msg : "");
+    EXPECT_EQ(stream.avail_in, 0u);
+    EXPECT_EQ(stream.total_out, lineBytes * size_t(image.height));
+    inflateEnd(&stream);
+
+    // Within 3 % of the same data deflated as one stream.
+    const size_t single = OneStreamBytes(image);
+    EXPECT_LE(data.size(), single + single * 3 / 100) << "one stream: " << single;
+    remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PngBands,
+                         ::testing::Values(BandCase{"Rgb8", 1500, 1100, 3, false, 1},
+                                           BandCase{"Grey8Narrow", 97, 9000, 1, false, 1},
+                                           BandCase{"Rgb16", 900, 700, 3, false, 2},
+                                           BandCase{"GreyAlpha16", 700, 900, 1, true, 2}),
+                         [](const ::testing::TestParamInfo<BandCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+}  // namespace
