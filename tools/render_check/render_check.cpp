@@ -16,8 +16,7 @@
 
 #include <vector>
 
-#include "engine/tone_pass.h"
-#include "params/tone_params.h"
+#include "check_field.h"
 
 namespace {
 
@@ -34,21 +33,6 @@ bool LoadPicture(const char* path, Picture* picture) {
                            data + size_t(picture->width) * picture->height * picture->channels);
     stbi_image_free(data);
     return true;
-}
-
-// The field the module makes of the parameters at full resolution: the module clamps
-// them, then divides as here. A difference in these steps would show as a difference
-// in the bytes, which is what this tool looks for.
-ToneField FieldOfParams(const ToneParams& delivered) {
-    const ToneParams params = ClampedParams(delivered);
-    ToneField field;
-    field.antialias = params.antialias != 0;
-    double k = 10.0 / params.scale;
-    if (field.antialias) k = k * 0.5;
-    field.step = k / (params.coarseness + 101);
-    field.xOffset = params.xOffset;
-    field.yOffset = params.yOffset;
-    return field;
 }
 
 struct Selection {
@@ -104,15 +88,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "render_check: the two pictures differ in size or layout\n");
         return 1;
     }
-    ToneParams params;
-    SetDefaultParams(&params);
-    if (argc >= 8) {
-        params.coarseness = int16_t(atoi(argv[3]));
-        params.scale = int16_t(atoi(argv[4]));
-        params.xOffset = int16_t(atoi(argv[5]));
-        params.yOffset = int16_t(atoi(argv[6]));
-        params.antialias = int16_t(atoi(argv[7]));
-    }
+    const ToneParams params = ParamsOfArguments(argc >= 8 ? 5 : 0, argv + 3);
     Selection selection;
     selection.bottom = input.height;
     selection.right = input.width;
