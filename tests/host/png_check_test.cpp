@@ -12,23 +12,10 @@
 #include <zlib.h>
 
 #include "png_check.h"
+#include "png_chunks.h"
 #include "png_image.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-void Put32(Bytes* out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out->push_back(uint8_t(v >> shift));
-}
-
-void PutChunk(Bytes* out, const char* type, const Bytes& data) {
-    Put32(out, uint32_t(data.size()));
-    const size_t start = out->size();
-    out->insert(out->end(), type, type + 4);
-    out->insert(out->end(), data.begin(), data.end());
-    Put32(out, uint32_t(crc32(0, out->data() + start, uInt(4 + data.size()))));
-}
 
 Bytes HeaderFields(uint32_t width, uint32_t height, int depth, int colourType, int interlace) {
     Bytes fields;

@@ -11,6 +11,7 @@
 
 #include <zlib.h>
 
+#include "png_chunks.h"
 #include "png_image.h"
 
 #define STB_IMAGE_STATIC
@@ -22,20 +23,6 @@
 #include <stb_image.h>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-void Put32(Bytes* out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out->push_back(uint8_t(v >> shift));
-}
-
-void PutChunk(Bytes* out, const char* type, const Bytes& data) {
-    Put32(out, uint32_t(data.size()));
-    const size_t start = out->size();
-    out->insert(out->end(), type, type + 4);
-    out->insert(out->end(), data.begin(), data.end());
-    Put32(out, uint32_t(crc32(0, out->data() + start, uInt(4 + data.size()))));
-}
 
 int Predict(int type, int left, int above, int aboveLeft) {
     switch (type) {

@@ -5,29 +5,9 @@
 # host (--old-host) and the host of big documents give the same bytes, and a host that
 # leaves the column strides 0 gives the normal host's bytes for selections away from
 # column 0. Prints the largest picture each width rendered and the host's peak memory.
-foreach(var WINE_RUN HOST32 MODULE32 HOST64 MODULE64 PICTURES WORK_DIR CHECK)
-    if(NOT DEFINED ${var})
-        message(FATAL_ERROR "${var} is not set")
-    endif()
-endforeach()
-foreach(file ${HOST32} ${MODULE32} ${HOST64} ${MODULE64} ${PICTURES} ${CHECK})
-    if(NOT EXISTS ${file})
-        message(FATAL_ERROR "missing ${file}: build the native, win32 and win64 trees first")
-    endif()
-endforeach()
-
-function(windows_path out path)
-    string(REPLACE "/" "\\" converted "Z:${path}")
-    set(${out} "${converted}" PARENT_SCOPE)
-endfunction()
-
-file(REMOVE_RECURSE ${WORK_DIR})
-file(MAKE_DIRECTORY ${WORK_DIR})
-windows_path(work_win ${WORK_DIR})
-execute_process(COMMAND ${WINE_RUN} ${PICTURES} ${work_win} big RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "fixture_pictures failed (${status})")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/check_common.cmake)
+require_check_inputs(WINE_RUN HOST32 MODULE32 HOST64 MODULE64 PICTURES WORK_DIR CHECK)
+make_fixture_pictures(big)
 
 # The value of key in a report of filterhost.
 function(report_value out report key)

@@ -2,30 +2,9 @@
 # host of its width (build/win32: Kestrane.8bf, build/win64: Kestrane64.8bf), and
 # fails unless the two outputs are byte-identical. Where the native engine can render
 # the same picture (8-bit, no alpha, whole image) its render must equal them too.
-foreach(var WINE_RUN HOST32 MODULE32 HOST64 MODULE64 PICTURES SAMPLES_DIR WORK_DIR CHECK)
-    if(NOT DEFINED ${var})
-        message(FATAL_ERROR "${var} is not set")
-    endif()
-endforeach()
-foreach(file ${HOST32} ${MODULE32} ${HOST64} ${MODULE64} ${PICTURES} ${CHECK})
-    if(NOT EXISTS ${file})
-        message(FATAL_ERROR "missing ${file}: build the native, win32 and win64 trees first")
-    endif()
-endforeach()
-
-# Paths for the Windows programs, through Wine's drive Z: (the Unix root).
-function(windows_path out path)
-    string(REPLACE "/" "\\" converted "Z:${path}")
-    set(${out} "${converted}" PARENT_SCOPE)
-endfunction()
-
-file(REMOVE_RECURSE ${WORK_DIR})
-file(MAKE_DIRECTORY ${WORK_DIR})
-windows_path(work_win ${WORK_DIR})
-execute_process(COMMAND ${WINE_RUN} ${PICTURES} ${work_win} RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "fixture_pictures failed (${status})")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/check_common.cmake)
+require_check_inputs(WINE_RUN HOST32 MODULE32 HOST64 MODULE64 PICTURES SAMPLES_DIR WORK_DIR CHECK)
+make_fixture_pictures()
 
 # name | picture | parameters: coarseness scale xOffset yOffset antialias | rect or "-"
 set(cases
