@@ -86,8 +86,8 @@ end_to_end() {
     out=$(mktemp -d)
     log "end to end, 32-bit host under Wine against ImageMagick ($BENCH_RUNS pairs)"
     local name size depth picture
-    for spec in "1MP 1155x866 8" "12MP 4000x3000 8" "48MP 8000x6000 8" "12MP-16bit 4000x3000 16"; do
-        read -r name size depth <<<"$spec"
+    for case_line in "1MP 1155x866 8" "12MP 4000x3000 8" "48MP 8000x6000 8" "12MP-16bit 4000x3000 16"; do
+        read -r name size depth <<<"$case_line"
         picture=$(bench_picture "rgb-$name" "$size" "$depth")
         pair "$name RGB" -- "$WIN32_DIR/wine-run.sh" "$host" --quiet "$module" "$picture" \
             "$out/host.png" -- convert "$picture" -random-threshold 0x100% "$out/magick.png"
