@@ -15,6 +15,7 @@
 #include "ui/preview_build.h"
 #include "ui/preview_geometry.h"
 #include "ui/preview_pixel_map.h"
+#include "ui/zoom_steps.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (globals.zoomLevel > kZoomLevelMin) --globals.zoomLevel;
             break;
         case 1:
-            if (ZoomOutAllowed(&globals)) ++globals.zoomLevel;
+            if (ZoomLevelAllowed(&globals, globals.zoomLevel + 1)) ++globals.zoomLevel;
             break;
         case 2:
             PanPreview(&globals, in.Range(-600, 600), in.Range(-600, 600));

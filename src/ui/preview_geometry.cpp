@@ -10,14 +10,11 @@
 
 namespace {
 
-// The largest span the pane shows along an axis, which bounds the zoom-out.
-constexpr int32_t kLargestSpan = 32767;
-
 // One axis of the visible rectangle: span = ceil(pane × F) image pixels, centred
 // on the image when the image is shorter, else on the pan centre and kept inside.
 void VisibleAxis(int paneSize, double factor, int32_t extent, double pan, int32_t* low,
                  int32_t* high) {
-    // Never above kLargestSpan: the zoom-out stops before.
+    // Never above kLargestPreviewSpan: the zoom levels stop before.
     const int32_t span = int32_t(ceil(double(paneSize) * factor));
     int32_t first;
     if (span > extent) {
@@ -72,14 +69,6 @@ int PaneWidth(const FilterGlobals* globals) {
 
 int PaneHeight(const FilterGlobals* globals) {
     return globals->paneRect.bottom - globals->paneRect.top;
-}
-
-bool ZoomOutAllowed(const FilterGlobals* globals) {
-    const int next = globals->zoomLevel + 1;
-    if (next <= 1) return true;  // zooming in never widens the span past the pane
-    int64_t largestPane = PaneWidth(globals);
-    if (PaneHeight(globals) > largestPane) largestPane = PaneHeight(globals);
-    return int64_t(next) * largestPane <= kLargestSpan;
 }
 
 void VisibleSourceRect(const FilterGlobals* globals, VRect* visible) {

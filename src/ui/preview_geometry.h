@@ -19,9 +19,9 @@ double ZoomFactorOfLevel(int zoomLevel);
 // The zoom label's number: 100 / F rounded half up.
 int ZoomPercentOfLevel(int zoomLevel);
 
-// Whether the "-" button may raise the zoom level by one more step: the pane's
-// span at the next level must stay within 32,767 image pixels.
-bool ZoomOutAllowed(const FilterGlobals* globals);
+// The largest span the pane shows along an axis, in image pixels: the zoom levels stop
+// before it (ZoomLevelAllowed).
+constexpr int32_t kLargestPreviewSpan = 32767;
 
 // The image rectangle {top, left, bottom, right} that the pane shows.
 void VisibleSourceRect(const FilterGlobals* globals, VRect* visible);

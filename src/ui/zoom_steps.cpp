@@ -8,9 +8,6 @@
 
 namespace {
 
-// The largest span the rectangle arithmetic takes.
-constexpr int64_t kLargestSpan = 32767;
-
 // 1, 2, 3, 4, 6, 8, 12, 16 ...: powers of two and three times powers of two.
 bool OnLadder(int32_t level) {
     if (level < 1) return false;
@@ -46,7 +43,7 @@ bool ZoomLevelAllowed(const FilterGlobals* globals, int32_t level) {
     if (level < kZoomLevelMin) return false;
     if (level <= 1) return true;  // zooming in never widens the span past the pane
     if (level > kZoomLevelMax) return false;
-    return int64_t(level) * LargestPaneSide(globals) <= kLargestSpan;
+    return int64_t(level) * LargestPaneSide(globals) <= kLargestPreviewSpan;
 }
 
 int32_t FitZoomLevel(const FilterGlobals* globals) {

@@ -2,6 +2,7 @@
 
 #include "preview_fixture.h"
 #include "ui/preview_geometry.h"
+#include "ui/zoom_steps.h"
 
 namespace {
 
@@ -129,12 +130,9 @@ TEST_F(PreviewGeometry, FractionalPanRoundsHalfAwayFromZero) {
 
 TEST_F(PreviewGeometry, ZoomOutStopsWhereTheSpanLeavesSixteenBits) {
     // 96-pixel pane: 341 × 96 = 32736 still fits, 342 × 96 does not.
-    host.globals.zoomLevel = 340;
-    EXPECT_TRUE(ZoomOutAllowed(&host.globals));
-    host.globals.zoomLevel = 341;
-    EXPECT_FALSE(ZoomOutAllowed(&host.globals));
-    host.globals.zoomLevel = -10;
-    EXPECT_TRUE(ZoomOutAllowed(&host.globals));
+    EXPECT_TRUE(ZoomLevelAllowed(&host.globals, 341));
+    EXPECT_FALSE(ZoomLevelAllowed(&host.globals, 342));
+    EXPECT_TRUE(ZoomLevelAllowed(&host.globals, -9));
     // At the last allowed level the rectangle is still the centred span.
     host.globals.zoomLevel = 341;
     VRect r = Visible();
