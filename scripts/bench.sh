@@ -79,6 +79,12 @@ bench_picture() {
     echo "$file"
 }
 
+# Wine's server ends three seconds after its last process, so a host run that follows
+# ImageMagick's would pay a cold start each time; one started to linger for 30 seconds
+# ends by itself too, and keeps the host's runs warm, as in an editor's session. A server
+# that runs already is left as it is.
+keep_wine_server_warm() { wineserver -p 30 >/dev/null 2>&1 </dev/null || true; }
+
 end_to_end() {
     local host="$WIN32_DIR/filterhost.exe" module="$WIN32_DIR/Kestrane.8bf" out
     [ -f "$host" ] && [ -f "$module" ] || { log "no 32-bit build: no end-to-end figures"; return 0; }
@@ -89,6 +95,7 @@ end_to_end() {
     for case_line in "1MP 1155x866 8" "12MP 4000x3000 8" "48MP 8000x6000 8" "12MP-16bit 4000x3000 16"; do
         read -r name size depth <<<"$case_line"
         picture=$(bench_picture "rgb-$name" "$size" "$depth")
+        keep_wine_server_warm
         pair "$name RGB" -- "$WIN32_DIR/wine-run.sh" "$host" --quiet "$module" "$picture" \
             "$out/host.png" -- convert "$picture" -random-threshold 0x100% "$out/magick.png"
     done
