@@ -7,11 +7,13 @@
 // AVX2) with the row's cell terms worked out per row, all on one thread. Per pass over
 // RGB pictures: the reference pass, the pass on the host's thread alone, and the pass
 // on every processor the process may use; then the passes of the dialog's later
-// previews, fresh against through a kept workspace, at 12 and 48 megapixels.
+// previews, fresh against through a kept workspace, at 12 and 48 megapixels. Before
+// them, what a pass's helper threads cost the caller at their start and at their end.
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <vector>
 
@@ -169,6 +171,48 @@ void WorkspaceRow(int32_t columns, int32_t rows, int16_t antialias, int repeats)
            columns, rows, antialias ? " AA" : "   ", 1e3 * f, 1e3 * k, f / k);
 }
 
+// The members of a round that waits until every member has come: each helper takes one
+// count and stays until all are there, so none takes two.
+struct Gathering {
+    std::atomic<int> arrived{0};
+    int members = 0;
+    double start = 0;
+    double allAt = 0;
+};
+
+void WaitForEveryMember(void* context, int32_t member) {
+    Gathering* gathering = static_cast<Gathering*>(context);
+    gathering->arrived++;
+    // A helper that never comes (its start refused) ends the wait after a second.
+    while (gathering->arrived.load() < gathering->members && Now() - gathering->start < 1.0) {
+    }
+    if (member == 0) gathering->allAt = Now();
+}
+
+void NoWork(void*, int32_t) {}
+
+// A crew's life as a pass sees it: how long StartWorkCrew holds the caller's thread;
+// how long from the start until every helper works (in a first round whose members
+// wait for each other); and how long the caller waits at the end, from the start of a
+// last round of nothing to the return of StopWorkCrew.
+void CrewLife(int32_t helpers) {
+    Gathering gathering;
+    gathering.members = helpers + 1;
+    gathering.start = Now();
+    WorkCrew crew;
+    StartWorkCrew(helpers, &crew);
+    const double held = Now() - gathering.start;
+    RunOnCrew(&crew, WaitForEveryMember, &gathering);
+    const double lastRound = Now();
+    RunFinalRoundOnCrew(&crew, NoWork, nullptr);
+    StopWorkCrew(&crew);
+    printf(
+        "a pass's %d threads: caller held %.2f ms, all working after %.2f ms, "
+        "last round and join %.2f ms\n",
+        helpers + 1, 1e3 * held, 1e3 * (gathering.allAt - gathering.start),
+        1e3 * (Now() - lastRound));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,16 +221,7 @@ int main(int argc, char** argv) {
     printf("%d usable processors; best noise kernel %d (0 scalar, 1 SSE2, 2 AVX2)\n",
            UsableProcessorCount(), BestNoiseKernel());
     NoiseTable();
-    for (int i = 0; i < 2; i++) {
-        const double start = Now();
-        WorkCrew crew;
-        StartWorkCrew(UsableProcessorCount() - 1, &crew);
-        const double started = Now();
-        const int32_t threads = crew.helperCount + 1;
-        StopWorkCrew(&crew);
-        printf("a pass's %d threads: started in %.2f ms, joined in %.2f ms\n", threads,
-               1e3 * (started - start), 1e3 * (Now() - started));
-    }
+    for (int i = 0; i < 3; i++) CrewLife(UsableProcessorCount() - 1);
     printf("render pass (coarseness -60, scale 2), times and speed-ups over the reference\n");
     for (int16_t aa : {0, 1}) {
         PassRow(512, 512, aa, 10);

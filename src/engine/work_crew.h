@@ -3,10 +3,10 @@
 // before the pass returns. The calling thread is member 0 and works too; helpers are
 // members 1 to helperCount.
 //
-// Starting costs the caller one thread creation: the helpers start one another
-// (engine/crew_tree.h) while the caller goes on, and one that comes alive during a
-// round takes part in it (work is taken by whoever is free, so a late helper only
-// helps). A pass's last round can be final: every helper ends after its run, so that
+// Under Wine starting costs the caller one thread creation: the helpers start one
+// another (engine/crew_tree.h) while the caller goes on, and one that comes alive
+// during a round takes part in it (work is taken by whoever is free, so a late helper
+// only helps). A pass's last round can be final: every helper ends after its run, so that
 // the threads' exits overlap what is left of the pass and the join waits only for
 // threads already on their way out. The Windows side uses the kernel's threads,
 // semaphore and events, the native side pthreads with the same handshakes.

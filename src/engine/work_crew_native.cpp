@@ -7,7 +7,9 @@
 #include "engine/work_crew.h"
 #include "memory/block_heap.h"
 
-enum : int32_t { kMaxHelpers = kMaxCrewHelpers };
+// Natively a creation costs the caller little and a tree only adds the wake-ups of its
+// generations: the caller starts every helper, unless a test asks for a tree.
+enum : int32_t { kMaxHelpers = kMaxCrewHelpers, kCallerStarts = kMaxCrewHelpers };
 
 // The Windows side's handshakes (work_crew_win.cpp) over one lock, so that the thread
 // sanitizer checks the same rounds: go is a count of runs the helpers may take, done is
@@ -38,8 +40,9 @@ struct CrewState {
     CrewTask task;
     void* context;
     int32_t asked;
-    bool counted;  // the caller's: helperCount is exact
-    bool ended;    // the caller's: a final round has run
+    int32_t roots;  // the helpers the caller starts itself
+    bool counted;   // the caller's: helperCount is exact
+    bool ended;     // the caller's: a final round has run
 };
 
 int32_t UsableProcessorCount(void) {
@@ -73,12 +76,12 @@ static void StartHelper(CrewState* crew, int32_t member) {
     }
     pthread_mutex_lock(&crew->lock);
     crew->exists[member - 1] = started;
-    if (!started) SettleLocked(crew, HelpersBelow(member, crew->asked));
+    if (!started) SettleLocked(crew, HelpersBelow(member, crew->asked, crew->roots));
     pthread_mutex_unlock(&crew->lock);
 }
 
 static void StartHelpersOf(CrewState* crew, int32_t member) {
-    const int32_t first = FirstHelperStartedBy(member);
+    const int32_t first = FirstHelperStartedBy(member, crew->roots);
     for (int32_t m = first; m < first + kCrewFanOut && m <= crew->asked; m++)
         StartHelper(crew, m);
     pthread_mutex_lock(&crew->lock);
@@ -127,10 +130,15 @@ bool StartWorkCrew(int32_t helpers, WorkCrew* crew) {
     pthread_cond_init(&state->finished, nullptr);
     if (helpers > kMaxHelpers) helpers = kMaxHelpers;
     state->asked = helpers;
+    state->roots = CrewRoots(helpers, kCallerStarts);
     state->unsettled = helpers;
     state->counted = true;
-    StartHelper(state, 1);
-    if (!state->exists[0]) return true;  // no helpers; the pass still runs
+    bool any = false;
+    for (int32_t m = 1; m <= state->roots; m++) {
+        StartHelper(state, m);
+        any = any || state->exists[m - 1];
+    }
+    if (!any) return true;  // no helpers; the pass still runs
     state->counted = false;
     crew->helperCount = helpers;  // until they have started
     return true;

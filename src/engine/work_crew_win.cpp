@@ -4,7 +4,9 @@
 #include "engine/work_crew.h"
 #include "memory/block_heap.h"
 
-enum : int32_t { kMaxHelpers = kMaxCrewHelpers };
+// A creation holds its creator for about a quarter of a millisecond under Wine: the
+// caller starts one helper and goes to work.
+enum : int32_t { kMaxHelpers = kMaxCrewHelpers, kCallerStarts = 1 };
 
 // A round costs the caller two calls into the kernel (under Wine, trips to its
 // server) and each helper one, whatever the number of helpers: the caller releases
@@ -32,6 +34,7 @@ struct CrewState {
     CrewTask task;
     void* context;
     int32_t asked;
+    int32_t roots;            // the helpers the caller starts itself
     volatile LONG unsettled;  // helpers whose own starts are not all made or given up
     volatile LONG runsLeft;
     volatile LONG quit;
@@ -103,11 +106,11 @@ static void StartHelper(CrewState* crew, int32_t member) {
                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     }
     crew->threads[member - 1] = thread;
-    if (!thread) Settle(crew, HelpersBelow(member, crew->asked));
+    if (!thread) Settle(crew, HelpersBelow(member, crew->asked, crew->roots));
 }
 
 static void StartHelpersOf(CrewState* crew, int32_t member) {
-    const int32_t first = FirstHelperStartedBy(member);
+    const int32_t first = FirstHelperStartedBy(member, crew->roots);
     for (int32_t m = first; m < first + kCrewFanOut && m <= crew->asked; m++)
         StartHelper(crew, m);
     Settle(crew, 1);
@@ -145,9 +148,14 @@ bool StartWorkCrew(int32_t helpers, WorkCrew* crew) {
     state->started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (!state->go || !state->done || !state->started) return true;  // no helpers
     state->asked = helpers;
+    state->roots = CrewRoots(helpers, kCallerStarts);
     state->unsettled = helpers;
-    StartHelper(state, 1);
-    if (!state->threads[0]) return true;  // no helpers; the pass still runs
+    bool any = false;
+    for (int32_t m = 1; m <= state->roots; m++) {
+        StartHelper(state, m);
+        any = any || state->threads[m - 1];
+    }
+    if (!any) return true;  // no helpers; the pass still runs
     state->counted = false;
     crew->helperCount = helpers;  // until they have started
     return true;

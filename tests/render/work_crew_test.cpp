@@ -31,32 +31,72 @@ uint64_t HelpersFrom(int first, int last) {
     return bits;
 }
 
+// The thread sanitizer starts a thread of its own with the first one a program makes.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kRuntimeThreads = 1;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int kRuntimeThreads = 1;
+#else
+constexpr int kRuntimeThreads = 0;
+#endif
+#else
+constexpr int kRuntimeThreads = 0;
+#endif
+
+// The threads there are before a crew starts, once the runtime has started its own.
+int ThreadsBeforeACrew() {
+    static const bool primed = [] {
+        const int bare = ThreadsOfThisProcess();
+        WorkCrew crew;
+        StartWorkCrew(1, &crew);
+        StopWorkCrew(&crew);
+        ThreadsOnceThereAre(bare + kRuntimeThreads);  // the helper may still be listed
+        return true;
+    }();
+    (void)primed;
+    return ThreadsOfThisProcess();
+}
+
+// The helper that starts helper m: 0, the caller, for the first roots.
+int StarterOf(int m, int roots) { return m <= roots ? 0 : (m - roots - 1) / kCrewFanOut + 1; }
+
 // Which helpers of a crew of asked exist when the starts in failing fail: a failed
 // helper starts none of its own. Index 0, the caller, always does.
-std::vector<bool> LivingMembers(int asked, uint64_t failing) {
+std::vector<bool> LivingMembers(int asked, int roots, uint64_t failing) {
     std::vector<bool> lives(kMaxCrewHelpers + 1, false);
     lives[0] = true;
     for (int m = 1; m <= asked; m++)
-        lives[m] = !((failing >> m) & 1) && lives[m == 1 ? 0 : (m - 2) / kCrewFanOut + 1];
+        lives[m] = !((failing >> m) & 1) && lives[StarterOf(m, roots)];
     return lives;
 }
 
 TEST(CrewTree, EveryHelperHasOneStarterAndSubtreesAddUp) {
-    for (int asked : {1, 2, 5, 14, 63}) {
-        SCOPED_TRACE("asked " + std::to_string(asked));
-        std::vector<int> starters(asked + 1, 0);
-        for (int m = 1; m <= asked; m++)
-            for (int c = FirstHelperStartedBy(m); c < FirstHelperStartedBy(m) + kCrewFanOut; c++)
-                if (c <= asked) starters[c]++;
-        for (int m = 2; m <= asked; m++) EXPECT_EQ(starters[m], 1) << "helper " << m;
-        EXPECT_EQ(HelpersBelow(1, asked), asked);
-        for (int m = 1; m <= asked; m++) {
-            int below = 1;
-            for (int c = FirstHelperStartedBy(m); c < FirstHelperStartedBy(m) + kCrewFanOut; c++)
-                if (c <= asked) below += HelpersBelow(c, asked);
-            EXPECT_EQ(HelpersBelow(m, asked), below) << "helper " << m;
+    for (int roots : {1, 2, 5})
+        for (int asked : {1, 2, 5, 14, 63}) {
+            SCOPED_TRACE("roots " + std::to_string(roots) + ", asked " + std::to_string(asked));
+            std::vector<int> starters(asked + 1, 0);
+            for (int m = 1; m <= asked && m <= roots; m++) starters[m]++;
+            for (int m = 1; m <= asked; m++) {
+                const int first = FirstHelperStartedBy(m, roots);
+                for (int c = first; c < first + kCrewFanOut && c <= asked; c++) {
+                    starters[c]++;
+                    EXPECT_EQ(StarterOf(c, roots), m);
+                }
+            }
+            for (int m = 1; m <= asked; m++) EXPECT_EQ(starters[m], 1) << "helper " << m;
+            int fromCaller = 0;
+            for (int m = 1; m <= asked && m <= roots; m++)
+                fromCaller += HelpersBelow(m, asked, roots);
+            EXPECT_EQ(fromCaller, asked);
+            for (int m = 1; m <= asked; m++) {
+                int below = 1;
+                const int first = FirstHelperStartedBy(m, roots);
+                for (int c = first; c < first + kCrewFanOut && c <= asked; c++)
+                    below += HelpersBelow(c, asked, roots);
+                EXPECT_EQ(HelpersBelow(m, asked, roots), below) << "helper " << m;
+            }
         }
-    }
 }
 
 // Items of one round, each to be done once by whichever member takes it; runs counted
@@ -82,28 +122,32 @@ void ExpectEveryItemOnce(const Round& round) {
 
 struct StartCase {
     int asked;
+    int roots;  // the helpers the caller starts itself
     uint64_t failing;
 };
 
 TEST(WorkCrew, RoundsRunEveryExistingMemberWhicheverStartsFail) {
     const StartCase cases[] = {
-        {6, 0},
-        {6, HelpersNumbered({1})},      // the caller's own start: no helper at all
-        {6, HelpersNumbered({2})},      // helper 1's first: 2, 4, 5 missing
-        {14, HelpersNumbered({3})},     // a subtree of the second generation
-        {14, HelpersNumbered({2, 3})},  // helper 1 alone
-        {14, HelpersFrom(2, 14)},       // every start a helper makes
-        {14, HelpersNumbered({14})},    // the last one
-        {kMaxCrewHelpers + 5, HelpersNumbered({5, 40})},
+        {6, 1, 0},
+        {6, 1, HelpersNumbered({1})},      // the caller's own start: no helper at all
+        {6, 1, HelpersNumbered({2})},      // helper 1's first: 2, 4, 5 missing
+        {14, 1, HelpersNumbered({3})},     // a subtree of the second generation
+        {14, 1, HelpersNumbered({2, 3})},  // helper 1 alone
+        {14, 1, HelpersFrom(2, 14)},       // every start a helper makes
+        {14, 1, HelpersNumbered({14})},    // the last one
+        {kMaxCrewHelpers + 5, 1, HelpersNumbered({5, 40})},
+        {14, 2, HelpersNumbered({1})},      // one of two trees
+        {14, 2, HelpersNumbered({1, 2})},   // both
+        {14, 14, HelpersNumbered({3, 9})},  // the caller starts them all
     };
     for (const StartCase& k : cases) {
-        SCOPED_TRACE("asked " + std::to_string(k.asked) + ", failing " +
-                     std::to_string(k.failing));
-        const ScopedSeam refuse(&gCrewStartSeam, CrewStartSeam{k.failing});
+        SCOPED_TRACE("asked " + std::to_string(k.asked) + ", roots " + std::to_string(k.roots) +
+                     ", failing " + std::to_string(k.failing));
+        const ScopedSeam refuse(&gCrewStartSeam, CrewStartSeam{k.failing, k.roots});
         const int asked = k.asked < kMaxCrewHelpers ? k.asked : kMaxCrewHelpers;
-        const std::vector<bool> lives = LivingMembers(asked, k.failing);
+        const std::vector<bool> lives = LivingMembers(asked, k.roots, k.failing);
         const int expected = static_cast<int>(std::count(lives.begin(), lives.end(), true)) - 1;
-        const int before = ThreadsOfThisProcess();
+        const int before = ThreadsBeforeACrew();
         WorkCrew crew;
         ASSERT_TRUE(StartWorkCrew(k.asked, &crew));
         EXPECT_LE(crew.helperCount, asked);
@@ -139,9 +183,11 @@ TEST(WorkCrew, RoundsRunEveryExistingMemberWhicheverStartsFail) {
 }
 
 TEST(WorkCrew, AStopAtAnyMomentOfTheStartsLeavesNoThread) {
-    const int before = ThreadsOfThisProcess();
+    const int before = ThreadsBeforeACrew();
     for (int run = 0; run < 40; run++) {
         SCOPED_TRACE("run " + std::to_string(run));
+        // Trees of one, two and three roots, and the platform's own choice.
+        const ScopedSeam shape(&gCrewStartSeam, CrewStartSeam{0, run % 4});
         WorkCrew crew;
         ASSERT_TRUE(StartWorkCrew(3 + run % 12, &crew));
         if (run % 2) {
@@ -159,6 +205,7 @@ TEST(WorkCrew, AStopAtAnyMomentOfTheStartsLeavesNoThread) {
 // the pass on the caller's thread alone writes, and leave no thread.
 struct PassCase {
     int32_t members;
+    int32_t roots;  // 0: the platform's choice
     uint64_t failing;
     bool antialias;
 };
@@ -178,21 +225,23 @@ std::vector<uint8_t> RenderOnce(const PictureShape& shape, bool antialias, int32
 TEST(WorkCrew, PassesWithHelpersThatFailToStartWriteTheOneThreadBytes) {
     const PictureShape shape = {700, 260, 3, 1};
     const PassCase cases[] = {
-        {15, 0, false},
-        {15, 0, true},
-        {15, HelpersNumbered({1}), true},
-        {15, HelpersNumbered({2}), false},
-        {15, HelpersFrom(2, 14), true},
-        {9, HelpersNumbered({3, 8}), true},
+        {15, 0, 0, false},
+        {15, 1, 0, true},
+        {15, 1, HelpersNumbered({1}), true},
+        {15, 1, HelpersNumbered({2}), false},
+        {15, 1, HelpersFrom(2, 14), true},
+        {9, 1, HelpersNumbered({3, 8}), true},
+        {9, 0, HelpersNumbered({3, 8}), false},
     };
     const ToneCheckPoint none = {nullptr, nullptr};
     for (const PassCase& k : cases) {
-        SCOPED_TRACE("members " + std::to_string(k.members) + ", failing " +
-                     std::to_string(k.failing) + (k.antialias ? ", antialiased" : ""));
+        SCOPED_TRACE("members " + std::to_string(k.members) + ", roots " +
+                     std::to_string(k.roots) + ", failing " + std::to_string(k.failing) +
+                     (k.antialias ? ", antialiased" : ""));
         const std::vector<uint8_t> alone = RenderOnce(shape, k.antialias, 1, none,
                                                       kTonePassFinished);
-        const ScopedSeam refuse(&gCrewStartSeam, CrewStartSeam{k.failing});
-        const int before = ThreadsOfThisProcess();
+        const ScopedSeam refuse(&gCrewStartSeam, CrewStartSeam{k.failing, k.roots});
+        const int before = ThreadsBeforeACrew();
         EXPECT_EQ(RenderOnce(shape, k.antialias, k.members, none, kTonePassFinished), alone);
         EXPECT_EQ(ThreadsOnceThereAre(before), before);
     }
@@ -204,13 +253,15 @@ bool StopAtOnce(void* context, int32_t, int32_t) {
 }
 
 TEST(WorkCrew, ManyShortPassesInARowAndCancelsWhileHelpersStartLeaveNoThread) {
-    const int before = ThreadsOfThisProcess();
+    const int before = ThreadsBeforeACrew();
     const PictureShape small = {90, 64, 3, 1};
     const std::vector<uint8_t> alone = RenderOnce(small, true, 1, {nullptr, nullptr},
                                                   kTonePassFinished);
     for (int pass = 0; pass < 60; pass++) {
         SCOPED_TRACE("pass " + std::to_string(pass));
         const int32_t members = 2 + pass % 14;
+        // As a tree every other pass, else as the platform starts them.
+        const ScopedSeam shape(&gCrewStartSeam, CrewStartSeam{0, pass % 2});
         if (pass % 3 == 2) {
             // Cancelled at the first check point, before any round, its helpers still
             // starting one another: nothing written, nothing left.
