@@ -171,46 +171,41 @@ void WorkspaceRow(int32_t columns, int32_t rows, int16_t antialias, int repeats)
            columns, rows, antialias ? " AA" : "   ", 1e3 * f, 1e3 * k, f / k);
 }
 
-// The members of a round that waits until every member has come: each helper takes one
-// count and stays until all are there, so none takes two.
-struct Gathering {
+// Rounds of nothing, one after the other until every member has come to one: a
+// helper that comes alive during a round takes part in the next.
+struct Arrivals {
     std::atomic<int> arrived{0};
-    int members = 0;
-    double start = 0;
-    double allAt = 0;
+    std::atomic<bool> came[64] = {};
 };
 
-void WaitForEveryMember(void* context, int32_t member) {
-    Gathering* gathering = static_cast<Gathering*>(context);
-    gathering->arrived++;
-    // A helper that never comes (its start refused) ends the wait after a second.
-    while (gathering->arrived.load() < gathering->members && Now() - gathering->start < 1.0) {
-    }
-    if (member == 0) gathering->allAt = Now();
+void Arrive(void* context, int32_t member) {
+    Arrivals* arrivals = static_cast<Arrivals*>(context);
+    if (!arrivals->came[member].exchange(true)) arrivals->arrived++;
 }
 
 void NoWork(void*, int32_t) {}
 
 // A crew's life as a pass sees it: how long StartWorkCrew holds the caller's thread;
-// how long from the start until every helper works (in a first round whose members
-// wait for each other); and how long the caller waits at the end, from the start of a
-// last round of nothing to the return of StopWorkCrew.
+// how long from the start until every helper has come to a round; and how long the
+// caller waits at the end, from the start of a last round of nothing to the return of
+// StopWorkCrew.
 void CrewLife(int32_t helpers) {
-    Gathering gathering;
-    gathering.members = helpers + 1;
-    gathering.start = Now();
+    Arrivals arrivals;
+    const double start = Now();
     WorkCrew crew;
     StartWorkCrew(helpers, &crew);
-    const double held = Now() - gathering.start;
-    RunOnCrew(&crew, WaitForEveryMember, &gathering);
+    const double held = Now() - start;
+    // A helper whose start the system refused never comes: two seconds at most.
+    while (arrivals.arrived.load() < helpers + 1 && Now() - start < 2.0)
+        RunOnCrew(&crew, Arrive, &arrivals);
+    const double allWorking = Now() - start;
     const double lastRound = Now();
     RunFinalRoundOnCrew(&crew, NoWork, nullptr);
     StopWorkCrew(&crew);
     printf(
-        "a pass's %d threads: caller held %.2f ms, all working after %.2f ms, "
-        "last round and join %.2f ms\n",
-        helpers + 1, 1e3 * held, 1e3 * (gathering.allAt - gathering.start),
-        1e3 * (Now() - lastRound));
+        "a pass's %d threads: caller held %.2f ms, all working after %.2f ms, last round and "
+        "join %.2f ms\n",
+        helpers + 1, 1e3 * held, 1e3 * allWorking, 1e3 * (Now() - lastRound));
 }
 
 }  // namespace
