@@ -1,5 +1,7 @@
 #include "engine/band_plan.h"
 
+#include "engine/level_packing.h"
+
 bool PlanBands(int32_t width, int32_t height, int thresholdedPlanes, bool antialias,
                BandPlan* plan) {
     if (width <= 0 || height <= 0 || width > kMaxPassSide || height > kMaxPassSide) return false;
@@ -17,7 +19,9 @@ bool PlanBands(int32_t width, int32_t height, int thresholdedPlanes, bool antial
     plan->mapColumns = static_cast<size_t>(width) * (antialias ? 2u : 1u);
     plan->mapRowBytes = plan->mapColumns * static_cast<size_t>(plan->mapRowsPerRow) *
                         sizeof(float);
-    plan->levelRowBytes = static_cast<size_t>(width) * static_cast<size_t>(thresholdedPlanes);
+    plan->levelBits = LevelBitsFor(antialias);
+    plan->levelRowBytes = PackedLevelBytes(
+        static_cast<size_t>(width) * static_cast<size_t>(thresholdedPlanes), plan->levelBits);
     if (plan->levelRowBytes == 0) {
         plan->rowsPerBand = height;
         plan->bandCount = 0;

@@ -86,8 +86,8 @@ static void NoiseAndThresholdRow(const PassLayout& pass, const MemberScratch& sc
     FillMapRows(pass.grid, *pass.tables, pass.storage->columns, pass.kernel, scratch.cells,
                 i * plan.mapRowsPerRow, plan.mapRowsPerRow, upper);
     if (plan.thresholdedPlanes == 0) return;
-    ThresholdRow(InputRow(*pass.view, i), pass.scale, plan.thresholdedPlanes, upper, lower,
-                 plan.width, LevelRow(pass.storage->levels, i));
+    ThresholdRowPacked(InputRow(*pass.view, i), pass.scale, plan.thresholdedPlanes, upper, lower,
+                       plan.width, plan.levelBits, LevelRow(pass.storage->levels, i));
 }
 
 // A helper takes rows until none is left or the pass is cancelled, running ahead of
