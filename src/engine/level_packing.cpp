@@ -91,6 +91,10 @@ static size_t UnpackNibblesSse2(const uint8_t*, size_t, uint8_t*) { return 0; }
 #endif
 
 void PackLevels(const uint8_t* levels, size_t count, int bits, uint8_t* packed) {
+    if (bits == kLevelBitsUnpacked) {
+        if (count > 0) memcpy(packed, levels, count);
+        return;
+    }
     size_t k = PackLevelsSse2(levels, count, bits, packed);
     if (bits == 1) {
         for (; k + 8 <= count; k += 8) packed[k / 8] = PackBits8(Load8(levels + k));
@@ -113,6 +117,10 @@ void PackLevels(const uint8_t* levels, size_t count, int bits, uint8_t* packed) 
 }
 
 void UnpackLevels(const uint8_t* packed, size_t count, int bits, uint8_t* levels) {
+    if (bits == kLevelBitsUnpacked) {
+        if (count > 0) memcpy(levels, packed, count);
+        return;
+    }
     size_t k = 0;
     if (bits == 1) {
         for (; k + 8 <= count; k += 8) Store8(levels + k, kBitLevels.of[packed[k / 8]]);

@@ -8,21 +8,24 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// Bits per stored level: 1, or 4 with antialiasing.
+// Bits per stored level: 1, or 4 with antialiasing. A store kept from pass to pass
+// (the dialog's previews) has its pages already and keeps a byte per level instead
+// (8 bits), which saves the packing in every pass.
 inline int LevelBitsFor(bool antialias) { return antialias ? 4 : 1; }
+enum : int { kLevelBitsUnpacked = 8 };
 
-// Bytes that hold count packed levels (the last byte may be partly used).
+// Bytes that hold count levels of bits each (the last byte may be partly used).
 inline size_t PackedLevelBytes(size_t count, int bits) {
-    return bits == 1 ? (count + 7) / 8 : (count + 1) / 2;
+    return (count * static_cast<size_t>(bits) + 7) / 8;
 }
 
 // Where level k of a packed row starts, for a k whose levels begin on a byte: any k
-// with 4 bits, a multiple of 8 with 1 bit.
-inline size_t PackedLevelOffset(size_t k, int bits) { return bits == 1 ? k / 8 : k / 2; }
+// with 8 bits, an even k with 4, a multiple of 8 with 1.
+inline size_t PackedLevelOffset(size_t k, int bits) { return k * static_cast<size_t>(bits) / 8; }
 
-// Level k goes to bit k % 8 of byte k / 8 (1 bit: 4 becomes 1, any other level 0), or
-// to the low (k even) or high (k odd) half of byte k / 2 (4 bits). Writes exactly
-// PackedLevelBytes(count, bits) bytes; the unused bits of the last are 0.
+// Level k goes to bit k % 8 of byte k / 8 (1 bit: 4 becomes 1, any other level 0), to
+// the low (k even) or high (k odd) half of byte k / 2 (4 bits), or to byte k (8 bits).
+// Writes exactly PackedLevelBytes(count, bits) bytes; the unused bits of the last are 0.
 void PackLevels(const uint8_t* levels, size_t count, int bits, uint8_t* packed);
 // The count levels, one byte each, from their packed form.
 void UnpackLevels(const uint8_t* packed, size_t count, int bits, uint8_t* levels);

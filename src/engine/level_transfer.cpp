@@ -132,6 +132,10 @@ static_assert(kLevelPartPixels % 8 == 0, "a part's packed levels start on a byte
 void ThresholdRowPacked(const HostRow& row, const SampleScale& scale, int planes,
                         const float* upper, const float* lower, int32_t width, int levelBits,
                         uint8_t* packed) {
+    if (levelBits == kLevelBitsUnpacked) {
+        ThresholdRow(row, scale, planes, upper, lower, width, packed);
+        return;
+    }
     uint8_t levels[kLevelPartPixels * kMaxRenderPlanes];
     const int thresholdsPerPixel = lower ? 2 : 1;
     for (int32_t first = 0; first < width; first += kLevelPartPixels) {
@@ -213,7 +217,7 @@ void WriteLevelRows(const PixelView& view, const SampleScale& scale, int planeCo
     // Rows whose output holds just the levels' samples, side by side, take them whole.
     const bool levelsOnly = planeCount == thresholdedPlanes &&
                             view.outputColumnBytes == thresholdedPlanes * scale.bytesPerSample;
-    uint8_t level[kLevelPartPixels * kMaxRenderPlanes];
+    uint8_t unpacked[kLevelPartPixels * kMaxRenderPlanes];
     for (int32_t i = first; i < first + count; i++) {
         uint8_t* rowOut = view.output +
                           RowOffset(view.rect, view.outputRowBytes, view.outputColumnBytes, i);
@@ -223,9 +227,13 @@ void WriteLevelRows(const PixelView& view, const SampleScale& scale, int planeCo
             const int32_t n = width - c < kLevelPartPixels ? width - c : kLevelPartPixels;
             const size_t k = static_cast<size_t>(c) * thresholdedPlanes;
             const size_t partLevels = static_cast<size_t>(n) * thresholdedPlanes;
-            if (packed)
+            const uint8_t* level = unpacked;  // not read without thresholded planes
+            if (packed && levels.levelBits == kLevelBitsUnpacked) {
+                level = packed + k;
+            } else if (packed) {
                 UnpackLevels(packed + PackedLevelOffset(k, levels.levelBits), partLevels,
-                             levels.levelBits, level);
+                             levels.levelBits, unpacked);
+            }
             uint8_t* out = rowOut + c * view.outputColumnBytes;
             const uint8_t* pixel = rowIn + c * view.inputColumnBytes;
             if (!vectors) {

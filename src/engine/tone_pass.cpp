@@ -2,6 +2,7 @@
 
 #include "engine/band_plan.h"
 #include "engine/float_control.h"
+#include "engine/level_packing.h"
 #include "engine/level_transfer.h"
 #include "engine/render_storage.h"
 #include "engine/tone_workspace.h"
@@ -278,6 +279,7 @@ TonePassResult RunTonePass(const PixelView& view, const ToneField& field,
 
     ToneWorkspace* workspace = options.workspace;
     if (workspace) {
+        PlanLevelBits(kLevelBitsUnpacked, &plan);
         if (!FitWorkspaceStorage(plan, members, workspace) ||
             !FitWorkspaceCrew(members - 1, workspace))
             return kTonePassOutOfMemory;

@@ -5,6 +5,7 @@
 
 #include "engine/band_plan.h"
 #include "engine/level_bands.h"
+#include "engine/level_packing.h"
 
 namespace {
 
@@ -34,6 +35,12 @@ TEST(BandPlan, LevelsCostOneBitPerThresholdedSampleOrFourWithAntialiasingInBound
         EXPECT_EQ(plan.mapRowBytes, size_t(k.width) * (k.aa ? 16u : 4u));
         ASSERT_GE(plan.rowsPerBand, 1);
         // Every band fits the band size unless a single row is larger.
+        EXPECT_TRUE(uint64_t(plan.rowsPerBand) * plan.levelRowBytes <= kLevelBandBytes ||
+                    plan.rowsPerBand == 1);
+        EXPECT_EQ(plan.bandCount, (k.height + plan.rowsPerBand - 1) / plan.rowsPerBand);
+        // A store kept across passes: a byte per level, in bands as bounded.
+        PlanLevelBits(kLevelBitsUnpacked, &plan);
+        EXPECT_EQ(plan.levelRowBytes, samples);
         EXPECT_TRUE(uint64_t(plan.rowsPerBand) * plan.levelRowBytes <= kLevelBandBytes ||
                     plan.rowsPerBand == 1);
         EXPECT_EQ(plan.bandCount, (k.height + plan.rowsPerBand - 1) / plan.rowsPerBand);

@@ -146,7 +146,7 @@ struct WriteShape {
     int thresholdedPlanes;
     int paddingSamples;  // after each output pixel's planes
     int32_t width;
-    int levelBits;  // as the store keeps them: 1 (levels 0 and 4), or 4 (0 to 4)
+    int levelBits;  // as the store keeps them: 1 (levels 0 and 4), 4 or 8 (0 to 4)
 };
 
 void CompareWriteBack(const WriteShape& shape, std::mt19937& random) {
@@ -211,7 +211,7 @@ TEST(LevelKernels, WriteBackEveryLevelAndCarriedValueAsThePlainLoopDoes) {
             for (int thresholded : {planeCount, planeCount - 1, 0})
                 for (int padding : {0, 1})
                     for (int32_t width : {1, 3, 17, 301, 777})
-                        for (int bits : {1, 4}) {
+                        for (int bits : {1, 4, int(kLevelBitsUnpacked)}) {
                             if (thresholded < 0) continue;
                             const WriteShape shape = {bps,     planeCount, thresholded,
                                                       padding, width,      bits};

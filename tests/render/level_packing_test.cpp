@@ -26,7 +26,7 @@ TEST(LevelPacking, LevelsGoToTheBitsAndHalvesTheHeaderPromises) {
 
 TEST(LevelPacking, EveryLengthComesBackAndNothingIsWrittenPastIt) {
     std::mt19937 random(5);
-    for (int bits : {1, 4})
+    for (int bits : {1, 4, int(kLevelBitsUnpacked)})
         for (size_t count = 0; count <= 70; count++) {
             SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(count) + " levels");
             std::vector<uint8_t> levels(count);

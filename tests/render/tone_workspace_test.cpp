@@ -75,19 +75,18 @@ TEST(ToneWorkspace, PassesWriteWhatFreshPassesWriteAndTakeBlocksOnlyWhenTheyNeed
     const ScopedSeam heap(&gBlockHeapHooks, BlockHeapHooks{CountedAllocate, CountedRelease});
     gHeap = HeapWatch();
     const int threadsBefore = ThreadsOfThisProcess();
-    // 3000 rows of 1000 RGB pixels need two bands with antialiasing (levels of four
-    // bits), one without (a bit each).
+    // 3000 rows of 700 RGB pixels need several bands.
     const Step steps[] = {
-        {{3000, 1000, 3, 1}, false, 0, false, true},
-        {{3000, 1000, 3, 1}, false, 40, false, false},
-        {{3000, 1000, 3, 1}, true, 0, false, true},      // larger map rows, more bands
-        {{3000, 1000, 3, 1}, false, -30, false, false},  // smaller map rows fit
-        {{3000, 1000, 3, 1}, true, 0, true, false},
-        {{3000, 1000, 3, 1}, true, 0, false, false},
-        {{3100, 1000, 3, 1}, true, 0, false, true},   // a longer last band
+        {{3000, 700, 3, 1}, false, 0, false, true},
+        {{3000, 700, 3, 1}, false, 40, false, false},
+        {{3000, 700, 3, 1}, true, 0, false, true},      // larger map rows
+        {{3000, 700, 3, 1}, false, -30, false, false},  // smaller map rows fit
+        {{3000, 700, 3, 1}, true, 0, true, false},
+        {{3000, 700, 3, 1}, true, 0, false, false},
+        {{3100, 700, 3, 1}, true, 0, false, true},    // a longer last band
         {{1000, 300, 4, 2}, false, 0, false, false},  // fewer, shorter bands
-        {{500, 2000, 8, 2}, true, 20, false, true},   // wider rows, one band
-        {{3000, 1000, 3, 1}, true, 0, false, true},   // two bands again
+        {{500, 2000, 8, 2}, true, 20, false, true},   // wider rows
+        {{3000, 700, 3, 1}, false, 0, false, true},
     };
     ToneWorkspace workspace;
     OpenToneWorkspace(&workspace);
