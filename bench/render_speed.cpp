@@ -11,6 +11,9 @@
 // them, what a pass's helper threads cost the caller at their start and at their end.
 #include <stdio.h>
 #include <stdlib.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -208,9 +211,21 @@ void CrewLife(int32_t helpers) {
         helpers + 1, 1e3 * held, 1e3 * allWorking, 1e3 * (Now() - lastRound));
 }
 
+// A pass takes its level store afresh and gives it back at its end. Under Windows the
+// heap hands blocks of this size straight to the system and back, so every pass faults
+// its pages in again; glibc would keep them after the first free and make the native
+// passes look cheaper than any run of the module is. A fixed threshold keeps glibc
+// mapping them afresh too.
+void TakeLargeBlocksFromTheSystem() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    TakeLargeBlocksFromTheSystem();
     const bool quick = argc > 1 && argv[1][0] == 'q';
     setvbuf(stdout, nullptr, _IONBF, 0);  // each line as it is measured
     printf("%d usable processors; best noise kernel %d (0 scalar, 1 SSE2, 2 AVX2)\n",
