@@ -7,7 +7,8 @@
 // AVX2) with the row's cell terms worked out per row, all on one thread. Per pass over
 // RGB pictures: the reference pass, the pass on the host's thread alone, and the pass
 // on every processor the process may use; then the passes of the dialog's later
-// previews, fresh against through a kept workspace, at 12 and 48 megapixels.
+// previews, fresh against through a kept workspace, at 12 and 48 megapixels. Before
+// them, what a pass's helper threads cost the caller at their start and at their end.
 #include <stdio.h>
 #include <stdlib.h>
 #if defined(__GLIBC__)
@@ -15,6 +16,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <vector>
 
@@ -172,6 +174,43 @@ void WorkspaceRow(int32_t columns, int32_t rows, int16_t antialias, int repeats)
            columns, rows, antialias ? " AA" : "   ", 1e3 * f, 1e3 * k, f / k);
 }
 
+// Rounds of nothing, one after the other until every member has come to one: a
+// helper that comes alive during a round takes part in the next.
+struct Arrivals {
+    std::atomic<int> arrived{0};
+    std::atomic<bool> came[64] = {};
+};
+
+void Arrive(void* context, int32_t member) {
+    Arrivals* arrivals = static_cast<Arrivals*>(context);
+    if (!arrivals->came[member].exchange(true)) arrivals->arrived++;
+}
+
+void NoWork(void*, int32_t) {}
+
+// A crew's life as a pass sees it: how long StartWorkCrew holds the caller's thread;
+// how long from the start until every helper has come to a round; and how long the
+// caller waits at the end, from the start of a last round of nothing to the return of
+// StopWorkCrew.
+void CrewLife(int32_t helpers) {
+    Arrivals arrivals;
+    const double start = Now();
+    WorkCrew crew;
+    StartWorkCrew(helpers, &crew);
+    const double held = Now() - start;
+    // A helper whose start the system refused never comes: two seconds at most.
+    while (arrivals.arrived.load() < helpers + 1 && Now() - start < 2.0)
+        RunOnCrew(&crew, Arrive, &arrivals);
+    const double allWorking = Now() - start;
+    const double lastRound = Now();
+    RunFinalRoundOnCrew(&crew, NoWork, nullptr);
+    StopWorkCrew(&crew);
+    printf(
+        "a pass's %d threads: caller held %.2f ms, all working after %.2f ms, last round and "
+        "join %.2f ms\n",
+        helpers + 1, 1e3 * held, 1e3 * allWorking, 1e3 * (Now() - lastRound));
+}
+
 // A pass takes its level store afresh and gives it back at its end. Under Windows the
 // heap hands blocks of this size straight to the system and back, so every pass faults
 // its pages in again; glibc would keep them after the first free and make the native
@@ -192,16 +231,7 @@ int main(int argc, char** argv) {
     printf("%d usable processors; best noise kernel %d (0 scalar, 1 SSE2, 2 AVX2)\n",
            UsableProcessorCount(), BestNoiseKernel());
     NoiseTable();
-    for (int i = 0; i < 2; i++) {
-        const double start = Now();
-        WorkCrew crew;
-        StartWorkCrew(UsableProcessorCount() - 1, &crew);
-        const double started = Now();
-        const int32_t threads = crew.helperCount + 1;
-        StopWorkCrew(&crew);
-        printf("a pass's %d threads: started in %.2f ms, joined in %.2f ms\n", threads,
-               1e3 * (started - start), 1e3 * (Now() - started));
-    }
+    for (int i = 0; i < 3; i++) CrewLife(UsableProcessorCount() - 1);
     printf("render pass (coarseness -60, scale 2), times and speed-ups over the reference\n");
     for (int16_t aa : {0, 1}) {
         PassRow(512, 512, aa, 10);

@@ -20,7 +20,7 @@ TSAN_DIR="$BUILD_DIR/tsan"
 # The render tests whose passes start helpers; the rest add nothing for the thread
 # sanitizer and take long under it. The whole table with helpers (five seconds under
 # it) only in runs of a minute or more.
-TSAN_TESTS='RenderTone.HelperThreads*:RenderTone.EachWorkingBlock*:RenderOracle.RandomCases'
+TSAN_TESTS='WorkCrew.*:RenderTone.HelperThreads*:RenderTone.EachWorkingBlock*:RenderOracle.RandomCases'
 [ "$seconds" -ge 60 ] && TSAN_TESTS="$TSAN_TESTS:RenderOracle.TableWithHelperThreads"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 

@@ -62,6 +62,7 @@ struct PassLayout {
     int planeCount;
     int32_t memberCount;  // of this pass; a workspace's crew may have more helpers
     WorkCrew* crew;
+    bool crewEndsWithPass;  // the pass's own helpers: they end after the write-back
     uint32_t floatControl;  // the host thread's, for every helper
 };
 
@@ -183,7 +184,13 @@ static void WriteAllRows(PassLayout& pass) {
     round.end = pass.plan->height;
     round.stopped = 0;
     round.cancelled = false;
-    RunOnCrew(pass.crew, WriteRows, &round);
+    // The pass's own helpers end as they finish their rows, while the others still write
+    // and while the caller releases the storage; a workspace keeps its helpers.
+    if (pass.crewEndsWithPass) {
+        RunFinalRoundOnCrew(pass.crew, WriteRows, &round);
+    } else {
+        RunOnCrew(pass.crew, WriteRows, &round);
+    }
 }
 
 // The second stage is check points only: the levels are known, but progress still
@@ -230,9 +237,11 @@ static bool TakeOwnResources(const BandPlan& plan, int32_t members, OwnResources
     return false;
 }
 
+// The storage first: no helper touches it once a round has ended, and the helpers of a
+// finished pass are ending meanwhile.
 static void FreeOwnResources(OwnResources* own) {
-    StopWorkCrew(&own->crew);
     ReleaseRenderStorage(&own->storage);
+    StopWorkCrew(&own->crew);
 }
 
 static TonePassResult RunWithStorage(const PixelView& view, const ToneField& field,
@@ -242,6 +251,7 @@ static TonePassResult RunWithStorage(const PixelView& view, const ToneField& fie
     const int planeCount = RenderPlaneCount(view.planes);
     PassLayout pass;
     pass.crew = crew;
+    pass.crewEndsWithPass = !options.workspace;
     pass.memberCount = members;
     pass.view = &view;
     pass.checkPoint = checkPoint;

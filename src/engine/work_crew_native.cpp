@@ -3,30 +3,46 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "engine/crew_tree.h"
 #include "engine/work_crew.h"
 #include "memory/block_heap.h"
 
-enum : int32_t { kMaxHelpers = 63 };
+// Natively a creation costs the caller little and a tree only adds the wake-ups of its
+// generations: the caller starts every helper, unless a test asks for a tree.
+enum : int32_t { kMaxHelpers = kMaxCrewHelpers, kCallerStarts = kMaxCrewHelpers };
 
+// The Windows side's handshakes (work_crew_win.cpp) over one lock, so that the thread
+// sanitizer checks the same rounds: go is a count of runs the helpers may take, done is
+// set by the run that ends a round, and started once every helper's start has
+// succeeded or failed. While the helpers are still starting one another a round hands
+// out one run per helper asked for; one whose start failed leaves its run to a helper
+// that exists, which then runs the task twice. A final round hands out one run per
+// helper that exists, and each ends after its run.
 struct CrewState;
 struct HelperSlot {
     CrewState* crew;
     int32_t member;
 };
 
-// One round per generation: the helpers wait for it to change, and the caller for
-// the count of busy helpers to reach zero.
 struct CrewState {
     pthread_t threads[kMaxHelpers];
+    bool exists[kMaxHelpers];  // helper m's start at m - 1 succeeded
     HelperSlot slots[kMaxHelpers];
     pthread_mutex_t lock;
     pthread_cond_t wake;
     pthread_cond_t finished;
-    uint32_t generation;
-    int32_t busy;
+    int32_t go;
+    bool done;
+    int32_t unsettled;  // helpers whose own starts are not all made or given up
+    int32_t runsLeft;
     bool quit;
+    bool finalRound;
     CrewTask task;
     void* context;
+    int32_t asked;
+    int32_t roots;  // the helpers the caller starts itself
+    bool counted;   // the caller's: helperCount is exact
+    bool ended;     // the caller's: a final round has run
 };
 
 int32_t UsableProcessorCount(void) {
@@ -39,26 +55,65 @@ int32_t UsableProcessorCount(void) {
     return n > 0 ? static_cast<int32_t>(n) : 1;
 }
 
+// Under the lock: members whose starts are now all made or given up.
+static void SettleLocked(CrewState* crew, int32_t members) {
+    crew->unsettled -= members;
+    if (crew->unsettled == 0) pthread_cond_broadcast(&crew->finished);
+}
+
+static void* HelperMain(void* parameter);
+
+// A crew being stopped starts no more helpers.
+static void StartHelper(CrewState* crew, int32_t member) {
+    pthread_mutex_lock(&crew->lock);
+    const bool stopping = crew->quit;
+    pthread_mutex_unlock(&crew->lock);
+    bool started = false;
+    if (!HelperStartRefused(member) && !stopping) {
+        crew->slots[member - 1] = HelperSlot{crew, member};
+        started = pthread_create(&crew->threads[member - 1], nullptr, HelperMain,
+                                 &crew->slots[member - 1]) == 0;
+    }
+    pthread_mutex_lock(&crew->lock);
+    crew->exists[member - 1] = started;
+    if (!started) SettleLocked(crew, HelpersBelow(member, crew->asked, crew->roots));
+    pthread_mutex_unlock(&crew->lock);
+}
+
+static void StartHelpersOf(CrewState* crew, int32_t member) {
+    const int32_t first = FirstHelperStartedBy(member, crew->roots);
+    for (int32_t m = first; m < first + kCrewFanOut && m <= crew->asked; m++)
+        StartHelper(crew, m);
+    pthread_mutex_lock(&crew->lock);
+    SettleLocked(crew, 1);
+    pthread_mutex_unlock(&crew->lock);
+}
+
 static void* HelperMain(void* parameter) {
     const HelperSlot* slot = static_cast<const HelperSlot*>(parameter);
     CrewState* crew = slot->crew;
-    uint32_t seen = 0;
+    const int32_t member = slot->member;
+    StartHelpersOf(crew, member);
     for (;;) {
         pthread_mutex_lock(&crew->lock);
-        while (crew->generation == seen && !crew->quit)
-            pthread_cond_wait(&crew->wake, &crew->lock);
+        while (crew->go == 0) pthread_cond_wait(&crew->wake, &crew->lock);
+        crew->go--;
         if (crew->quit) {
             pthread_mutex_unlock(&crew->lock);
             return nullptr;
         }
-        seen = crew->generation;
+        const bool last = crew->finalRound;
         const CrewTask task = crew->task;
         void* context = crew->context;
         pthread_mutex_unlock(&crew->lock);
-        task(context, slot->member);
+        task(context, member);
         pthread_mutex_lock(&crew->lock);
-        if (--crew->busy == 0) pthread_cond_signal(&crew->finished);
+        if (--crew->runsLeft == 0) {
+            crew->done = true;
+            pthread_cond_broadcast(&crew->finished);
+        }
         pthread_mutex_unlock(&crew->lock);
+        if (last) return nullptr;
     }
 }
 
@@ -74,32 +129,84 @@ bool StartWorkCrew(int32_t helpers, WorkCrew* crew) {
     pthread_cond_init(&state->wake, nullptr);
     pthread_cond_init(&state->finished, nullptr);
     if (helpers > kMaxHelpers) helpers = kMaxHelpers;
-    for (int32_t k = 0; k < helpers; k++) {
-        state->slots[k] = HelperSlot{state, k + 1};
-        if (pthread_create(&state->threads[k], nullptr, HelperMain, &state->slots[k]) != 0)
-            break;  // fewer helpers; the pass still runs
-        crew->helperCount = k + 1;
+    state->asked = helpers;
+    state->roots = CrewRoots(helpers, kCallerStarts);
+    state->unsettled = helpers;
+    state->counted = true;
+    bool any = false;
+    for (int32_t m = 1; m <= state->roots; m++) {
+        StartHelper(state, m);
+        any = any || state->exists[m - 1];
     }
+    if (!any) return true;  // no helpers; the pass still runs
+    state->counted = false;
+    crew->helperCount = helpers;  // until they have started
     return true;
 }
 
-void RunOnCrew(WorkCrew* crew, CrewTask task, void* context) {
+// Under the lock, with every start over.
+static int32_t ExistingHelpersLocked(const CrewState* state) {
+    int32_t helpers = 0;
+    for (int32_t k = 0; k < state->asked; k++) helpers += state->exists[k];
+    return helpers;
+}
+
+int32_t AwaitCrewStarted(WorkCrew* crew) {
     CrewState* state = static_cast<CrewState*>(crew->state);
-    if (!state) {
+    if (!state || state->counted) return crew->helperCount;
+    pthread_mutex_lock(&state->lock);
+    while (state->unsettled > 0) pthread_cond_wait(&state->finished, &state->lock);
+    crew->helperCount = ExistingHelpersLocked(state);
+    pthread_mutex_unlock(&state->lock);
+    state->counted = true;
+    return crew->helperCount;
+}
+
+// The exact count when the starts are over already, without waiting for them.
+static void CountIfStarted(WorkCrew* crew) {
+    CrewState* state = static_cast<CrewState*>(crew->state);
+    if (state->counted) return;
+    pthread_mutex_lock(&state->lock);
+    const bool over = state->unsettled == 0;
+    pthread_mutex_unlock(&state->lock);
+    if (over) AwaitCrewStarted(crew);
+}
+
+static void RunRound(WorkCrew* crew, CrewTask task, void* context, bool final) {
+    CrewState* state = static_cast<CrewState*>(crew->state);
+    if (!state || state->ended || crew->helperCount == 0) {
         task(context, 0);
         return;
     }
+    // Every helper of a final round takes exactly one run: it needs the exact number.
+    if (final) {
+        AwaitCrewStarted(crew);
+    } else {
+        CountIfStarted(crew);
+    }
+    const int32_t runs = crew->helperCount;
+    state->ended = final;
     pthread_mutex_lock(&state->lock);
     state->task = task;
     state->context = context;
-    state->busy = crew->helperCount;
-    state->generation++;
+    state->runsLeft = runs;
+    state->finalRound = final;
+    state->done = runs == 0;
+    state->go += runs;
     pthread_cond_broadcast(&state->wake);
     pthread_mutex_unlock(&state->lock);
     task(context, 0);
     pthread_mutex_lock(&state->lock);
-    while (state->busy > 0) pthread_cond_wait(&state->finished, &state->lock);
+    while (!state->done) pthread_cond_wait(&state->finished, &state->lock);
     pthread_mutex_unlock(&state->lock);
+}
+
+void RunOnCrew(WorkCrew* crew, CrewTask task, void* context) {
+    RunRound(crew, task, context, false);
+}
+
+void RunFinalRoundOnCrew(WorkCrew* crew, CrewTask task, void* context) {
+    RunRound(crew, task, context, true);
 }
 
 void StopWorkCrew(WorkCrew* crew) {
@@ -107,9 +214,16 @@ void StopWorkCrew(WorkCrew* crew) {
     if (!state) return;
     pthread_mutex_lock(&state->lock);
     state->quit = true;
+    pthread_mutex_unlock(&state->lock);
+    // A helper still starting others gives them up and ends too: one run each, none
+    // can take a second. After a final round every helper has ended or is ending.
+    const int32_t helpers = AwaitCrewStarted(crew);
+    pthread_mutex_lock(&state->lock);
+    if (!state->ended) state->go += helpers;
     pthread_cond_broadcast(&state->wake);
     pthread_mutex_unlock(&state->lock);
-    for (int32_t k = 0; k < crew->helperCount; k++) pthread_join(state->threads[k], nullptr);
+    for (int32_t k = 0; k < state->asked; k++)
+        if (state->exists[k]) pthread_join(state->threads[k], nullptr);
     pthread_cond_destroy(&state->finished);
     pthread_cond_destroy(&state->wake);
     pthread_mutex_destroy(&state->lock);

@@ -1,16 +1,24 @@
 #include <windows.h>
 
+#include "engine/crew_tree.h"
 #include "engine/work_crew.h"
 #include "memory/block_heap.h"
 
-enum : int32_t { kMaxHelpers = 63 };
+// A creation holds its creator for about a quarter of a millisecond under Wine: the
+// caller starts one helper and goes to work.
+enum : int32_t { kMaxHelpers = kMaxCrewHelpers, kCallerStarts = 1 };
 
 // A round costs the caller two calls into the kernel (under Wine, trips to its
 // server) and each helper one, whatever the number of helpers: the caller releases
 // one count of the go semaphore per helper, and the helper that ends the round's last
 // task run sets the done event. A quick helper may take two counts of one round; it
 // then runs the task twice (the second run finds nothing left to take) and a slower
-// one waits for the next round, so a round always ends after exactly helperCount runs.
+// one waits for the next round, so a round always ends after exactly as many runs as
+// counts were released. While the helpers are still starting one another the caller
+// releases one count per helper asked for: a helper whose start failed leaves its
+// count to one that exists (the one that tried to start it, at least), so no round
+// waits for it. A final round releases one count per helper that exists, and each
+// ends after its run, taking no second count.
 struct CrewState;
 struct HelperStart {
     CrewState* crew;
@@ -18,14 +26,21 @@ struct HelperStart {
 };
 
 struct CrewState {
-    HANDLE threads[kMaxHelpers];
+    HANDLE threads[kMaxHelpers];  // helper m's at m - 1; null when its start failed
     HelperStart starts[kMaxHelpers];
     HANDLE go;
     HANDLE done;
+    HANDLE started;  // set once every start has succeeded or failed
     CrewTask task;
     void* context;
+    int32_t asked;
+    int32_t roots;            // the helpers the caller starts itself
+    volatile LONG unsettled;  // helpers whose own starts are not all made or given up
     volatile LONG runsLeft;
     volatile LONG quit;
+    volatile LONG finalRound;
+    bool counted;  // the caller's: helperCount is exact
+    bool ended;    // the caller's: a final round has run
 };
 
 typedef BOOL(WINAPI* GroupAffinityFn)(HANDLE, PUSHORT, PUSHORT);
@@ -75,15 +90,46 @@ int32_t UsableProcessorCount(void) {
 #define KESTRANE_ALIGN_STACK
 #endif
 
+// Members whose starts are now all made or given up; the last sets the started event.
+static void Settle(CrewState* crew, int32_t members) {
+    if (InterlockedExchangeAdd(&crew->unsettled, -members) == members) SetEvent(crew->started);
+}
+
+static DWORD WINAPI HelperMain(LPVOID parameter);
+
+// A crew being stopped starts no more helpers.
+static void StartHelper(CrewState* crew, int32_t member) {
+    HANDLE thread = nullptr;
+    if (!HelperStartRefused(member) && !crew->quit) {
+        crew->starts[member - 1] = HelperStart{crew, member};
+        thread = CreateThread(nullptr, 256 * 1024, HelperMain, &crew->starts[member - 1],
+                              STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    }
+    crew->threads[member - 1] = thread;
+    if (!thread) Settle(crew, HelpersBelow(member, crew->asked, crew->roots));
+}
+
+static void StartHelpersOf(CrewState* crew, int32_t member) {
+    const int32_t first = FirstHelperStartedBy(member, crew->roots);
+    for (int32_t m = first; m < first + kCrewFanOut && m <= crew->asked; m++)
+        StartHelper(crew, m);
+    Settle(crew, 1);
+}
+
 KESTRANE_ALIGN_STACK static DWORD WINAPI HelperMain(LPVOID parameter) {
     const HelperStart* start = static_cast<const HelperStart*>(parameter);
     CrewState* crew = start->crew;
     const int32_t member = start->member;
+    StartHelpersOf(crew, member);
     for (;;) {
         WaitForSingleObject(crew->go, INFINITE);
         if (crew->quit) return 0;
+        // Read before the run: the caller may set it for the next round once this
+        // one has ended.
+        const bool last = crew->finalRound != 0;
         crew->task(crew->context, member);
         if (InterlockedDecrement(&crew->runsLeft) == 0) SetEvent(crew->done);
+        if (last) return 0;
     }
 }
 
@@ -95,47 +141,99 @@ bool StartWorkCrew(int32_t helpers, WorkCrew* crew) {
     if (!crew->state) return false;
     CrewState* state = static_cast<CrewState*>(crew->state);
     ZeroMemory(state, sizeof *state);
+    state->counted = true;
     if (helpers > kMaxHelpers) helpers = kMaxHelpers;
     state->go = CreateSemaphoreA(nullptr, 0, kMaxHelpers, nullptr);
     state->done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    if (!state->go || !state->done) return true;  // no helpers; the pass still runs
-    for (int32_t k = 0; k < helpers; k++) {
-        state->starts[k] = HelperStart{state, k + 1};
-        state->threads[k] = CreateThread(nullptr, 256 * 1024, HelperMain, &state->starts[k],
-                                         STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-        if (!state->threads[k]) break;  // fewer helpers; the pass still runs
-        crew->helperCount = k + 1;
+    state->started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!state->go || !state->done || !state->started) return true;  // no helpers
+    state->asked = helpers;
+    state->roots = CrewRoots(helpers, kCallerStarts);
+    state->unsettled = helpers;
+    bool any = false;
+    for (int32_t m = 1; m <= state->roots; m++) {
+        StartHelper(state, m);
+        any = any || state->threads[m - 1];
     }
+    if (!any) return true;  // no helpers; the pass still runs
+    state->counted = false;
+    crew->helperCount = helpers;  // until they have started
     return true;
 }
 
-void RunOnCrew(WorkCrew* crew, CrewTask task, void* context) {
+int32_t AwaitCrewStarted(WorkCrew* crew) {
     CrewState* state = static_cast<CrewState*>(crew->state);
-    const int32_t helpers = crew->helperCount;
-    if (!state || helpers == 0) {
+    if (!state || state->counted) return crew->helperCount;
+    if (InterlockedCompareExchange(&state->unsettled, 0, 0) != 0)
+        WaitForSingleObject(state->started, INFINITE);
+    int32_t helpers = 0;
+    for (int32_t k = 0; k < state->asked; k++) helpers += state->threads[k] != nullptr;
+    crew->helperCount = helpers;
+    state->counted = true;
+    return helpers;
+}
+
+// The exact count when the starts are over already, without waiting for them.
+static void CountIfStarted(WorkCrew* crew) {
+    CrewState* state = static_cast<CrewState*>(crew->state);
+    if (!state->counted && InterlockedCompareExchange(&state->unsettled, 0, 0) == 0)
+        AwaitCrewStarted(crew);
+}
+
+static void RunRound(WorkCrew* crew, CrewTask task, void* context, bool final) {
+    CrewState* state = static_cast<CrewState*>(crew->state);
+    if (!state || state->ended || crew->helperCount == 0) {
         task(context, 0);
         return;
     }
+    // Every helper of a final round takes exactly one count: it needs the exact number.
+    if (final) {
+        AwaitCrewStarted(crew);
+    } else {
+        CountIfStarted(crew);
+    }
+    const int32_t runs = crew->helperCount;
     state->task = task;
     state->context = context;
-    state->runsLeft = helpers;
-    ReleaseSemaphore(state->go, helpers, nullptr);
+    state->runsLeft = runs;
+    state->finalRound = final;
+    state->ended = final;
+    if (runs > 0) ReleaseSemaphore(state->go, runs, nullptr);
     task(context, 0);
-    WaitForSingleObject(state->done, INFINITE);
+    if (runs > 0) WaitForSingleObject(state->done, INFINITE);
+}
+
+void RunOnCrew(WorkCrew* crew, CrewTask task, void* context) {
+    RunRound(crew, task, context, false);
+}
+
+void RunFinalRoundOnCrew(WorkCrew* crew, CrewTask task, void* context) {
+    RunRound(crew, task, context, true);
+}
+
+// One wait for them all: after a final round they are ending already.
+static void JoinHelpers(CrewState* state) {
+    HANDLE threads[kMaxHelpers];
+    DWORD count = 0;
+    for (int32_t k = 0; k < state->asked; k++)
+        if (state->threads[k]) threads[count++] = state->threads[k];
+    if (count == 0) return;
+    WaitForMultipleObjects(count, threads, TRUE, INFINITE);
+    for (DWORD k = 0; k < count; k++) CloseHandle(threads[k]);
 }
 
 void StopWorkCrew(WorkCrew* crew) {
     CrewState* state = static_cast<CrewState*>(crew->state);
     if (!state) return;
-    state->quit = 1;
-    // Every helper takes one count and ends; none can take a second.
-    if (crew->helperCount > 0) ReleaseSemaphore(state->go, crew->helperCount, nullptr);
-    for (int32_t k = 0; k < crew->helperCount; k++) {
-        WaitForSingleObject(state->threads[k], INFINITE);
-        CloseHandle(state->threads[k]);
-    }
+    InterlockedExchange(&state->quit, 1);
+    // A helper still starting others gives them up and ends too: one count each, none
+    // can take a second. After a final round every helper has ended or is ending.
+    const int32_t helpers = AwaitCrewStarted(crew);
+    if (!state->ended && helpers > 0) ReleaseSemaphore(state->go, helpers, nullptr);
+    JoinHelpers(state);
     if (state->go) CloseHandle(state->go);
     if (state->done) CloseHandle(state->done);
+    if (state->started) CloseHandle(state->started);
     ReleaseBlock(state);
     crew->state = nullptr;
     crew->helperCount = 0;

@@ -1,6 +1,5 @@
 // The engine's render pass over plain pixel views: levels, planes, check points,
 // cancel, storage failures, helper threads and tables of the caller's own.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <math.h>
 #include <sched.h>
@@ -16,6 +15,7 @@
 #include "engine/tone_pass.h"
 #include "engine/work_crew.h"
 #include "memory/block_heap.h"
+#include "process_threads.h"
 #include "reference_render_tone.h"
 #include "scoped_seam.h"
 #include "test_picture.h"
@@ -406,25 +406,20 @@ TEST(TonePass, EachWorkingBlockThatCannotBeHadIsOutOfMemoryAndLeavesNothing) {
     }
 }
 
-int ThreadsOfThisProcess() {
-    int count = 0;
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks) return -1;
-    while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
-    closedir(tasks);
-    return count;
-}
-
-// Counts the threads at every check point and stops at the chosen one.
+// Counts the threads at every check point and stops at the chosen one. The helpers
+// start one another while the pass goes on: with a count to wait for, each check point
+// first waits until there are that many.
 struct ThreadWatch {
     int mostThreads = 0;
     int calls = 0;
-    int stopAt = 0;  // 0: never
+    int stopAt = 0;     // 0: never
+    int waitForAt = 0;  // 0: count at once
 };
 
 bool WatchThreads(void* context, int32_t, int32_t) {
     ThreadWatch* watch = static_cast<ThreadWatch*>(context);
-    const int n = ThreadsOfThisProcess();
+    const int n = watch->waitForAt ? ThreadsOnceThereAre(watch->waitForAt)
+                                   : ThreadsOfThisProcess();
     if (n > watch->mostThreads) watch->mostThreads = n;
     return ++watch->calls != watch->stopAt;
 }
@@ -438,11 +433,12 @@ TEST(TonePass, HelperThreadsWorkDuringThePassAndNoneOutlivesIt) {
         FillRamp(&picture);
         ThreadWatch watch;
         watch.stopAt = cancel ? 2 : 0;
+        watch.waitForAt = before + 5;
         EXPECT_EQ(RunTonePass(WholeViewOf(&picture), DefaultField(),
                               ToneCheckPoint{WatchThreads, &watch}, MembersOption(6)),
                   cancel ? kTonePassCancelled : kTonePassFinished);
         EXPECT_EQ(watch.mostThreads, before + 5) << "five helpers beside the caller's thread";
-        EXPECT_EQ(ThreadsOfThisProcess(), before);
+        EXPECT_EQ(ThreadsOnceThereAre(before), before);
     }
 }
 

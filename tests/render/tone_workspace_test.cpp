@@ -2,7 +2,6 @@
 // as passes that take their own storage, whatever the order of sizes, modes and
 // cancels; no block taken again while what is held is enough; helpers kept between
 // passes and gone, with every block, once the workspace is released.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -13,6 +12,7 @@
 #include "engine/tone_pass.h"
 #include "engine/tone_workspace.h"
 #include "memory/block_heap.h"
+#include "process_threads.h"
 #include "reference_render_tone.h"
 #include "scoped_seam.h"
 #include "test_picture.h"
@@ -35,15 +35,6 @@ void* CountedAllocate(size_t bytes) {
 void CountedRelease(void* block) {
     EXPECT_EQ(gHeap.live.erase(block), 1u) << "a block released twice or never taken";
     free(block);
-}
-
-int ThreadsOfThisProcess() {
-    int count = 0;
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks) return -1;
-    while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
-    closedir(tasks);
-    return count;
 }
 
 ToneField FieldOf(bool antialias, int16_t coarseness) {
@@ -112,10 +103,12 @@ TEST(ToneWorkspace, PassesWriteWhatFreshPassesWriteAndTakeBlocksOnlyWhenTheyNeed
         EXPECT_EQ(result, step.cancel ? kTonePassCancelled : kTonePassFinished);
         EXPECT_EQ(gHeap.calls > callsBefore, step.takes);
         ASSERT_EQ(picture.output, expected.output);
+        // Once they have all started, whenever that is.
+        EXPECT_EQ(AwaitCrewStarted(&workspace.crew), 3);
         EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore + 3) << "the helpers wait for more";
     }
     ReleaseToneWorkspace(&workspace);
-    EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
+    EXPECT_EQ(ThreadsOnceThereAre(threadsBefore), threadsBefore);
     EXPECT_TRUE(gHeap.live.empty()) << gHeap.live.size() << " blocks left";
 }
 
@@ -132,7 +125,7 @@ TEST(ToneWorkspace, AnEmptyWorkspaceReleasesNothingAndAPassWithoutHelpersStartsN
     EXPECT_EQ(RunTonePass(WholeViewOf(&picture), FieldOf(false, 0),
                           ToneCheckPoint{nullptr, nullptr}, options),
               kTonePassFinished);
-    EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
+    EXPECT_EQ(ThreadsOnceThereAre(threadsBefore), threadsBefore);
     EXPECT_TRUE(workspace.holdsStorage);
     ReleaseToneWorkspace(&workspace);
     EXPECT_FALSE(workspace.holdsStorage);

@@ -6,8 +6,9 @@
 //
 //     const ScopedSeam heap(&gBlockHeapHooks, BlockHeapHooks{WatchedAllocate, nullptr});
 //
-// The slots: gBlockHeapHooks (memory/block_heap.h), and the scripting of the native
-// doubles here: gToneDialogStandIn, gPreviewPollStandIn, gAlertRecording.
+// The slots: gBlockHeapHooks (memory/block_heap.h), gCrewStartSeam (engine/crew_tree.h),
+// and the scripting of the native doubles here: gToneDialogStandIn, gPreviewPollStandIn,
+// gAlertRecording.
 // tests/support/CMakeLists.txt checks that nothing outside this header assigns them.
 #ifndef KESTRANE_TESTS_SCOPED_SEAM_H
 #define KESTRANE_TESTS_SCOPED_SEAM_H

@@ -2,7 +2,6 @@
 // runs, the check points come on the calling thread, and none is left once the pass
 // has ended, finished or cancelled.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -11,35 +10,27 @@
 #include "engine/tone_pass.h"
 #include "engine/tone_workspace.h"
 #include "engine/work_crew.h"
+#include "process_threads.h"
 #include "test_picture.h"
 
 namespace {
 
-int ThreadsOfThisProcess() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return -1;
-    THREADENTRY32 entry;
-    entry.dwSize = sizeof entry;
-    int count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more;
-         more = Thread32Next(snapshot, &entry))
-        count += entry.th32OwnerProcessID == GetCurrentProcessId();
-    CloseHandle(snapshot);
-    return count;
-}
-
+// The helpers start one another while the pass goes on: with a count to wait for,
+// each check point first waits until there are that many threads.
 struct Watch {
     DWORD caller = 0;
     int offCallerCalls = 0;
     int mostThreads = 0;
     int stopAt = 0;  // 0: never stop
     int calls = 0;
+    int waitForAt = 0;  // 0: count at once
 };
 
 bool WatchCheckPoint(void* context, int32_t, int32_t) {
     Watch* watch = static_cast<Watch*>(context);
     watch->offCallerCalls += GetCurrentThreadId() != watch->caller;
-    const int n = ThreadsOfThisProcess();
+    const int n = watch->waitForAt ? ThreadsOnceThereAre(watch->waitForAt)
+                                   : ThreadsOfThisProcess();
     if (n > watch->mostThreads) watch->mostThreads = n;
     return ++watch->calls != watch->stopAt;
 }
@@ -61,13 +52,14 @@ TEST(RenderThreads, HelpersWorkDuringThePassAndNoneOutlivesIt) {
         // count to come back to is the one just before the pass.
         const int before = ThreadsOfThisProcess();
         ASSERT_GT(before, 0);
+        watch.waitForAt = before + 5;
         const TonePassResult result = RunTonePass(
             WholeViewOf(&picture), field, ToneCheckPoint{WatchCheckPoint, &watch}, options);
         EXPECT_EQ(result, stopAt ? kTonePassCancelled : kTonePassFinished);
         EXPECT_EQ(watch.offCallerCalls, 0);
         EXPECT_EQ(watch.mostThreads, before + 5) << "five helpers beside the caller";
         // A crew not joined would leave its five helpers waiting for a next round.
-        EXPECT_EQ(ThreadsOfThisProcess(), before);
+        EXPECT_EQ(ThreadsOnceThereAre(before), before);
     }
 }
 
@@ -116,15 +108,17 @@ TEST(RenderThreads, AWorkspaceKeepsItsHelpersBetweenPassesAndReleasingItEndsThem
         FillInput(&picture, [](int r, int c, int p) { return uint32_t((r + c + p) & 255); });
         Watch watch;
         watch.caller = GetCurrentThreadId();
+        watch.waitForAt = before + 4;
         EXPECT_EQ(RunTonePass(WholeViewOf(&picture), field,
                               ToneCheckPoint{WatchCheckPoint, &watch}, options),
                   kTonePassFinished);
         EXPECT_EQ(watch.offCallerCalls, 0);
         EXPECT_EQ(watch.mostThreads, before + 4);
+        EXPECT_EQ(AwaitCrewStarted(&workspace.crew), 4);
         EXPECT_EQ(ThreadsOfThisProcess(), before + 4) << "the helpers wait for the next pass";
     }
     ReleaseToneWorkspace(&workspace);
-    EXPECT_EQ(ThreadsOfThisProcess(), before);
+    EXPECT_EQ(ThreadsOnceThereAre(before), before);
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+// The threads of the test's process, counted by the system (natively /proc, under
+// Windows the toolhelp snapshot), for the tests of the helpers' lives.
+#ifndef KESTRANE_TESTS_PROCESS_THREADS_H
+#define KESTRANE_TESTS_PROCESS_THREADS_H
+
+int ThreadsOfThisProcess(void);
+
+// Helpers start one another after the call that started the crew has returned, and a
+// joined thread may still be listed for a moment while the system takes it down: waits
+// until the process has count threads or a generous while has passed, and returns the
+// count then. Not a timing: a crew that never starts its helpers, or a helper left
+// waiting, is what fails.
+int ThreadsOnceThereAre(int count);
+
+#endif
