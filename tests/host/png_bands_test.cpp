@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include "png_image.h"
+#include "png_metadata.h"
 
 namespace {
 
@@ -187,6 +188,40 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PngBands,
                          [](const ::testing::TestParamInfo<BandCase>& param_info) {
                              return std::string(param_info.param.name);
                          });
+
+// The metadata chunks written in the same pass as the picture: the file is WritePng's
+// with them right behind IHDR (where they used to be put into the finished file), and
+// they read back.
+TEST(PngChunks, MetadataGoesRightBehindTheHeaderOfTheSameFile) {
+    const HostImage image = Halftone(BandCase{"Chunks", 1155, 866, 3, false, 1});
+    const std::string path = TempPath("chunks");
+    std::string error;
+    ASSERT_TRUE(WritePng(path, image, &error)) << error;
+    const Bytes plain = ReadBytes(path);
+    ASSERT_GT(plain.size(), 33u);
+    PictureMetadata m;
+    m.iccProfile.assign(200, 9);
+    m.resolution = ResolutionFromPixelsPerMetre(11811, 11811, true);
+    m.texts = {{"Title", "Plate"}, {"Comment", "Grün"}};
+    const Bytes chunks = PngMetadataChunks(m);
+    for (const Bytes& extra : {Bytes(), chunks}) {
+        ASSERT_TRUE(WritePngWithChunks(path, image, extra, &error)) << error;
+        const size_t headerEnd = 8 + 25;  // the signature and IHDR
+        Bytes expected(plain.begin(), plain.begin() + long(headerEnd));
+        expected.insert(expected.end(), extra.begin(), extra.end());
+        expected.insert(expected.end(), plain.begin() + long(headerEnd), plain.end());
+        EXPECT_EQ(ReadBytes(path), expected) << extra.size() << " bytes of chunks";
+    }
+    PictureMetadata back;
+    ASSERT_TRUE(ReadPngMetadata(path, &back));
+    EXPECT_EQ(back.iccProfile, m.iccProfile);
+    ASSERT_EQ(back.texts.size(), 2u);
+    EXPECT_EQ(back.texts[1].value, "Grün");
+    HostImage read;
+    ASSERT_TRUE(ReadPng(path, &read, &error)) << error;
+    EXPECT_EQ(read.pixels, image.pixels);
+    remove(path.c_str());
+}
 
 struct BandCountCase {
     int width;

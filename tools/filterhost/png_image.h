@@ -45,6 +45,11 @@ bool ReadGreyPng(const std::string& path, HostImage* image, std::string* error,
 // on PngDeflateThreads threads.
 bool WritePng(const std::string& path, const HostImage& image, std::string* error);
 
+// The same with chunks (each complete with its length and checksum, as
+// PngMetadataChunks makes them) right behind the header, in the one pass.
+bool WritePngWithChunks(const std::string& path, const HostImage& image,
+                        const std::vector<uint8_t>& chunks, std::string* error);
+
 // The same with the bands shared by at most this many threads, the calling one among
 // them: the file does not depend on how many.
 bool WritePngOnThreads(const std::string& path, const HostImage& image, unsigned threads,

@@ -249,20 +249,19 @@ unsigned PngDeflateThreads(size_t bands, unsigned cores) {
     return unsigned(wanted < 1 ? 1 : wanted < most ? wanted : most);
 }
 
-bool WritePng(const std::string& path, const HostImage& image, std::string* error) {
-    const unsigned threads = PngDeflateThreads(PngBandCount(image),
-                                               std::thread::hardware_concurrency());
-    return WritePngOnThreads(path, image, threads, error);
-}
+namespace {
 
-bool WritePngOnThreads(const std::string& path, const HostImage& image, unsigned threads,
-                       std::string* error) {
+bool WritePngFile(const std::string& path, const HostImage& image,
+                  const std::vector<uint8_t>& chunks, unsigned threads, std::string* error) {
     FILE* out = fopen(path.c_str(), "wb");
     if (!out) {
         *error = "cannot create " + path;
         return false;
     }
-    const bool written = WriteHeader(out, image) && WriteImageData(out, image, threads) &&
+    const bool written = WriteHeader(out, image) &&
+                         (chunks.empty() ||
+                          fwrite(chunks.data(), 1, chunks.size(), out) == chunks.size()) &&
+                         WriteImageData(out, image, threads) &&
                          WriteChunk(out, "IEND", nullptr, 0);
     const bool closed = fclose(out) == 0;
     if (!written || !closed) {
@@ -271,4 +270,24 @@ bool WritePngOnThreads(const std::string& path, const HostImage& image, unsigned
         return false;
     }
     return true;
+}
+
+unsigned ThreadsFor(const HostImage& image) {
+    return PngDeflateThreads(PngBandCount(image), std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const HostImage& image, std::string* error) {
+    return WritePngFile(path, image, {}, ThreadsFor(image), error);
+}
+
+bool WritePngWithChunks(const std::string& path, const HostImage& image,
+                        const std::vector<uint8_t>& chunks, std::string* error) {
+    return WritePngFile(path, image, chunks, ThreadsFor(image), error);
+}
+
+bool WritePngOnThreads(const std::string& path, const HostImage& image, unsigned threads,
+                       std::string* error) {
+    return WritePngFile(path, image, {}, threads, error);
 }
