@@ -10,6 +10,9 @@
 // previews, fresh against through a kept workspace, at 12 and 48 megapixels.
 #include <stdio.h>
 #include <stdlib.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -169,9 +172,21 @@ void WorkspaceRow(int32_t columns, int32_t rows, int16_t antialias, int repeats)
            columns, rows, antialias ? " AA" : "   ", 1e3 * f, 1e3 * k, f / k);
 }
 
+// A pass takes its level store afresh and gives it back at its end. Under Windows the
+// heap hands blocks of this size straight to the system and back, so every pass faults
+// its pages in again; glibc would keep them after the first free and make the native
+// passes look cheaper than any run of the module is. A fixed threshold keeps glibc
+// mapping them afresh too.
+void TakeLargeBlocksFromTheSystem() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    TakeLargeBlocksFromTheSystem();
     const bool quick = argc > 1 && argv[1][0] == 'q';
     setvbuf(stdout, nullptr, _IONBF, 0);  // each line as it is measured
     printf("%d usable processors; best noise kernel %d (0 scalar, 1 SSE2, 2 AVX2)\n",

@@ -113,29 +113,11 @@ build_native() {
 IMAGE_LIBS_DIR="$BUILD_DIR/image-libs"
 IMAGE_LIB_PACKAGES="tiff libjpeg-turbo"
 
-image_libs_apt() {
-    local apt_dir="$IMAGE_LIBS_DIR/apt"
-    apt-get -o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts=/nonexistent \
-        -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" \
-        -o DPkg::Lock::Timeout=900 "$@"
-}
-
-# The deb-src lines of the archive and suites the machine's own deb entries name.
-image_libs_source_list() {
-    local suite
-    suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-    printf 'deb-src http://deb.debian.org/debian %s main\n' "$suite" "$suite-updates"
-}
-
 fetch_image_lib_sources() {
-    local src="$IMAGE_LIBS_DIR/src" apt_dir="$IMAGE_LIBS_DIR/apt"
+    local src="$IMAGE_LIBS_DIR/src"
     [ -f "$src/.fetched" ] && return 0
-    log "fetching the sources of $IMAGE_LIB_PACKAGES (apt-get source, private lists)"
-    rm -rf "$src" && mkdir -p "$src" "$apt_dir/lists/partial" "$apt_dir/cache"
-    image_libs_source_list >"$apt_dir/sources.list"
-    image_libs_apt update -qq &&
-        (cd "$src" && image_libs_apt source -qq $IMAGE_LIB_PACKAGES >/dev/null) &&
-        touch "$src/.fetched"
+    rm -rf "$src" && mkdir -p "$src"
+    fetch_debian_sources "$src" $IMAGE_LIB_PACKAGES && touch "$src/.fetched"
 }
 
 # cmake_cross TRIPLE SOURCE BUILD ARGS...: configures, builds and installs a library
@@ -211,32 +193,35 @@ ensure_windows_libdeflate() {
 }
 
 build_windows_libdeflate() {
-    local processor=$1 version=$2 work status=0
+    local processor=$1 version=$2 work source status=0
     [ "$(cat "$DEPS_DIR/libdeflate-mingw-$processor/VERSION" 2>/dev/null)" = "$version" ] && return 0
     work=$(mktemp -d)
-    fetch_debian_source libdeflate "$version" "$work" &&
-        compile_libdeflate "$work/source" "$processor" "$version" || status=1
+    fetch_debian_sources "$work" "libdeflate=$version" &&
+        source=$(find "$work" -maxdepth 1 -type d -name 'libdeflate-*' | head -n 1) &&
+        [ -n "$source" ] && compile_libdeflate "$source" "$processor" "$version" || status=1
     rm -rf "$work"
     return $status
 }
 
-# fetch_debian_source PACKAGE VERSION DIR: the package's source, unpacked in DIR/source.
-# apt reads a list of its own for it in DIR, with a deb-src line for the archive the
-# machine's packages come from: the machine's own lists stay as they are.
-fetch_debian_source() {
-    local package=$1 version=$2 dir=$3 archive suite
+# fetch_debian_sources DIR PACKAGE[=VERSION]...: the packages' sources, unpacked in DIR
+# by apt-get source (one folder each, NAME-VERSION). apt reads lists of its own under
+# DIR/apt, with deb-src lines for the archive and suite the machine's packages come
+# from and that suite's updates: the machine's own lists stay as they are.
+fetch_debian_sources() {
+    local dir=$1 archive suite keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+    shift
     archive=$(debian_archive) || return 1
     read -r archive suite <<<"$archive"
-    mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial" "$dir/parts"
-    printf 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] %s %s main\n' \
-        "$archive" "$suite" >"$dir/sources.list"
-    local apt=(apt-get -qq -o Dir::Etc::SourceList="$dir/sources.list"
-        -o Dir::Etc::SourceParts="$dir/parts" -o Dir::State::Lists="$dir/lists"
-        -o Dir::Cache="$dir/cache" -o APT::Sandbox::User=root)
-    log "fetching the source of $package $version"
+    local apt_dir="$dir/apt"
+    mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/parts"
+    printf 'deb-src [signed-by=%s] %s %s main\n' "$keyring" "$archive" "$suite" \
+        "$keyring" "$archive" "$suite-updates" >"$apt_dir/sources.list"
+    local apt=(apt-get -qq -o Dir::Etc::SourceList="$apt_dir/sources.list"
+        -o Dir::Etc::SourceParts="$apt_dir/parts" -o Dir::State::Lists="$apt_dir/lists"
+        -o Dir::Cache="$apt_dir/cache" -o APT::Sandbox::User=root -o DPkg::Lock::Timeout=900)
+    log "fetching the sources of $* (apt-get source, private lists)"
     "${apt[@]}" update >/dev/null 2>&1 &&
-        (cd "$dir" && "${apt[@]}" source --download-only "$package=$version" >/dev/null 2>&1) &&
-        (cd "$dir" && dpkg-source -x ./*.dsc source >/dev/null 2>&1)
+        (cd "$dir" && "${apt[@]}" source "$@" >/dev/null 2>&1)
 }
 
 # The first Debian archive and suite of the machine's sources (deb822 or one-line form).

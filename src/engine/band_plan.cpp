@@ -1,5 +1,7 @@
 #include "engine/band_plan.h"
 
+#include "engine/level_packing.h"
+
 bool PlanBands(int32_t width, int32_t height, int thresholdedPlanes, bool antialias,
                BandPlan* plan) {
     if (width <= 0 || height <= 0 || width > kMaxPassSide || height > kMaxPassSide) return false;
@@ -17,16 +19,22 @@ bool PlanBands(int32_t width, int32_t height, int thresholdedPlanes, bool antial
     plan->mapColumns = static_cast<size_t>(width) * (antialias ? 2u : 1u);
     plan->mapRowBytes = plan->mapColumns * static_cast<size_t>(plan->mapRowsPerRow) *
                         sizeof(float);
-    plan->levelRowBytes = static_cast<size_t>(width) * static_cast<size_t>(thresholdedPlanes);
+    PlanLevelBits(LevelBitsFor(antialias), plan);
+    return true;
+}
+
+void PlanLevelBits(int bits, BandPlan* plan) {
+    plan->levelBits = bits;
+    plan->levelRowBytes = PackedLevelBytes(
+        static_cast<size_t>(plan->width) * static_cast<size_t>(plan->thresholdedPlanes), bits);
     if (plan->levelRowBytes == 0) {
-        plan->rowsPerBand = height;
+        plan->rowsPerBand = plan->height;
         plan->bandCount = 0;
-        return true;
+        return;
     }
     size_t rows = kLevelBandBytes / plan->levelRowBytes;
     if (rows < 1) rows = 1;
-    if (rows > static_cast<size_t>(height)) rows = static_cast<size_t>(height);
+    if (rows > static_cast<size_t>(plan->height)) rows = static_cast<size_t>(plan->height);
     plan->rowsPerBand = static_cast<int32_t>(rows);
-    plan->bandCount = (height + plan->rowsPerBand - 1) / plan->rowsPerBand;
-    return true;
+    plan->bandCount = (plan->height + plan->rowsPerBand - 1) / plan->rowsPerBand;
 }

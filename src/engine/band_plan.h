@@ -1,6 +1,6 @@
 // The shape of one render pass's working storage over a rectangle: the map rows that
-// one image row needs, and the level bytes of the thresholded samples, which are kept
-// in bands of whole rows rather than one block the size of the image.
+// one image row needs, and the packed levels of the thresholded samples, which are
+// kept in bands of whole rows rather than one block the size of the image.
 #ifndef KESTRANE_BAND_PLAN_H
 #define KESTRANE_BAND_PLAN_H
 
@@ -10,11 +10,12 @@
 struct BandPlan {
     int32_t width;
     int32_t height;
-    int thresholdedPlanes;  // level bytes per pixel
+    int thresholdedPlanes;  // levels per pixel
+    int levelBits;          // bits per stored level (LevelBitsFor, or kLevelBitsUnpacked)
     int32_t mapRowsPerRow;  // map rows per image row: 1, or 2 with antialiasing
     size_t mapColumns;      // width, or 2 x width with antialiasing
     size_t mapRowBytes;     // the map rows of one image row
-    size_t levelRowBytes;   // width x thresholdedPlanes
+    size_t levelRowBytes;   // width x thresholdedPlanes levels, packed
     int32_t rowsPerBand;    // image rows per band of levels
     int32_t bandCount;      // 0 when no plane is thresholded
 };
@@ -27,9 +28,13 @@ enum : size_t { kLevelBandBytes = size_t(1) << 22 };
 // holds, which the property list announces.
 enum : int32_t { kMaxPassSide = 300000 };
 
-// False when the rectangle (width and height positive, each at most kMaxPassSide) needs
-// more level bytes than size_t can count; nothing is then to be allocated.
+// False when the rectangle (width and height positive, each at most kMaxPassSide) has
+// more thresholded samples than size_t can count; nothing is then to be allocated. The
+// limit is the one of a byte per level, as before the levels were packed, so that the
+// rectangles refused stay the same.
 bool PlanBands(int32_t width, int32_t height, int thresholdedPlanes, bool antialias,
                BandPlan* plan);
+// The same plan with levels of bits each: its level rows and bands again.
+void PlanLevelBits(int bits, BandPlan* plan);
 
 #endif

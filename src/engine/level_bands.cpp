@@ -13,6 +13,7 @@ bool AcquireLevelBands(const BandPlan& plan, LevelBands* levels) {
     levels->bands = nullptr;
     levels->bandCount = 0;
     levels->rowsPerBand = plan.rowsPerBand;
+    levels->levelBits = plan.levelBits;
     levels->rowBytes = plan.levelRowBytes;
     levels->bandBytes = 0;
     levels->lastBandBytes = 0;
@@ -48,6 +49,7 @@ bool FitLevelBands(const BandPlan& plan, LevelBands* levels) {
         if (BandBytes(plan, b) > held) return false;
     }
     levels->rowsPerBand = plan.rowsPerBand;
+    levels->levelBits = plan.levelBits;
     levels->rowBytes = plan.levelRowBytes;
     return true;
 }

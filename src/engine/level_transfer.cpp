@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "engine/level_packing.h"
 #include "engine/render_storage.h"
 #include "engine/sample_values.h"
 
@@ -122,6 +123,32 @@ void ThresholdRow(const HostRow& row, const SampleScale& scale, int planes, cons
     ThresholdPixels(run, scale, ThresholdPixelsInVectors(run, scale.kernel, width), width);
 }
 
+// Pixels of a row taken at a time between the levels' bytes and their packed form: a
+// multiple of 8, so that every part's packed levels start on a byte whatever the
+// number of planes.
+enum : int32_t { kLevelPartPixels = 256 };
+static_assert(kLevelPartPixels % 8 == 0, "a part's packed levels start on a byte");
+
+void ThresholdRowPacked(const HostRow& row, const SampleScale& scale, int planes,
+                        const float* upper, const float* lower, int32_t width, int levelBits,
+                        uint8_t* packed) {
+    if (levelBits == kLevelBitsUnpacked) {
+        ThresholdRow(row, scale, planes, upper, lower, width, packed);
+        return;
+    }
+    uint8_t levels[kLevelPartPixels * kMaxRenderPlanes];
+    const int thresholdsPerPixel = lower ? 2 : 1;
+    for (int32_t first = 0; first < width; first += kLevelPartPixels) {
+        const int32_t n = width - first < kLevelPartPixels ? width - first : kLevelPartPixels;
+        const HostRow part = {row.firstPixel + first * row.pixelBytes, row.pixelBytes};
+        const ptrdiff_t t = static_cast<ptrdiff_t>(first) * thresholdsPerPixel;
+        ThresholdRow(part, scale, planes, upper + t, lower ? lower + t : nullptr, n, levels);
+        const size_t k = static_cast<size_t>(first) * planes;
+        PackLevels(levels, static_cast<size_t>(n) * planes, levelBits,
+                   packed + PackedLevelOffset(k, levelBits));
+    }
+}
+
 static void Store(uint8_t* pixel, int p, int bytesPerSample, uint16_t v) {
     if (bytesPerSample == 2) {
         memcpy(pixel + 2 * p, &v, sizeof v);
@@ -163,28 +190,21 @@ static void WritePixelsOneByOne(const PixelView& view, const SampleScale& scale,
     }
 }
 
-enum : int32_t { kSpreadChunkPixels = 256 };
-
-// Levels turned into samples a chunk at a time, then spread over the output's pixels
-// with the carried planes beside them.
-static void WritePixelsInChunks(const PixelView& view, const SampleScale& scale, int planeCount,
-                                int thresholdedPlanes, const uint8_t* level,
-                                const uint8_t* pixel, uint8_t* out, int32_t width) {
-    uint8_t samples[kSpreadChunkPixels * kMaxRenderPlanes * 2];
+// The samples of n pixels' levels, spread over the output's pixels with the carried
+// planes beside them.
+static void WritePixelsFromSamples(const PixelView& view, const SampleScale& scale,
+                                   int planeCount, int thresholdedPlanes, const uint8_t* level,
+                                   const uint8_t* pixel, uint8_t* out, int32_t n) {
+    uint8_t samples[kLevelPartPixels * kMaxRenderPlanes * 2];
     const int bps = scale.bytesPerSample;
     const size_t thresholdedBytes = static_cast<size_t>(thresholdedPlanes) * bps;
-    for (int32_t first = 0; first < width; first += kSpreadChunkPixels) {
-        const int32_t n = width - first < kSpreadChunkPixels ? width - first
-                                                             : kSpreadChunkPixels;
-        LevelSamples(scale, level, static_cast<size_t>(n) * thresholdedPlanes, samples);
-        level += static_cast<size_t>(n) * thresholdedPlanes;
-        const uint8_t* from = samples;
-        for (int32_t c = 0; c < n; c++, out += view.outputColumnBytes,
-                     pixel += view.inputColumnBytes, from += thresholdedBytes) {
-            for (size_t b = 0; b < thresholdedBytes; b++) out[b] = from[b];
-            for (int p = thresholdedPlanes; p < planeCount; p++)
-                Store(out, p, bps, Carried(pixel, p, scale));
-        }
+    LevelSamples(scale, level, static_cast<size_t>(n) * thresholdedPlanes, samples);
+    const uint8_t* from = samples;
+    for (int32_t c = 0; c < n; c++, out += view.outputColumnBytes,
+                 pixel += view.inputColumnBytes, from += thresholdedBytes) {
+        for (size_t b = 0; b < thresholdedBytes; b++) out[b] = from[b];
+        for (int p = thresholdedPlanes; p < planeCount; p++)
+            Store(out, p, bps, Carried(pixel, p, scale));
     }
 }
 
@@ -197,19 +217,34 @@ void WriteLevelRows(const PixelView& view, const SampleScale& scale, int planeCo
     // Rows whose output holds just the levels' samples, side by side, take them whole.
     const bool levelsOnly = planeCount == thresholdedPlanes &&
                             view.outputColumnBytes == thresholdedPlanes * scale.bytesPerSample;
+    uint8_t unpacked[kLevelPartPixels * kMaxRenderPlanes];
     for (int32_t i = first; i < first + count; i++) {
-        uint8_t* out = view.output +
-                       RowOffset(view.rect, view.outputRowBytes, view.outputColumnBytes, i);
-        const uint8_t* pixel = InputRow(view, i).firstPixel;
-        const uint8_t* level = thresholdedPlanes > 0 ? LevelRow(levels, i) : nullptr;
-        if (!vectors) {
-            WritePixelsOneByOne(view, scale, planeCount, thresholdedPlanes, level, pixel, out,
-                                width);
-        } else if (levelsOnly) {
-            LevelSamples(scale, level, static_cast<size_t>(width) * thresholdedPlanes, out);
-        } else {
-            WritePixelsInChunks(view, scale, planeCount, thresholdedPlanes, level, pixel, out,
-                                width);
+        uint8_t* rowOut = view.output +
+                          RowOffset(view.rect, view.outputRowBytes, view.outputColumnBytes, i);
+        const uint8_t* rowIn = InputRow(view, i).firstPixel;
+        const uint8_t* packed = thresholdedPlanes > 0 ? LevelRow(levels, i) : nullptr;
+        for (int32_t c = 0; c < width; c += kLevelPartPixels) {
+            const int32_t n = width - c < kLevelPartPixels ? width - c : kLevelPartPixels;
+            const size_t k = static_cast<size_t>(c) * thresholdedPlanes;
+            const size_t partLevels = static_cast<size_t>(n) * thresholdedPlanes;
+            const uint8_t* level = unpacked;  // not read without thresholded planes
+            if (packed && levels.levelBits == kLevelBitsUnpacked) {
+                level = packed + k;
+            } else if (packed) {
+                UnpackLevels(packed + PackedLevelOffset(k, levels.levelBits), partLevels,
+                             levels.levelBits, unpacked);
+            }
+            uint8_t* out = rowOut + c * view.outputColumnBytes;
+            const uint8_t* pixel = rowIn + c * view.inputColumnBytes;
+            if (!vectors) {
+                WritePixelsOneByOne(view, scale, planeCount, thresholdedPlanes, level, pixel,
+                                    out, n);
+            } else if (levelsOnly) {
+                LevelSamples(scale, level, partLevels, out);
+            } else {
+                WritePixelsFromSamples(view, scale, planeCount, thresholdedPlanes, level, pixel,
+                                       out, n);
+            }
         }
     }
 }

@@ -1,6 +1,6 @@
 // Moves samples between the host's interleaved buffers and the pass's levels: a row of
 // input samples is compared with its thresholds into levels (0 to 4 quarters of full
-// scale), and after the pass every level goes into the output buffer.
+// scale), kept packed, and after the pass every level goes into the output buffer.
 #ifndef KESTRANE_LEVEL_TRANSFER_H
 #define KESTRANE_LEVEL_TRANSFER_H
 
@@ -39,8 +39,13 @@ HostRow InputRow(const PixelView& view, int32_t i);
 void ThresholdRow(const HostRow& row, const SampleScale& scale, int planes, const float* upper,
                   const float* lower, int32_t width, uint8_t* levels);
 
+// ThresholdRow into the level store: the levels of the row packed as levelBits bits
+// each (PackLevels) into packed, a part of the row at a time.
+void ThresholdRowPacked(const HostRow& row, const SampleScale& scale, int planes,
+                        const float* upper, const float* lower, int32_t width, int levelBits,
+                        uint8_t* packed);
 // Writes every pixel of image rows first to first + count - 1 of the view's rectangle:
-// planes 0 to thresholdedPlanes - 1 from the levels, the following planes up to
+// planes 0 to thresholdedPlanes - 1 from the (packed) levels, the following planes up to
 // planeCount - 1 as read from the input (converted there and back as every transferred
 // sample is), further planes not at all.
 void WriteLevelRows(const PixelView& view, const SampleScale& scale, int planeCount,

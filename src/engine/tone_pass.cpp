@@ -2,6 +2,7 @@
 
 #include "engine/band_plan.h"
 #include "engine/float_control.h"
+#include "engine/level_packing.h"
 #include "engine/level_transfer.h"
 #include "engine/render_storage.h"
 #include "engine/tone_workspace.h"
@@ -86,8 +87,8 @@ static void NoiseAndThresholdRow(const PassLayout& pass, const MemberScratch& sc
     FillMapRows(pass.grid, *pass.tables, pass.storage->columns, pass.kernel, scratch.cells,
                 i * plan.mapRowsPerRow, plan.mapRowsPerRow, upper);
     if (plan.thresholdedPlanes == 0) return;
-    ThresholdRow(InputRow(*pass.view, i), pass.scale, plan.thresholdedPlanes, upper, lower,
-                 plan.width, LevelRow(pass.storage->levels, i));
+    ThresholdRowPacked(InputRow(*pass.view, i), pass.scale, plan.thresholdedPlanes, upper, lower,
+                       plan.width, plan.levelBits, LevelRow(pass.storage->levels, i));
 }
 
 // A helper takes rows until none is left or the pass is cancelled, running ahead of
@@ -278,6 +279,7 @@ TonePassResult RunTonePass(const PixelView& view, const ToneField& field,
 
     ToneWorkspace* workspace = options.workspace;
     if (workspace) {
+        PlanLevelBits(kLevelBitsUnpacked, &plan);
         if (!FitWorkspaceStorage(plan, members, workspace) ||
             !FitWorkspaceCrew(members - 1, workspace))
             return kTonePassOutOfMemory;

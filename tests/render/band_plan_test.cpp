@@ -5,10 +5,11 @@
 
 #include "engine/band_plan.h"
 #include "engine/level_bands.h"
+#include "engine/level_packing.h"
 
 namespace {
 
-TEST(BandPlan, LevelsCostOneBytePerThresholdedSampleInBandsOfBoundedSize) {
+TEST(BandPlan, LevelsCostOneBitPerThresholdedSampleOrFourWithAntialiasingInBoundedBands) {
     struct Case {
         int32_t width, height;
         int planes;
@@ -25,13 +26,21 @@ TEST(BandPlan, LevelsCostOneBytePerThresholdedSampleInBandsOfBoundedSize) {
         const uint64_t levels = uint64_t(k.width) * uint64_t(k.height) * uint64_t(k.planes);
         ASSERT_EQ(fits, levels <= SIZE_MAX);
         if (!fits) continue;
-        EXPECT_EQ(plan.levelRowBytes, size_t(k.width) * size_t(k.planes));
+        const size_t samples = size_t(k.width) * size_t(k.planes);
+        EXPECT_EQ(plan.levelBits, k.aa ? 4 : 1);
+        EXPECT_EQ(plan.levelRowBytes, k.aa ? (samples + 1) / 2 : (samples + 7) / 8);
         EXPECT_EQ(plan.mapRowsPerRow, k.aa ? 2 : 1);
         EXPECT_EQ(plan.mapColumns, size_t(k.width) * (k.aa ? 2u : 1u));
         // The map rows of one image row: 4 bytes per pixel, 16 with antialiasing.
         EXPECT_EQ(plan.mapRowBytes, size_t(k.width) * (k.aa ? 16u : 4u));
         ASSERT_GE(plan.rowsPerBand, 1);
         // Every band fits the band size unless a single row is larger.
+        EXPECT_TRUE(uint64_t(plan.rowsPerBand) * plan.levelRowBytes <= kLevelBandBytes ||
+                    plan.rowsPerBand == 1);
+        EXPECT_EQ(plan.bandCount, (k.height + plan.rowsPerBand - 1) / plan.rowsPerBand);
+        // A store kept across passes: a byte per level, in bands as bounded.
+        PlanLevelBits(kLevelBitsUnpacked, &plan);
+        EXPECT_EQ(plan.levelRowBytes, samples);
         EXPECT_TRUE(uint64_t(plan.rowsPerBand) * plan.levelRowBytes <= kLevelBandBytes ||
                     plan.rowsPerBand == 1);
         EXPECT_EQ(plan.bandCount, (k.height + plan.rowsPerBand - 1) / plan.rowsPerBand);
@@ -64,9 +73,10 @@ TEST(BandPlan, NoThresholdedPlaneNeedsNoBands) {
 }
 
 TEST(LevelBands, EveryRowHasItsOwnBytesInsideItsBand) {
-    // 1200 x 4 bytes per row: 873 rows per band of 4 MiB, three bands for 2000 rows.
+    // 2400 x 4 levels of 4 bits, 4800 bytes per row: 873 rows per band of 4 MiB,
+    // three bands for 2000 rows.
     BandPlan plan;
-    ASSERT_TRUE(PlanBands(1200, 2000, 4, false, &plan));
+    ASSERT_TRUE(PlanBands(2400, 2000, 4, true, &plan));
     ASSERT_EQ(plan.bandCount, 3);
     LevelBands levels;
     ASSERT_TRUE(AcquireLevelBands(plan, &levels));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/level_packing.h"
 #include "engine/level_transfer.h"
 #include "engine/sample_values.h"
 
@@ -145,6 +146,7 @@ struct WriteShape {
     int thresholdedPlanes;
     int paddingSamples;  // after each output pixel's planes
     int32_t width;
+    int levelBits;  // as the store keeps them: 1 (levels 0 and 4), 4 or 8 (0 to 4)
 };
 
 void CompareWriteBack(const WriteShape& shape, std::mt19937& random) {
@@ -171,12 +173,19 @@ void CompareWriteBack(const WriteShape& shape, std::mt19937& random) {
                     p >= shape.thresholdedPlanes ? next++ % range : random() % range);
     }
     view.input = input.data();
-    const size_t levelRowBytes = static_cast<size_t>(shape.width) * shape.thresholdedPlanes;
-    std::vector<uint8_t> levelBytes(levelRowBytes * rows + 1);
-    for (uint8_t& level : levelBytes) level = static_cast<uint8_t>(random() % 5);
-    uint8_t* band = levelBytes.data();
-    const size_t bandBytes = levelRowBytes * rows;
-    const LevelBands levels = {&band, 1, rows, levelRowBytes, bandBytes, bandBytes};
+    const size_t levelsPerRow = static_cast<size_t>(shape.width) * shape.thresholdedPlanes;
+    const size_t levelRowBytes = PackedLevelBytes(levelsPerRow, shape.levelBits);
+    std::vector<uint8_t> packed(levelRowBytes * rows);
+    std::vector<uint8_t> rowLevels(levelsPerRow);
+    for (int32_t i = 0; i < rows; i++) {
+        for (uint8_t& level : rowLevels)
+            level = static_cast<uint8_t>(shape.levelBits == 1 ? random() % 2 * 4 : random() % 5);
+        PackLevels(rowLevels.data(), levelsPerRow, shape.levelBits,
+                   packed.data() + i * levelRowBytes);
+    }
+    uint8_t* band = packed.data();
+    const LevelBands levels = {
+        &band, 1, rows, shape.levelBits, levelRowBytes, packed.size(), packed.size()};
     const size_t outputBytes = static_cast<size_t>(view.outputRowBytes) * rows;
 
     SampleScale plain;
@@ -201,16 +210,20 @@ TEST(LevelKernels, WriteBackEveryLevelAndCarriedValueAsThePlainLoopDoes) {
         for (int planeCount = 1; planeCount <= 8; planeCount++)
             for (int thresholded : {planeCount, planeCount - 1, 0})
                 for (int padding : {0, 1})
-                    for (int32_t width : {1, 3, 17, 301}) {
-                        if (thresholded < 0) continue;
-                        const WriteShape shape = {bps, planeCount, thresholded, padding, width};
-                        SCOPED_TRACE(
-                            std::to_string(bps * 8) + "-bit, " + std::to_string(thresholded) +
-                            " of " + std::to_string(planeCount) + " planes, padding " +
-                            std::to_string(padding) + ", width " + std::to_string(width));
-                        CompareWriteBack(shape, random);
-                        if (HasFatalFailure()) return;
-                    }
+                    for (int32_t width : {1, 3, 17, 301, 777})
+                        for (int bits : {1, 4, int(kLevelBitsUnpacked)}) {
+                            if (thresholded < 0) continue;
+                            const WriteShape shape = {bps,     planeCount, thresholded,
+                                                      padding, width,      bits};
+                            SCOPED_TRACE(std::to_string(bps * 8) + "-bit, " +
+                                         std::to_string(thresholded) + " of " +
+                                         std::to_string(planeCount) + " planes, padding " +
+                                         std::to_string(padding) + ", width " +
+                                         std::to_string(width) + ", " + std::to_string(bits) +
+                                         "-bit levels");
+                            CompareWriteBack(shape, random);
+                            if (HasFatalFailure()) return;
+                        }
 }
 
 // The plain loop itself, on the values that decide a level: an empty sample is 0 and a
