@@ -12,8 +12,9 @@
 # Windows build (build/win32, build/win64) that has been made. End to end: whole runs
 # of the 32-bit filterhost paired with ImageMagick's random threshold on the same
 # picture (1, 12 and 48 MP RGB, 12 MP 16-bit RGB), run in turn, A B A B, medians of
-# BENCH_RUNS pairs (default 7) after one warm-up; then the phases of a 12 MP run from
-# its --report (read and decode, the plug-in's calls, encode and write).
+# BENCH_RUNS pairs (default 7) after one warm-up; the floor under them, a 32-bit program
+# that does nothing, paired with the 1 MP run; then the phases of a 12 MP run from its
+# --report (read and decode, the plug-in's calls, encode and write).
 # Usage: scripts/bench.sh [--end-to-end] [benchmark options, e.g. --benchmark_filter=Noise]
 #   --end-to-end   only the whole runs and their phases (the Windows builds must exist)
 set -euo pipefail
@@ -38,27 +39,40 @@ run_ms() {
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-# pair NAME -- COMMAND_A... -- COMMAND_B...: A and B in turn; medians and the median
-# of the pairs' ratios A/B.
+# pair NAME LABEL_A LABEL_B -- COMMAND_A... -- COMMAND_B...: A and B in turn; medians,
+# the median of the pairs' ratios A/B and of their differences A - B.
 pair() {
-    local name=$1 a=() b=() i ta tb
-    shift 2
+    local name=$1 label_a=$2 label_b=$3 a=() b=() i ta tb
+    shift 4
     while [ "$1" != -- ]; do a+=("$1"); shift; done
     shift
     b=("$@")
     run_ms "${a[@]}" >/dev/null
     run_ms "${b[@]}" >/dev/null
-    local times_a=() times_b=() ratios=()
+    local times_a=() times_b=() ratios=() differences=()
     for ((i = 0; i < BENCH_RUNS; i++)); do
         ta=$(run_ms "${a[@]}")
         tb=$(run_ms "${b[@]}")
         times_a+=("$ta")
         times_b+=("$tb")
         ratios+=("$(awk -v a="$ta" -v b="$tb" 'BEGIN {printf "%.3f", a / b}')")
+        differences+=("$((ta - tb))")
     done
-    printf '%-22s filterhost %6s ms   ImageMagick %6s ms   ratio %s\n' "$name" \
-        "$(printf '%s\n' "${times_a[@]}" | median)" "$(printf '%s\n' "${times_b[@]}" | median)" \
-        "$(printf '%s\n' "${ratios[@]}" | median)"
+    printf '%-22s %s %6s ms   %s %6s ms   ratio %s   difference %s ms\n' "$name" "$label_a" \
+        "$(printf '%s\n' "${times_a[@]}" | median)" "$label_b" \
+        "$(printf '%s\n' "${times_b[@]}" | median)" "$(printf '%s\n' "${ratios[@]}" | median)" \
+        "$(printf '%s\n' "${differences[@]}" | median)"
+}
+
+# A 32-bit program that does nothing, built with the same compiler and C runtime as the
+# host: the floor a whole run of the host under Wine cannot go below.
+wine_floor_program() {
+    local program="$BUILD_DIR/bench-images/nothing.exe"
+    if [ ! -s "$program" ]; then
+        mkdir -p "$BUILD_DIR/bench-images"
+        i686-w64-mingw32-gcc -O2 -x c -o "$program" - <<<'int main(void) { return 0; }'
+    fi
+    echo "$program"
 }
 
 # Photograph-like test pictures made once from the tree's sample: scaled up, with a
@@ -96,9 +110,15 @@ end_to_end() {
         read -r name size depth <<<"$case_line"
         picture=$(bench_picture "rgb-$name" "$size" "$depth")
         keep_wine_server_warm
-        pair "$name RGB" -- "$WIN32_DIR/wine-run.sh" "$host" --quiet "$module" "$picture" \
-            "$out/host.png" -- convert "$picture" -random-threshold 0x100% "$out/magick.png"
+        pair "$name RGB" filterhost ImageMagick -- "$WIN32_DIR/wine-run.sh" "$host" --quiet \
+            "$module" "$picture" "$out/host.png" -- \
+            convert "$picture" -random-threshold 0x100% "$out/magick.png"
     done
+    log "the floor: a 32-bit program that does nothing, paired with the 1 MP run"
+    keep_wine_server_warm
+    pair "1MP RGB" filterhost nothing.exe -- "$WIN32_DIR/wine-run.sh" "$host" --quiet "$module" \
+        "$(bench_picture rgb-1MP 1155x866 8)" "$out/host.png" -- \
+        "$WIN32_DIR/wine-run.sh" "$(wine_floor_program)"
     log "phases of a 12 MP run (milliseconds, medians of $BENCH_RUNS runs)"
     picture=$(bench_picture rgb-12MP 4000x3000 8)
     for ((i = 0; i < BENCH_RUNS; i++)); do

@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include "png_image.h"
+#include "png_metadata.h"
 
 namespace {
 
@@ -159,13 +160,108 @@ TEST_P(PngBands, ManyBandsMakeOneStreamOfThePicture) {
     remove(path.c_str());
 }
 
+// However many threads share the bands, the file is the same, byte for byte, as the
+// one the calling thread writes alone; WritePng's own choice of threads among them.
+TEST_P(PngBands, SameFileOnOneThreadOrMany) {
+    const HostImage image = Halftone(GetParam());
+    const std::string path = TempPath(GetParam().name);
+    std::string error;
+    ASSERT_TRUE(WritePngOnThreads(path, image, 1, &error)) << error;
+    const Bytes alone = ReadBytes(path);
+    ASSERT_FALSE(alone.empty());
+    for (unsigned threads : {2u, 3u, 16u}) {
+        ASSERT_TRUE(WritePngOnThreads(path, image, threads, &error)) << error;
+        EXPECT_EQ(ReadBytes(path), alone) << threads << " threads";
+    }
+    ASSERT_TRUE(WritePng(path, image, &error)) << error;
+    EXPECT_EQ(ReadBytes(path), alone) << "WritePng";
+    remove(path.c_str());
+}
+
 INSTANTIATE_TEST_SUITE_P(Pictures, PngBands,
-                         ::testing::Values(BandCase{"Rgb8", 1500, 1100, 3, false, 1},
+                         ::testing::Values(BandCase{"Small", 64, 48, 3, false, 1},
+                                           BandCase{"OneMegapixel", 1155, 866, 3, false, 1},
+                                           BandCase{"Rgb8", 1500, 1100, 3, false, 1},
                                            BandCase{"Grey8Narrow", 97, 9000, 1, false, 1},
                                            BandCase{"Rgb16", 900, 700, 3, false, 2},
                                            BandCase{"GreyAlpha16", 700, 900, 1, true, 2}),
                          [](const ::testing::TestParamInfo<BandCase>& param_info) {
                              return std::string(param_info.param.name);
                          });
+
+// The metadata chunks written in the same pass as the picture: the file is WritePng's
+// with them right behind IHDR (where they used to be put into the finished file), and
+// they read back.
+TEST(PngChunks, MetadataGoesRightBehindTheHeaderOfTheSameFile) {
+    const HostImage image = Halftone(BandCase{"Chunks", 1155, 866, 3, false, 1});
+    const std::string path = TempPath("chunks");
+    std::string error;
+    ASSERT_TRUE(WritePng(path, image, &error)) << error;
+    const Bytes plain = ReadBytes(path);
+    ASSERT_GT(plain.size(), 33u);
+    PictureMetadata m;
+    m.iccProfile.assign(200, 9);
+    m.resolution = ResolutionFromPixelsPerMetre(11811, 11811, true);
+    m.texts = {{"Title", "Plate"}, {"Comment", "Grün"}};
+    const Bytes chunks = PngMetadataChunks(m);
+    for (const Bytes& extra : {Bytes(), chunks}) {
+        ASSERT_TRUE(WritePngWithChunks(path, image, extra, &error)) << error;
+        const size_t headerEnd = 8 + 25;  // the signature and IHDR
+        Bytes expected(plain.begin(), plain.begin() + long(headerEnd));
+        expected.insert(expected.end(), extra.begin(), extra.end());
+        expected.insert(expected.end(), plain.begin() + long(headerEnd), plain.end());
+        EXPECT_EQ(ReadBytes(path), expected) << extra.size() << " bytes of chunks";
+    }
+    PictureMetadata back;
+    ASSERT_TRUE(ReadPngMetadata(path, &back));
+    EXPECT_EQ(back.iccProfile, m.iccProfile);
+    ASSERT_EQ(back.texts.size(), 2u);
+    EXPECT_EQ(back.texts[1].value, "Grün");
+    HostImage read;
+    ASSERT_TRUE(ReadPng(path, &read, &error)) << error;
+    EXPECT_EQ(read.pixels, image.pixels);
+    remove(path.c_str());
+}
+
+struct BandCountCase {
+    int width;
+    int height;
+    int colourPlanes;
+    int bytesPerSample;
+    size_t bands;  // rows of 1 + width * pixel bytes, 512 KB of them a band
+};
+
+TEST(PngBandCount, BandsOfHalfAMegabyteOfScanLines) {
+    const BandCountCase cases[] = {
+        {64, 48, 3, 1, 1},       {1155, 866, 3, 1, 6}, {4000, 3000, 3, 1, 69},
+        {4000, 3000, 3, 2, 137}, {97, 9000, 1, 1, 2},  {1, 1, 1, 1, 1},
+        {262143, 3, 1, 1, 2},    {524287, 3, 1, 1, 3},
+    };
+    for (const BandCountCase& c : cases) {
+        HostImage image;
+        image.width = c.width;
+        image.height = c.height;
+        image.colourPlanes = c.colourPlanes;
+        image.bytesPerSample = c.bytesPerSample;
+        EXPECT_EQ(PngBandCount(image), c.bands) << c.width << "x" << c.height;
+    }
+}
+
+struct ThreadCase {
+    size_t bands;
+    unsigned cores;
+    unsigned threads;
+};
+
+// One thread for every two bands, never more than the cores, at least the caller.
+TEST(PngDeflateThreads, OneForEveryTwoBandsUpToTheCores) {
+    const ThreadCase cases[] = {
+        {1, 15, 1},   {2, 15, 1}, {3, 15, 2}, {6, 15, 3}, {7, 15, 4}, {29, 15, 15},
+        {69, 15, 15}, {6, 2, 2},  {6, 1, 1},  {6, 0, 1},  {0, 15, 1}, {1000, 64, 64},
+    };
+    for (const ThreadCase& c : cases)
+        EXPECT_EQ(PngDeflateThreads(c.bands, c.cores), c.threads)
+            << c.bands << " bands, " << c.cores << " cores";
+}
 
 }  // namespace

@@ -4,13 +4,14 @@
 #include <windows.h>
 
 #include "pixel_device.h"
+#include "window_library.h"
 
 namespace {
 
 const char kOwnerClass[] = "FilterhostOwner";
 
 LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    return DefWindowProcA(window, message, wparam, lparam);
+    return WindowLibrary()->defWindowProc(window, message, wparam, lparam);
 }
 
 CRITICAL_SECTION gAlertLock;
@@ -28,18 +29,19 @@ std::vector<DialogSeen>* gWaiting = nullptr;
 // A dialog that shows no preview is confirmed after this long on screen.
 constexpr DWORD kConfirmWithoutPreviewMs = 60000;
 
-std::string WindowText(HWND window) {
+std::string WindowText(const WindowFunctions& ui, HWND window) {
     char buffer[1024];
-    const int n = GetWindowTextA(window, buffer, sizeof buffer);
+    const int n = ui.getWindowText(window, buffer, sizeof buffer);
     return std::string(buffer, n > 0 ? size_t(n) : 0);
 }
 
 BOOL CALLBACK CollectChild(HWND child, LPARAM lparam) {
     AlertSeen* alert = reinterpret_cast<AlertSeen*>(lparam);
+    const WindowFunctions& ui = *WindowLibrary();
     char className[64];
-    GetClassNameA(child, className, sizeof className);
-    const LONG style = GetWindowLongA(child, GWL_STYLE);
-    std::string text = WindowText(child);
+    ui.getClassName(child, className, sizeof className);
+    const LONG style = ui.getWindowLong(child, GWL_STYLE);
+    std::string text = WindowText(ui, child);
     if (lstrcmpiA(className, "Static") == 0) {
         if ((style & SS_TYPEMASK) == SS_ICON) {
             alert->hasIcon = true;
@@ -76,35 +78,38 @@ bool AlreadyClosed(HWND window) {
 }
 
 BOOL CALLBACK InspectTopLevel(HWND window, LPARAM) {
+    const WindowFunctions& ui = *WindowLibrary();
     DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+    ui.getWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId() || !ui.isWindowVisible(window)) return TRUE;
     char className[64];
-    GetClassNameA(window, className, sizeof className);
+    ui.getClassName(window, className, sizeof className);
     if (lstrcmpA(className, "#32770") != 0 || AlreadyClosed(window)) return TRUE;
     if (gConfirmAfterMs >= 0 && !LongEnoughOnScreen(window)) return TRUE;
     AlertSeen alert;
-    alert.title = WindowText(window);
-    EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&alert));
+    alert.title = WindowText(ui, window);
+    ui.enumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&alert));
     EnterCriticalSection(&gAlertLock);
     gAlerts->push_back(alert);
     LeaveCriticalSection(&gAlertLock);
     gClosed->push_back(window);
     if (gConfirmAfterMs >= 0) {
         // As a click on OK: the command with the button as its sender.
-        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
+        ui.postMessage(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(ui.getDlgItem(window, IDOK)));
         return TRUE;
     }
     // A message box ends on Escape/close like its cancel or only button; a dialog box
     // ends through its own close handling.
-    PostMessageA(window, WM_CLOSE, 0, 0);
+    ui.postMessage(window, WM_CLOSE, 0, 0);
     return TRUE;
 }
 
 DWORD WINAPI WatchAlerts(LPVOID) {
+    const WindowFunctions* ui = WindowLibrary();
+    if (!ui) return 0;  // no windows, so no alerts to close
     while (InterlockedCompareExchange(&gWatcherStop, 0, 0) == 0) {
-        EnumWindows(InspectTopLevel, 0);
+        ui->enumWindows(InspectTopLevel, 0);
         Sleep(100);
     }
     return 0;
@@ -113,26 +118,28 @@ DWORD WINAPI WatchAlerts(LPVOID) {
 }  // namespace
 
 void* CreateOwnerWindow(bool visible) {
+    const WindowFunctions* ui = WindowLibrary();
+    if (!ui) return nullptr;
     HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA windowClass;
     ZeroMemory(&windowClass, sizeof windowClass);
     windowClass.lpfnWndProc = OwnerProc;
     windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hCursor = ui->loadCursor(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszClassName = kOwnerClass;
-    RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, kOwnerClass, "filterhost", WS_OVERLAPPEDWINDOW, 40, 40, 320,
-                                  120, nullptr, nullptr, instance, nullptr);
+    ui->registerClass(&windowClass);
+    HWND window = ui->createWindowEx(0, kOwnerClass, "filterhost", WS_OVERLAPPEDWINDOW, 40, 40,
+                                     320, 120, nullptr, nullptr, instance, nullptr);
     if (window && visible) {
-        ShowWindow(window, SW_SHOWNORMAL);
-        UpdateWindow(window);
+        ui->showWindow(window, SW_SHOWNORMAL);
+        ui->updateWindow(window);
     }
     return window;
 }
 
 void DestroyOwnerWindow(void* window) {
-    if (window) DestroyWindow(static_cast<HWND>(window));
+    if (window) WindowLibrary()->destroyWindow(static_cast<HWND>(window));
 }
 
 // Wine's ntdll exports its version; Windows' does not.

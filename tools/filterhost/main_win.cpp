@@ -18,6 +18,7 @@
 #include "run_files.h"
 #include "run_sequence.h"
 #include "run_steps.h"
+#include "window_library.h"
 
 namespace {
 
@@ -105,8 +106,12 @@ int RunCommand(const HostOptions& options) {
         return Finish(finisher, exitHostError, NoDisplayMessage("--dialog"));
     if (!CheckRunFiles(options, &error)) return Finish(finisher, exitHostError, error);
     const auto readStart = std::chrono::steady_clock::now();
+    // The plug-in imports user32 and gdi32, whose set-up is slow under Wine: they load
+    // beside the reading rather than after it.
+    void* loading = StartLoadingWindowLibraries();
     const bool read = ReadRunInputs(options, &inputs, &error);
     finisher.readMs = MsSince(readStart);
+    FinishLoadingWindowLibraries(loading);
     if (!read || !LoadPluginForImage(options, inputs.image, &plugin, &error))
         return Finish(finisher, exitHostError, error);
     if (Interrupted()) return Finish(finisher, exitPluginError, "");

@@ -60,10 +60,7 @@ bool WritePictureTo(const std::string& path, const std::string& destination,
     case formatJpeg:
         return WriteJpeg(path, image, metadata, jpegQuality, error);
     case formatPng:
-        if (!WritePng(path, image, error)) return false;
-        if (InsertPngChunks(path, PngMetadataChunks(metadata), error)) return true;
-        remove(path.c_str());
-        return false;
+        return WritePngWithChunks(path, image, PngMetadataChunks(metadata), error);
     default:
         return CheckOutputFormat(destination, error);
     }

@@ -41,8 +41,24 @@ bool ReadGreyPng(const std::string& path, HostImage* image, std::string* error,
                  uint64_t memoryBudget = kNoMemoryLimit);
 
 // Writes the image as PNG in its own layout and depth; 16-bit samples go back from
-// 0..32768 to 0..65535.
+// 0..32768 to 0..65535. The rows are deflated in bands of about 512 KB of scan lines,
+// on PngDeflateThreads threads.
 bool WritePng(const std::string& path, const HostImage& image, std::string* error);
+
+// The same with chunks (each complete with its length and checksum, as
+// PngMetadataChunks makes them) right behind the header, in the one pass.
+bool WritePngWithChunks(const std::string& path, const HostImage& image,
+                        const std::vector<uint8_t>& chunks, std::string* error);
+
+// The same with the bands shared by at most this many threads, the calling one among
+// them: the file does not depend on how many.
+bool WritePngOnThreads(const std::string& path, const HostImage& image, unsigned threads,
+                       std::string* error);
+
+// How many bands the writer cuts the image into, and how many threads share that many
+// bands on a machine of this many cores: one for every two bands, up to the cores.
+size_t PngBandCount(const HostImage& image);
+unsigned PngDeflateThreads(size_t bands, unsigned cores);
 
 // Sample access for both depths.
 uint32_t GetSample(const HostImage& image, int row, int column, int plane);

@@ -8,7 +8,6 @@
 namespace {
 
 const size_t kSignatureBytes = 8;
-const size_t kHeaderEnd = 8 + 25;      // the signature and the IHDR chunk
 const size_t kMaxInflated = 64 << 20;  // a profile or text larger than this is left out
 
 uint32_t BigEndian32(const uint8_t* at) {
@@ -186,30 +185,4 @@ std::vector<uint8_t> PngMetadataChunks(const PictureMetadata& metadata) {
             AppendChunk(&out, "iTXt", text.keyword + std::string("\0\0\0\0\0", 5) + text.value);
     }
     return out;
-}
-
-bool InsertPngChunks(const std::string& path, const std::vector<uint8_t>& chunks,
-                     std::string* error) {
-    if (chunks.empty()) return true;
-    FILE* file = fopen(path.c_str(), "rb");
-    std::vector<uint8_t> bytes;
-    if (file) {
-        if (fseek(file, 0, SEEK_END) == 0) {
-            const long size = ftell(file);
-            if (size >= long(kHeaderEnd) && fseek(file, 0, SEEK_SET) == 0) {
-                bytes.resize(size_t(size));
-                if (fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) bytes.clear();
-            }
-        }
-        fclose(file);
-    }
-    file = bytes.empty() ? nullptr : fopen(path.c_str(), "wb");
-    const bool written = file && fwrite(bytes.data(), 1, kHeaderEnd, file) == kHeaderEnd &&
-                         fwrite(chunks.data(), 1, chunks.size(), file) == chunks.size() &&
-                         fwrite(bytes.data() + kHeaderEnd, 1, bytes.size() - kHeaderEnd, file) ==
-                             bytes.size() - kHeaderEnd;
-    const bool closed = file && fclose(file) == 0;
-    if (written && closed) return true;
-    *error = "cannot write " + path;
-    return false;
 }

@@ -1,7 +1,7 @@
 // The chunks of a PNG that carry what filterhost takes from input to output: iCCP,
 // pHYs and the texts (tEXt, zTXt, iTXt). The PNG reader and writer handle the
-// samples; these chunks are read from the file on their own, and written into a file
-// the writer made, right behind its header.
+// samples; these chunks are read from the file on their own, and handed to the writer,
+// which puts them right behind its header.
 #ifndef FILTERHOST_PNG_METADATA_H
 #define FILTERHOST_PNG_METADATA_H
 
@@ -20,9 +20,5 @@ bool ReadPngMetadata(const std::string& path, PictureMetadata* metadata);
 
 // The chunks for metadata, each complete with its length and checksum.
 std::vector<uint8_t> PngMetadataChunks(const PictureMetadata& metadata);
-
-// Puts chunks into the PNG file at path right after its IHDR chunk.
-bool InsertPngChunks(const std::string& path, const std::vector<uint8_t>& chunks,
-                     std::string* error);
 
 #endif

@@ -1,5 +1,5 @@
-// PNG writing with zlib on every core: the rows are cut into bands of about half a
-// megabyte of scan lines, and each band is filtered and deflated on its own into a
+// PNG writing with zlib on several cores (one thread for every two bands, up to every
+// core): the rows are cut into bands of about half a megabyte of scan lines, and each band is filtered and deflated on its own into a
 // run of raw deflate blocks that ends on a byte boundary (a sync flush; the last band
 // ends the stream). Joined behind the zlib header, with the Adler-32 of the whole
 // combined from the bands', they make one ordinary zlib stream. The bands depend on
@@ -97,9 +97,13 @@ struct Band {
     bool good = false;
 };
 
-std::vector<Band> CutIntoBands(const HostImage& image) {
+int RowsPerBand(const HostImage& image) {
     const size_t lineBytes = 1 + size_t(image.RowBytes());
-    const int rowsPerBand = int((kBandBytes + lineBytes - 1) / lineBytes);
+    return int((kBandBytes + lineBytes - 1) / lineBytes);
+}
+
+std::vector<Band> CutIntoBands(const HostImage& image) {
+    const int rowsPerBand = RowsPerBand(image);
     std::vector<Band> bands;
     for (int row = 0; row < image.height; row += rowsPerBand) {
         Band band;
@@ -161,24 +165,23 @@ void DeflateBand(const HostImage& image, Band* band) {
     }
 }
 
-// The calling thread and as many helpers as there are cores to spare, each taking the
-// next band until none is left.
-void DeflateBands(const HostImage& image, std::vector<Band>* bands) {
+// The calling thread and threads - 1 helpers, each taking the next band until none is
+// left.
+void DeflateBands(const HostImage& image, unsigned threads, std::vector<Band>* bands) {
     std::atomic<size_t> next(0);
     auto work = [&]() {
         for (size_t i = next++; i < bands->size(); i = next++) DeflateBand(image, &(*bands)[i]);
     };
-    const unsigned cores = std::thread::hardware_concurrency();
-    size_t helpers = cores > 1 ? cores - 1 : 0;
+    size_t helpers = threads > 1 ? threads - 1 : 0;
     if (helpers > bands->size() - 1) helpers = bands->size() - 1;
-    std::vector<std::thread> threads;
+    std::vector<std::thread> started;
     try {
-        for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+        for (size_t i = 0; i < helpers; ++i) started.emplace_back(work);
     } catch (const std::system_error&) {
         // Fewer helpers than asked for: the bands still all get done.
     }
     work();
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : started) thread.join();
 }
 
 // Compressed bytes gathered into IDAT chunks of kChunkBytes, whatever pieces they come in.
@@ -209,9 +212,9 @@ bool FinishChunks(ChunkWriter* writer) {
     return writer->good;
 }
 
-bool WriteImageData(FILE* file, const HostImage& image) {
+bool WriteImageData(FILE* file, const HostImage& image, unsigned threads) {
     std::vector<Band> bands = CutIntoBands(image);
-    DeflateBands(image, &bands);
+    DeflateBands(image, threads, &bands);
     ChunkWriter writer;
     writer.file = file;
     writer.chunk.reserve(kChunkBytes);
@@ -232,13 +235,33 @@ bool WriteImageData(FILE* file, const HostImage& image) {
 
 }  // namespace
 
-bool WritePng(const std::string& path, const HostImage& image, std::string* error) {
+size_t PngBandCount(const HostImage& image) {
+    const int rowsPerBand = RowsPerBand(image);
+    return size_t((image.height + rowsPerBand - 1) / rowsPerBand);
+}
+
+// Under Wine a helper's start and join cost about 1.7 ms and a band takes about 3 ms
+// to deflate, so a helper with a single band to do hardly pays for itself: a 1 MP
+// picture (six bands) is written fastest by three threads, not six.
+unsigned PngDeflateThreads(size_t bands, unsigned cores) {
+    const size_t wanted = (bands + 1) / 2;
+    const size_t most = cores > 1 ? cores : 1;
+    return unsigned(wanted < 1 ? 1 : wanted < most ? wanted : most);
+}
+
+namespace {
+
+bool WritePngFile(const std::string& path, const HostImage& image,
+                  const std::vector<uint8_t>& chunks, unsigned threads, std::string* error) {
     FILE* out = fopen(path.c_str(), "wb");
     if (!out) {
         *error = "cannot create " + path;
         return false;
     }
-    const bool written = WriteHeader(out, image) && WriteImageData(out, image) &&
+    const bool written = WriteHeader(out, image) &&
+                         (chunks.empty() ||
+                          fwrite(chunks.data(), 1, chunks.size(), out) == chunks.size()) &&
+                         WriteImageData(out, image, threads) &&
                          WriteChunk(out, "IEND", nullptr, 0);
     const bool closed = fclose(out) == 0;
     if (!written || !closed) {
@@ -247,4 +270,24 @@ bool WritePng(const std::string& path, const HostImage& image, std::string* erro
         return false;
     }
     return true;
+}
+
+unsigned ThreadsFor(const HostImage& image) {
+    return PngDeflateThreads(PngBandCount(image), std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const HostImage& image, std::string* error) {
+    return WritePngFile(path, image, {}, ThreadsFor(image), error);
+}
+
+bool WritePngWithChunks(const std::string& path, const HostImage& image,
+                        const std::vector<uint8_t>& chunks, std::string* error) {
+    return WritePngFile(path, image, chunks, ThreadsFor(image), error);
+}
+
+bool WritePngOnThreads(const std::string& path, const HostImage& image, unsigned threads,
+                       std::string* error) {
+    return WritePngFile(path, image, {}, threads, error);
 }
