@@ -20,7 +20,7 @@ TSAN_DIR="$BUILD_DIR/tsan"
 # The render tests whose passes start helpers; the rest add nothing for the thread
 # sanitizer and take long under it. The whole table with helpers (five seconds under
 # it) only in runs of a minute or more.
-TSAN_TESTS='WorkCrew.*:RenderTone.HelperThreads*:RenderTone.EachWorkingBlock*:RenderOracle.RandomCases'
+TSAN_TESTS='WorkCrew.*:TonePass.EachWorkingBlock*:TonePass.HelperThreads*:ToneWorkspace.*:RenderOracle.RandomCases'
 [ "$seconds" -ge 60 ] && TSAN_TESTS="$TSAN_TESTS:RenderOracle.TableWithHelperThreads"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 
@@ -37,14 +37,18 @@ build_fuzzers() {
     cmake --build "$TSAN_DIR" --target render_tests fuzz_render -j "$JOBS" >/dev/null
 }
 
-# The threaded render tests under the thread sanitizer; a filter that names none of
-# them (renamed tests) fails rather than passing on nothing.
+# The threaded render tests under the thread sanitizer; a pattern of the filter that
+# names none of them (a renamed test) fails rather than quietly checking less.
 run_tsan_tests() {
-    local tests="$TSAN_DIR/tests/render/render_tests" log="$FUZZ_DIR/tsan_tests.log"
-    if ! "$tests" --gtest_filter="$TSAN_TESTS" --gtest_list_tests | grep -q '^  '; then
-        echo "no render test matches $TSAN_TESTS" >"$log"
-        return 1
-    fi
+    local tests="$TSAN_DIR/tests/render/render_tests" log="$FUZZ_DIR/tsan_tests.log" pattern
+    local patterns
+    IFS=: read -ra patterns <<<"$TSAN_TESTS"
+    for pattern in "${patterns[@]}"; do
+        if ! "$tests" --gtest_filter="$pattern" --gtest_list_tests | grep -q '^  '; then
+            echo "no render test matches $pattern" >"$log"
+            return 1
+        fi
+    done
     "$tests" --gtest_filter="$TSAN_TESTS" >"$log" 2>&1
 }
 
