@@ -424,8 +424,25 @@ bool WatchThreads(void* context, int32_t, int32_t) {
     return ++watch->calls != watch->stopAt;
 }
 
+// The thread sanitizer starts a thread of its own beside the first one a process makes.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KESTRANE_RUNTIME_THREADS 1
+#endif
+#endif
+#ifndef KESTRANE_RUNTIME_THREADS
+#define KESTRANE_RUNTIME_THREADS 0
+#endif
+
 TEST(TonePass, HelperThreadsWorkDuringThePassAndNoneOutlivesIt) {
-    const int before = ThreadsOfThisProcess();
+    // A pass with a helper first, so that the runtime's threads are there before counting.
+    const int first = ThreadsOfThisProcess();
+    TestPicture warmUp = MakeTestPicture({450, 40, 3, 1});
+    FillRamp(&warmUp);
+    ASSERT_EQ(RunTonePass(WholeViewOf(&warmUp), DefaultField(), ToneCheckPoint{nullptr, nullptr},
+                          MembersOption(2)),
+              kTonePassFinished);
+    const int before = ThreadsOnceThereAre(first + KESTRANE_RUNTIME_THREADS);
     ASSERT_GT(before, 0);
     for (bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancelled" : "finished");
