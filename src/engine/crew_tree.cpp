@@ -1,6 +1,6 @@
 #include "engine/crew_tree.h"
 
-CrewStartSeam gCrewStartSeam = {0, 0};
+CrewStartSeam gCrewStartSeam = {0, 0, false};
 
 int32_t HelpersBelow(int32_t member, int32_t helpers, int32_t roots) {
     int32_t count = 0;

@@ -23,10 +23,12 @@ int32_t HelpersBelow(int32_t member, int32_t helpers, int32_t roots);
 // A test seam (tests/support/scoped_seam.h): bit m of failingHelpers set makes the
 // start of helper m fail as if the system had refused the thread; callerStarts, when
 // not 0, is how many helpers the caller starts itself, in place of the platform's
-// choice. Zero: the module's own behaviour.
+// choice; endingAbove makes helpers end early (RunOnCrewEndingAbove) natively too.
+// Zero: the module's own behaviour.
 struct CrewStartSeam {
     uint64_t failingHelpers;
     int32_t callerStarts;
+    bool endingAbove;
 };
 extern CrewStartSeam gCrewStartSeam;
 

@@ -8,7 +8,7 @@
 #include "engine/tone_workspace.h"
 #include "engine/work_crew.h"
 
-enum : int32_t { kCheckInterval = 200 };
+enum : int32_t { kCheckInterval = 200, kWriteBackHelpers = 3 };
 
 TonePassOptions DefaultTonePassOptions(void) {
     TonePassOptions options;
@@ -157,7 +157,14 @@ static bool RunNoiseStage(PassLayout& pass) {
     round.next = 0;
     round.stopped = 0;
     round.cancelled = false;
-    RunOnCrew(pass.crew, NoiseStageMember, &round);
+    // The pass's own helpers but a few end as the rows run out: the write-back, short and
+    // bound by memory, needs few, and their exits then overlap the check points and the
+    // write-back instead of all coming after it. A workspace keeps every helper.
+    if (pass.crewEndsWithPass) {
+        RunOnCrewEndingAbove(pass.crew, NoiseStageMember, &round, kWriteBackHelpers);
+    } else {
+        RunOnCrew(pass.crew, NoiseStageMember, &round);
+    }
     return !round.cancelled;
 }
 

@@ -40,6 +40,11 @@ int32_t AwaitCrewStarted(WorkCrew* crew);
 // helper may run it twice in one round (the second run finding nothing left to do),
 // and one may miss a round that ended before it came alive.
 void RunOnCrew(WorkCrew* crew, CrewTask task, void* context);
+// RunOnCrew, after which the helpers above keep (at least 1) that ran it end, where the
+// platform pays for ending threads one after another (Windows; natively only when a test
+// asks): their exits then overlap what the caller and the kept helpers do next, rather
+// than all coming at the end. Later rounds run the helpers that remain.
+void RunOnCrewEndingAbove(WorkCrew* crew, CrewTask task, void* context, int32_t keep);
 // The same as a crew's last round: each helper then ends. Later rounds run on the
 // calling thread alone; StopWorkCrew still joins.
 void RunFinalRoundOnCrew(WorkCrew* crew, CrewTask task, void* context);

@@ -37,6 +37,8 @@ struct CrewState {
     int32_t runsLeft;
     bool quit;
     bool finalRound;
+    int32_t endAbove;  // of this round: helpers above it end after their run; 0 none
+    int32_t left;      // helpers that ended that way
     CrewTask task;
     void* context;
     int32_t asked;
@@ -108,12 +110,14 @@ static void* HelperMain(void* parameter) {
         pthread_mutex_unlock(&crew->lock);
         task(context, member);
         pthread_mutex_lock(&crew->lock);
+        const bool leaves = crew->endAbove > 0 && member > crew->endAbove;
+        if (leaves) crew->left++;
         if (--crew->runsLeft == 0) {
             crew->done = true;
             pthread_cond_broadcast(&crew->finished);
         }
         pthread_mutex_unlock(&crew->lock);
-        if (last) return nullptr;
+        if (last || leaves) return nullptr;
     }
 }
 
@@ -172,7 +176,16 @@ static void CountIfStarted(WorkCrew* crew) {
     if (over) AwaitCrewStarted(crew);
 }
 
-static void RunRound(WorkCrew* crew, CrewTask task, void* context, bool final) {
+// Natively ending threads costs little at any time: helpers end early only when a test
+// asks, and then only if one that stays can take the runs of the helpers whose starts
+// failed (helper 1, started by the caller, or an exact count).
+static int32_t EndAboveFor(const CrewState* state, int32_t keep) {
+    if (keep < 1 || !gCrewStartSeam.endingAbove) return 0;
+    return state->counted || state->exists[0] ? keep : 0;
+}
+
+static void RunRound(WorkCrew* crew, CrewTask task, void* context, bool final,
+                     int32_t endAbove) {
     CrewState* state = static_cast<CrewState*>(crew->state);
     if (!state || state->ended || crew->helperCount == 0) {
         task(context, 0);
@@ -184,13 +197,14 @@ static void RunRound(WorkCrew* crew, CrewTask task, void* context, bool final) {
     } else {
         CountIfStarted(crew);
     }
-    const int32_t runs = crew->helperCount;
     state->ended = final;
     pthread_mutex_lock(&state->lock);
+    const int32_t runs = crew->helperCount - state->left;
     state->task = task;
     state->context = context;
     state->runsLeft = runs;
     state->finalRound = final;
+    state->endAbove = final ? 0 : EndAboveFor(state, endAbove);
     state->done = runs == 0;
     state->go += runs;
     pthread_cond_broadcast(&state->wake);
@@ -202,11 +216,15 @@ static void RunRound(WorkCrew* crew, CrewTask task, void* context, bool final) {
 }
 
 void RunOnCrew(WorkCrew* crew, CrewTask task, void* context) {
-    RunRound(crew, task, context, false);
+    RunRound(crew, task, context, false, 0);
+}
+
+void RunOnCrewEndingAbove(WorkCrew* crew, CrewTask task, void* context, int32_t keep) {
+    RunRound(crew, task, context, false, keep);
 }
 
 void RunFinalRoundOnCrew(WorkCrew* crew, CrewTask task, void* context) {
-    RunRound(crew, task, context, true);
+    RunRound(crew, task, context, true, 0);
 }
 
 void StopWorkCrew(WorkCrew* crew) {
@@ -219,7 +237,7 @@ void StopWorkCrew(WorkCrew* crew) {
     // can take a second. After a final round every helper has ended or is ending.
     const int32_t helpers = AwaitCrewStarted(crew);
     pthread_mutex_lock(&state->lock);
-    if (!state->ended) state->go += helpers;
+    if (!state->ended) state->go += helpers - state->left;
     pthread_cond_broadcast(&state->wake);
     pthread_mutex_unlock(&state->lock);
     for (int32_t k = 0; k < state->asked; k++)

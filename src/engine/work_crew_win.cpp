@@ -18,7 +18,9 @@ enum : int32_t { kMaxHelpers = kMaxCrewHelpers, kCallerStarts = 1 };
 // releases one count per helper asked for: a helper whose start failed leaves its
 // count to one that exists (the one that tried to start it, at least), so no round
 // waits for it. A final round releases one count per helper that exists, and each
-// ends after its run, taking no second count.
+// ends after its run, taking no second count. A round ending the helpers above a
+// number ends each of those after its one run; the helpers kept take what counts are
+// left, and later rounds release counts only for the helpers that have not ended.
 struct CrewState;
 struct HelperStart {
     CrewState* crew;
@@ -39,8 +41,10 @@ struct CrewState {
     volatile LONG runsLeft;
     volatile LONG quit;
     volatile LONG finalRound;
-    bool counted;  // the caller's: helperCount is exact
-    bool ended;    // the caller's: a final round has run
+    volatile LONG endAbove;  // of this round: helpers above it end after their run; 0 none
+    volatile LONG left;      // helpers that ended that way
+    bool counted;            // the caller's: helperCount is exact
+    bool ended;              // the caller's: a final round has run
 };
 
 typedef BOOL(WINAPI* GroupAffinityFn)(HANDLE, PUSHORT, PUSHORT);
@@ -128,8 +132,11 @@ KESTRANE_ALIGN_STACK static DWORD WINAPI HelperMain(LPVOID parameter) {
         // one has ended.
         const bool last = crew->finalRound != 0;
         crew->task(crew->context, member);
+        // Still this round's: the caller sets the next round's only after this run ends it.
+        const bool leaves = crew->endAbove > 0 && member > crew->endAbove;
+        if (leaves) InterlockedIncrement(&crew->left);
         if (InterlockedDecrement(&crew->runsLeft) == 0) SetEvent(crew->done);
-        if (last) return 0;
+        if (last || leaves) return 0;
     }
 }
 
@@ -180,7 +187,15 @@ static void CountIfStarted(WorkCrew* crew) {
         AwaitCrewStarted(crew);
 }
 
-static void RunRound(WorkCrew* crew, CrewTask task, void* context, bool final) {
+// Helpers above keep may end early only if one that stays can take the counts of the
+// helpers whose starts failed: helper 1, started by the caller, or an exact count.
+static int32_t EndAboveFor(const CrewState* state, int32_t keep) {
+    if (keep < 1) return 0;
+    return state->counted || state->threads[0] ? keep : 0;
+}
+
+static void RunRound(WorkCrew* crew, CrewTask task, void* context, bool final,
+                     int32_t endAbove) {
     CrewState* state = static_cast<CrewState*>(crew->state);
     if (!state || state->ended || crew->helperCount == 0) {
         task(context, 0);
@@ -192,11 +207,12 @@ static void RunRound(WorkCrew* crew, CrewTask task, void* context, bool final) {
     } else {
         CountIfStarted(crew);
     }
-    const int32_t runs = crew->helperCount;
+    const int32_t runs = crew->helperCount - state->left;
     state->task = task;
     state->context = context;
     state->runsLeft = runs;
     state->finalRound = final;
+    state->endAbove = final ? 0 : EndAboveFor(state, endAbove);
     state->ended = final;
     if (runs > 0) ReleaseSemaphore(state->go, runs, nullptr);
     task(context, 0);
@@ -204,11 +220,16 @@ static void RunRound(WorkCrew* crew, CrewTask task, void* context, bool final) {
 }
 
 void RunOnCrew(WorkCrew* crew, CrewTask task, void* context) {
-    RunRound(crew, task, context, false);
+    RunRound(crew, task, context, false, 0);
+}
+
+// Under Wine each exit waits for the others': spread over the pass, not at its end.
+void RunOnCrewEndingAbove(WorkCrew* crew, CrewTask task, void* context, int32_t keep) {
+    RunRound(crew, task, context, false, keep);
 }
 
 void RunFinalRoundOnCrew(WorkCrew* crew, CrewTask task, void* context) {
-    RunRound(crew, task, context, true);
+    RunRound(crew, task, context, true, 0);
 }
 
 // One wait for them all: after a final round they are ending already.
@@ -229,7 +250,8 @@ void StopWorkCrew(WorkCrew* crew) {
     // A helper still starting others gives them up and ends too: one count each, none
     // can take a second. After a final round every helper has ended or is ending.
     const int32_t helpers = AwaitCrewStarted(crew);
-    if (!state->ended && helpers > 0) ReleaseSemaphore(state->go, helpers, nullptr);
+    if (!state->ended && helpers > state->left)
+        ReleaseSemaphore(state->go, helpers - state->left, nullptr);
     JoinHelpers(state);
     if (state->go) CloseHandle(state->go);
     if (state->done) CloseHandle(state->done);

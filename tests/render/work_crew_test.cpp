@@ -143,7 +143,7 @@ TEST(WorkCrew, RoundsRunEveryExistingMemberWhicheverStartsFail) {
     for (const StartCase& k : cases) {
         SCOPED_TRACE("asked " + std::to_string(k.asked) + ", roots " + std::to_string(k.roots) +
                      ", failing " + std::to_string(k.failing));
-        const ScopedSeam refuse(&gCrewStartSeam, CrewStartSeam{k.failing, k.roots});
+        const ScopedSeam refuse(&gCrewStartSeam, CrewStartSeam{k.failing, k.roots, false});
         const int asked = k.asked < kMaxCrewHelpers ? k.asked : kMaxCrewHelpers;
         const std::vector<bool> lives = LivingMembers(asked, k.roots, k.failing);
         const int expected = static_cast<int>(std::count(lives.begin(), lives.end(), true)) - 1;
@@ -182,12 +182,100 @@ TEST(WorkCrew, RoundsRunEveryExistingMemberWhicheverStartsFail) {
     }
 }
 
+struct EndingCase {
+    int asked;
+    int roots;
+    uint64_t failing;
+    int keep;
+};
+
+// A round that ends the helpers above keep: each of those that ran it ran it once and is
+// gone; the next round and the final one run the helpers that remain, each once in the
+// final one, and every round does every item once.
+TEST(WorkCrew, HelpersEndingAboveTheKeptOnesLeaveTheLaterRoundsToTheRest) {
+    const EndingCase cases[] = {
+        {6, 1, 0, 1},
+        {14, 1, 0, 3},
+        {14, 1, HelpersNumbered({2}), 3},  // helper 1's first subtree missing
+        {14, 1, HelpersNumbered({14}), 13},
+        {14, 14, HelpersNumbered({5, 9}), 3},  // the caller starts them all
+        {kMaxCrewHelpers, 1, 0, 2},
+    };
+    for (const EndingCase& k : cases) {
+        SCOPED_TRACE("asked " + std::to_string(k.asked) + ", roots " + std::to_string(k.roots) +
+                     ", failing " + std::to_string(k.failing) + ", keep " +
+                     std::to_string(k.keep));
+        const ScopedSeam seam(&gCrewStartSeam, CrewStartSeam{k.failing, k.roots, true});
+        const std::vector<bool> lives = LivingMembers(k.asked, k.roots, k.failing);
+        const int existing = static_cast<int>(std::count(lives.begin(), lives.end(), true)) - 1;
+        const int before = ThreadsBeforeACrew();
+        WorkCrew crew;
+        ASSERT_TRUE(StartWorkCrew(k.asked, &crew));
+        Round first;
+        first.items = 4000;
+        RunOnCrewEndingAbove(&crew, TakeItems, &first, k.keep);
+        ExpectEveryItemOnce(first);
+        int gone = 0;
+        for (int m = 1; m <= kMaxCrewHelpers; m++) {
+            EXPECT_TRUE(lives[m] || first.runs[m] == 0) << "helper " << m << " ran";
+            if (m > k.keep) {
+                EXPECT_LE(first.runs[m], 1) << "helper " << m << " ran twice";
+            }
+            gone += m > k.keep && first.runs[m] > 0;
+        }
+        EXPECT_EQ(AwaitCrewStarted(&crew), existing);
+        EXPECT_EQ(ThreadsOnceThereAre(before + existing - gone), before + existing - gone);
+        Round second;
+        second.items = 4000;
+        RunOnCrew(&crew, TakeItems, &second);
+        ExpectEveryItemOnce(second);
+        Round last;
+        last.items = 4000;
+        RunFinalRoundOnCrew(&crew, TakeItems, &last);
+        ExpectEveryItemOnce(last);
+        for (int m = 1; m <= kMaxCrewHelpers; m++) {
+            const bool remains = lives[m] && !(m > k.keep && first.runs[m] > 0);
+            if (!remains) {
+                EXPECT_EQ(second.runs[m], 0) << "helper " << m << " came back";
+            }
+            EXPECT_EQ(last.runs[m], remains ? 1 : 0) << "member " << m;
+        }
+        StopWorkCrew(&crew);
+        EXPECT_EQ(ThreadsOnceThereAre(before), before);
+    }
+}
+
+// Without helper 1 the helpers of the caller's other trees may not all end early (the
+// counts of the missing ones need a helper that stays); the rounds still end, once each.
+TEST(WorkCrew, WithoutTheFirstHelperEndingEarlyNeverLeavesARoundWaiting) {
+    for (int keep : {1, 2, 5}) {
+        SCOPED_TRACE("keep " + std::to_string(keep));
+        const ScopedSeam seam(&gCrewStartSeam, CrewStartSeam{HelpersNumbered({1}), 3, true});
+        const int before = ThreadsBeforeACrew();
+        WorkCrew crew;
+        ASSERT_TRUE(StartWorkCrew(14, &crew));
+        for (int r = 0; r < 3; r++) {
+            Round round;
+            round.items = 4000;
+            RunOnCrewEndingAbove(&crew, TakeItems, &round, keep);
+            ExpectEveryItemOnce(round);
+            EXPECT_EQ(round.runs[1], 0);
+        }
+        Round last;
+        last.items = 4000;
+        RunFinalRoundOnCrew(&crew, TakeItems, &last);
+        ExpectEveryItemOnce(last);
+        StopWorkCrew(&crew);
+        EXPECT_EQ(ThreadsOnceThereAre(before), before);
+    }
+}
+
 TEST(WorkCrew, AStopAtAnyMomentOfTheStartsLeavesNoThread) {
     const int before = ThreadsBeforeACrew();
     for (int run = 0; run < 40; run++) {
         SCOPED_TRACE("run " + std::to_string(run));
         // Trees of one, two and three roots, and the platform's own choice.
-        const ScopedSeam shape(&gCrewStartSeam, CrewStartSeam{0, run % 4});
+        const ScopedSeam shape(&gCrewStartSeam, CrewStartSeam{0, run % 4, false});
         WorkCrew crew;
         ASSERT_TRUE(StartWorkCrew(3 + run % 12, &crew));
         if (run % 2) {
@@ -240,7 +328,8 @@ TEST(WorkCrew, PassesWithHelpersThatFailToStartWriteTheOneThreadBytes) {
                      (k.antialias ? ", antialiased" : ""));
         const std::vector<uint8_t> alone = RenderOnce(shape, k.antialias, 1, none,
                                                       kTonePassFinished);
-        const ScopedSeam refuse(&gCrewStartSeam, CrewStartSeam{k.failing, k.roots});
+        // Helpers ending as the rows run out, natively too.
+        const ScopedSeam refuse(&gCrewStartSeam, CrewStartSeam{k.failing, k.roots, true});
         const int before = ThreadsBeforeACrew();
         EXPECT_EQ(RenderOnce(shape, k.antialias, k.members, none, kTonePassFinished), alone);
         EXPECT_EQ(ThreadsOnceThereAre(before), before);
@@ -261,7 +350,7 @@ TEST(WorkCrew, ManyShortPassesInARowAndCancelsWhileHelpersStartLeaveNoThread) {
         SCOPED_TRACE("pass " + std::to_string(pass));
         const int32_t members = 2 + pass % 14;
         // As a tree every other pass, else as the platform starts them.
-        const ScopedSeam shape(&gCrewStartSeam, CrewStartSeam{0, pass % 2});
+        const ScopedSeam shape(&gCrewStartSeam, CrewStartSeam{0, pass % 2, pass % 4 < 2});
         if (pass % 3 == 2) {
             // Cancelled at the first check point, before any round, its helpers still
             // starting one another: nothing written, nothing left.
