@@ -418,8 +418,9 @@ struct ThreadWatch {
 
 bool WatchThreads(void* context, int32_t, int32_t) {
     ThreadWatch* watch = static_cast<ThreadWatch*>(context);
-    const int n = watch->waitForAt ? ThreadsOnceThereAre(watch->waitForAt)
-                                   : ThreadsOfThisProcess();
+    // Once every helper has been seen the rest may end as the rows run out.
+    const bool waits = watch->waitForAt && watch->mostThreads < watch->waitForAt;
+    const int n = waits ? ThreadsOnceThereAre(watch->waitForAt) : ThreadsOfThisProcess();
     if (n > watch->mostThreads) watch->mostThreads = n;
     return ++watch->calls != watch->stopAt;
 }

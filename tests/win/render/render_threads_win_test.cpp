@@ -16,7 +16,7 @@
 namespace {
 
 // The helpers start one another while the pass goes on: with a count to wait for,
-// each check point first waits until there are that many threads.
+// the check points wait until there are that many threads, once.
 struct Watch {
     DWORD caller = 0;
     int offCallerCalls = 0;
@@ -29,8 +29,9 @@ struct Watch {
 bool WatchCheckPoint(void* context, int32_t, int32_t) {
     Watch* watch = static_cast<Watch*>(context);
     watch->offCallerCalls += GetCurrentThreadId() != watch->caller;
-    const int n = watch->waitForAt ? ThreadsOnceThereAre(watch->waitForAt)
-                                   : ThreadsOfThisProcess();
+    // Once every helper has been seen the rest may end as the rows run out.
+    const bool waits = watch->waitForAt && watch->mostThreads < watch->waitForAt;
+    const int n = waits ? ThreadsOnceThereAre(watch->waitForAt) : ThreadsOfThisProcess();
     if (n > watch->mostThreads) watch->mostThreads = n;
     return ++watch->calls != watch->stopAt;
 }
