@@ -425,16 +425,6 @@ bool WatchThreads(void* context, int32_t, int32_t) {
     return ++watch->calls != watch->stopAt;
 }
 
-// The thread sanitizer starts a thread of its own beside the first one a process makes.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KESTRANE_RUNTIME_THREADS 1
-#endif
-#endif
-#ifndef KESTRANE_RUNTIME_THREADS
-#define KESTRANE_RUNTIME_THREADS 0
-#endif
-
 TEST(TonePass, HelperThreadsWorkDuringThePassAndNoneOutlivesIt) {
     // A pass with a helper first, so that the runtime's threads are there before counting.
     const int first = ThreadsOfThisProcess();
@@ -443,7 +433,7 @@ TEST(TonePass, HelperThreadsWorkDuringThePassAndNoneOutlivesIt) {
     ASSERT_EQ(RunTonePass(WholeViewOf(&warmUp), DefaultField(), ToneCheckPoint{nullptr, nullptr},
                           MembersOption(2)),
               kTonePassFinished);
-    const int before = ThreadsOnceThereAre(first + KESTRANE_RUNTIME_THREADS);
+    const int before = ThreadsOnceThereAre(first + kRuntimeThreads);
     ASSERT_GT(before, 0);
     for (bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancelled" : "finished");

@@ -31,19 +31,6 @@ uint64_t HelpersFrom(int first, int last) {
     return bits;
 }
 
-// The thread sanitizer starts a thread of its own with the first one a program makes.
-#if defined(__SANITIZE_THREAD__)
-constexpr int kRuntimeThreads = 1;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr int kRuntimeThreads = 1;
-#else
-constexpr int kRuntimeThreads = 0;
-#endif
-#else
-constexpr int kRuntimeThreads = 0;
-#endif
-
 // The threads there are before a crew starts, once the runtime has started its own.
 int ThreadsBeforeACrew() {
     static const bool primed = [] {

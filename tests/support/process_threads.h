@@ -5,6 +5,20 @@
 
 int ThreadsOfThisProcess(void);
 
+// Threads the runtime starts beside the first one a program makes: the thread
+// sanitizer's own.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kRuntimeThreads = 1;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int kRuntimeThreads = 1;
+#else
+constexpr int kRuntimeThreads = 0;
+#endif
+#else
+constexpr int kRuntimeThreads = 0;
+#endif
+
 // Helpers start one another after the call that started the crew has returned, and a
 // joined thread may still be listed for a moment while the system takes it down: waits
 // until the process has count threads or a generous while has passed, and returns the
