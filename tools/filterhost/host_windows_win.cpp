@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "pixel_device.h"
-#include "window_library.h"
+#include "window_library_win.h"
 
 namespace {
 

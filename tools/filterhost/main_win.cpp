@@ -18,7 +18,7 @@
 #include "run_files.h"
 #include "run_sequence.h"
 #include "run_steps.h"
-#include "window_library.h"
+#include "window_library_win.h"
 
 namespace {
 

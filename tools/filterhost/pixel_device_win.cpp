@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "window_library.h"
+#include "window_library_win.h"
 
 namespace {
 volatile LONG gPreviewsDrawn = 0;

@@ -1,4 +1,4 @@
-#include "window_library.h"
+#include "window_library_win.h"
 
 namespace {
 

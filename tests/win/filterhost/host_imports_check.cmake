@@ -1,5 +1,5 @@
 # filterhost.exe imports KERNEL32 and msvcrt only: user32 and gdi32 are bound when a
-# window is first wanted and loaded beside the picture's reading (window_library.h),
+# window is first wanted and loaded beside the picture's reading (window_library_win.h),
 # so that a silent run does not set them up before main. A new import of either
 # (a call to a window function from anywhere but that table) fails here.
 execute_process(COMMAND ${OBJDUMP} -p ${HOST} OUTPUT_VARIABLE dump RESULT_VARIABLE status)

@@ -4,8 +4,8 @@
 // their functions are looked up when a window is first wanted, and a run loads them
 // on a helper thread while it reads the picture, before the plug-in that imports them
 // is loaded. Included by the Windows-only sources alone.
-#ifndef FILTERHOST_WINDOW_LIBRARY_H
-#define FILTERHOST_WINDOW_LIBRARY_H
+#ifndef FILTERHOST_WINDOW_LIBRARY_WIN_H
+#define FILTERHOST_WINDOW_LIBRARY_WIN_H
 
 #include <windows.h>
 
