@@ -32,25 +32,14 @@ function(filter_with bits name picture parameters rect options coordinates)
     windows_path(output_win ${output})
     windows_path(module_win ${module})
     windows_path(report_win ${report})
-    separate_arguments(values UNIX_COMMAND "${parameters}")
-    list(GET values 0 coarseness)
-    list(GET values 1 scale)
-    list(GET values 2 x)
-    list(GET values 3 y)
-    list(GET values 4 antialias)
-    set(antialias_text false)
-    if(antialias)
-        set(antialias_text true)
-    endif()
+    host_options_of(host_options "${parameters}")
     set(rect_options "")
     if(NOT rect STREQUAL "-")
         set(rect_options --rect ${rect})
     endif()
     separate_arguments(extra UNIX_COMMAND "${options}")
     execute_process(COMMAND ${WINE_RUN} ${host} --quiet --report ${report_win} ${extra}
-                            ${rect_options} --set coarseness=${coarseness} --set scale=${scale}
-                            --set xOffset=${x} --set yOffset=${y}
-                            --set antialias=${antialias_text} ${module_win} ${input_win}
+                            ${rect_options} ${host_options} ${module_win} ${input_win}
                             ${output_win}
                     RESULT_VARIABLE status ERROR_VARIABLE errors)
     if(NOT status EQUAL 0 OR NOT EXISTS ${output})

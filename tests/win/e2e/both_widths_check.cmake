@@ -58,18 +58,7 @@ foreach(case ${cases})
     if(rect STREQUAL "-")
         set(rect "")
     endif()
-    separate_arguments(values UNIX_COMMAND "${parameters}")
-    list(GET values 0 coarseness)
-    list(GET values 1 scale)
-    list(GET values 2 x)
-    list(GET values 3 y)
-    list(GET values 4 antialias)
-    set(antialias_text false)
-    if(antialias)
-        set(antialias_text true)
-    endif()
-    set(host_options --set coarseness=${coarseness} --set scale=${scale} --set xOffset=${x}
-        --set yOffset=${y} --set antialias=${antialias_text})
+    host_options_of(host_options "${parameters}")
 
     filter_with(32 ${HOST32} ${MODULE32} ${name} ${input} "${host_options}" "${rect}")
     filter_with(64 ${HOST64} ${MODULE64} ${name} ${input} "${host_options}" "${rect}")
@@ -86,6 +75,7 @@ foreach(case ${cases})
 
     # The native engine renders whole 8-bit pictures without alpha (render_check).
     if(NOT rect AND NOT name MATCHES "16|a8")
+        separate_arguments(values UNIX_COMMAND "${parameters}")
         execute_process(COMMAND ${CHECK} ${input} ${WORK_DIR}/${name}-64.png ${values}
                         RESULT_VARIABLE check_status OUTPUT_QUIET ERROR_VARIABLE check_errors)
         if(NOT check_status EQUAL 0)

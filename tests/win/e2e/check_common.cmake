@@ -20,6 +20,23 @@ function(windows_path out path)
     set(${out} "${converted}" PARENT_SCOPE)
 endfunction()
 
+# The host's --set options for a table's parameters "coarseness scale xOffset yOffset
+# antialias" (antialias 0 or 1).
+function(host_options_of out parameters)
+    separate_arguments(values UNIX_COMMAND "${parameters}")
+    list(GET values 0 coarseness)
+    list(GET values 1 scale)
+    list(GET values 2 x)
+    list(GET values 3 y)
+    list(GET values 4 antialias)
+    set(antialias_text false)
+    if(antialias)
+        set(antialias_text true)
+    endif()
+    set(${out} --set coarseness=${coarseness} --set scale=${scale} --set xOffset=${x}
+        --set yOffset=${y} --set antialias=${antialias_text} PARENT_SCOPE)
+endfunction()
+
 # WORK_DIR made anew and the fixture pictures written into it (arguments: which set).
 function(make_fixture_pictures)
     file(REMOVE_RECURSE ${WORK_DIR})
