@@ -11,6 +11,7 @@
 #include "descriptor_suite.h"
 #include "filter_record.h"
 #include "handle_suite.h"
+#include "host_picture.h"
 #include "image_buffers.h"
 
 namespace {
@@ -135,19 +136,10 @@ TEST(DescriptorSuite, AMissingKeyAndAWrongTypeAreErrors) {
 
 // A 16-bit-capable picture whose every sample differs.
 HostImage MakeImage(int width, int height, int colourPlanes, bool alpha, int bytesPerSample) {
-    HostImage image;
-    image.width = width;
-    image.height = height;
-    image.colourPlanes = colourPlanes;
-    image.hasAlpha = alpha;
-    image.bytesPerSample = bytesPerSample;
-    image.pixels.assign(size_t(image.RowBytes()) * height, 0);
-    const uint32_t full = bytesPerSample == 2 ? 32768 : 255;
-    for (int r = 0; r < height; ++r)
-        for (int c = 0; c < width; ++c)
-            for (int p = 0; p < image.TotalPlanes(); ++p)
-                SetSample(&image, r, c, p, uint32_t(r * 31 + c * 7 + p * 101) % (full + 1));
-    return image;
+    return HostPictureOf(width, height, colourPlanes, alpha, bytesPerSample,
+                         [](int r, int c, int p, uint32_t full) {
+                             return uint32_t(r * 31 + c * 7 + p * 101) % (full + 1);
+                         });
 }
 
 // A host session for image as RunFilter sets one up, with the record filled.

@@ -14,6 +14,7 @@
 #include "display_pixels.h"
 #include "document_modes.h"
 #include "host_interface.h"
+#include "host_picture.h"
 #include "picture_format.h"
 #include "picture_io.h"
 #include "pipl_reader.h"
@@ -74,20 +75,10 @@ TEST(PictureFormat, BatchOutputsKeepTheInputsFormat) {
 
 HostImage Picture(int colourPlanes, bool alpha, int bytesPerSample, int width = 9,
                   int height = 7) {
-    HostImage image;
-    image.width = width;
-    image.height = height;
-    image.colourPlanes = colourPlanes;
-    image.hasAlpha = alpha;
-    image.bytesPerSample = bytesPerSample;
-    image.pixels.assign(size_t(image.RowBytes()) * size_t(height), 0);
-    const uint32_t full = bytesPerSample == 2 ? 32768 : 255;
-    for (int r = 0; r < height; ++r)
-        for (int c = 0; c < width; ++c)
-            for (int p = 0; p < image.TotalPlanes(); ++p)
-                SetSample(&image, r, c, p,
-                          uint32_t(r * 31 + c * 7 + p * 50) * 977u % (full + 1));
-    return image;
+    return HostPictureOf(width, height, colourPlanes, alpha, bytesPerSample,
+                         [](int r, int c, int p, uint32_t full) {
+                             return uint32_t(r * 31 + c * 7 + p * 50) * 977u % (full + 1);
+                         });
 }
 
 TEST(InkPlanes, InvertingTurnsEveryInkSampleAndLeavesAlpha) {

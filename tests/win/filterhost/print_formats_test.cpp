@@ -17,6 +17,7 @@
 
 #include "child_process.h"
 #include "descriptor_text.h"
+#include "host_picture.h"
 #include "picture_format.h"
 #include "picture_io.h"
 #include "print_files.h"
@@ -41,20 +42,11 @@ bool Exists(const std::string& path) {
 // and alpha, in the host's convention.
 HostImage MakePicture(int colourPlanes, bool alpha, int bytesPerSample, int width = 48,
                       int height = 32) {
-    HostImage image;
-    image.width = width;
-    image.height = height;
-    image.colourPlanes = colourPlanes;
-    image.hasAlpha = alpha;
-    image.bytesPerSample = bytesPerSample;
-    image.pixels.assign(size_t(image.RowBytes()) * size_t(height), 0);
-    const uint32_t full = bytesPerSample == 2 ? 32768 : 255;
-    for (int r = 0; r < height; ++r)
-        for (int c = 0; c < width; ++c)
-            for (int p = 0; p < image.TotalPlanes(); ++p)
-                SetSample(&image, r, c, p,
-                          (uint32_t(r * 5 + c * 3 + p * 40) * full / 400u + p * 7) % (full + 1));
-    return image;
+    return HostPictureOf(width, height, colourPlanes, alpha, bytesPerSample,
+                         [](int r, int c, int p, uint32_t full) {
+                             return (uint32_t(r * 5 + c * 3 + p * 40) * full / 400u + p * 7) %
+                                    (full + 1);
+                         });
 }
 
 PictureMetadata SampleMetadata() {

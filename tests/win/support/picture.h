@@ -5,11 +5,8 @@
 
 #include <stdint.h>
 
+#include "host_picture.h"
 #include "png_image.h"
-
-// The value of one sample from its place; full is the top of the host's range (255 for
-// 8-bit pictures, 32768 for 16-bit ones).
-typedef uint32_t (*SampleFormula)(int row, int column, int plane, uint32_t full);
 
 // channels: 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA; bytesPerSample 1 or 2.
 HostImage PictureFromFormula(int width, int height, int channels, int bytesPerSample,
