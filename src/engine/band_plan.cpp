@@ -19,14 +19,14 @@ bool PlanBands(int32_t width, int32_t height, int thresholdedPlanes, bool antial
     plan->mapColumns = static_cast<size_t>(width) * (antialias ? 2u : 1u);
     plan->mapRowBytes = plan->mapColumns * static_cast<size_t>(plan->mapRowsPerRow) *
                         sizeof(float);
-    PlanLevelBits(LevelBitsFor(antialias), plan);
+    PlanLevelCode(LevelCodeFor(antialias), plan);
     return true;
 }
 
-void PlanLevelBits(int bits, BandPlan* plan) {
-    plan->levelBits = bits;
+void PlanLevelCode(int code, BandPlan* plan) {
+    plan->levelCode = code;
     plan->levelRowBytes = PackedLevelBytes(
-        static_cast<size_t>(plan->width) * static_cast<size_t>(plan->thresholdedPlanes), bits);
+        static_cast<size_t>(plan->width) * static_cast<size_t>(plan->thresholdedPlanes), code);
     if (plan->levelRowBytes == 0) {
         plan->rowsPerBand = plan->height;
         plan->bandCount = 0;

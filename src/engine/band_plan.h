@@ -11,7 +11,7 @@ struct BandPlan {
     int32_t width;
     int32_t height;
     int thresholdedPlanes;  // levels per pixel
-    int levelBits;          // bits per stored level (LevelBitsFor, or kLevelBitsUnpacked)
+    int levelCode;          // how levels are stored (LevelCodeFor, or kLevelsInBytes)
     int32_t mapRowsPerRow;  // map rows per image row: 1, or 2 with antialiasing
     size_t mapColumns;      // width, or 2 x width with antialiasing
     size_t mapRowBytes;     // the map rows of one image row
@@ -34,7 +34,7 @@ enum : int32_t { kMaxPassSide = 300000 };
 // rectangles refused stay the same.
 bool PlanBands(int32_t width, int32_t height, int thresholdedPlanes, bool antialias,
                BandPlan* plan);
-// The same plan with levels of bits each: its level rows and bands again.
-void PlanLevelBits(int bits, BandPlan* plan);
+// The same plan with levels stored in code: its level rows and bands again.
+void PlanLevelCode(int code, BandPlan* plan);
 
 #endif

@@ -13,7 +13,7 @@ bool AcquireLevelBands(const BandPlan& plan, LevelBands* levels) {
     levels->bands = nullptr;
     levels->bandCount = 0;
     levels->rowsPerBand = plan.rowsPerBand;
-    levels->levelBits = plan.levelBits;
+    levels->levelCode = plan.levelCode;
     levels->rowBytes = plan.levelRowBytes;
     levels->bandBytes = 0;
     levels->lastBandBytes = 0;
@@ -49,7 +49,7 @@ bool FitLevelBands(const BandPlan& plan, LevelBands* levels) {
         if (BandBytes(plan, b) > held) return false;
     }
     levels->rowsPerBand = plan.rowsPerBand;
-    levels->levelBits = plan.levelBits;
+    levels->levelCode = plan.levelCode;
     levels->rowBytes = plan.levelRowBytes;
     return true;
 }

@@ -12,7 +12,7 @@ struct LevelBands {
     uint8_t** bands;  // bandCount blocks of rowsPerBand rows (the last may be shorter)
     int32_t bandCount;
     int32_t rowsPerBand;
-    int levelBits;         // bits per level, as PackLevels takes them
+    int levelCode;         // how levels are stored, as PackLevels takes it
     size_t rowBytes;       // width x thresholded planes levels, the planes of a pixel side
                            // by side, packed
     size_t bandBytes;      // the size of every block but the last

@@ -39,100 +39,125 @@ static constexpr BitLevels MakeBitLevels() {
 
 static constexpr BitLevels kBitLevels = MakeBitLevels();
 
-// Eight levels of at most 15 into four bytes, two to a byte, the even one low.
-static inline uint32_t PackNibbles8(uint64_t levels) {
-    uint64_t z = (levels | (levels >> 4)) & 0x00FF00FF00FF00FFull;
-    z = (z | (z >> 8)) & 0x0000FFFF0000FFFFull;
-    return static_cast<uint32_t>(z | (z >> 16));
+// One block of m base-five levels, m at most kFivesBlockLevels (the header's layout).
+static void PackFivesBlock(const uint8_t* levels, size_t m, uint8_t* packed) {
+    const size_t s = (m + 2) / 3;
+    for (size_t j = 0; j < s; j++) {
+        unsigned v = levels[j];
+        if (j + s < m) v += 5u * levels[j + s];
+        if (j + 2 * s < m) v += 25u * levels[j + 2 * s];
+        packed[j] = static_cast<uint8_t>(v);
+    }
 }
 
-static inline uint64_t UnpackNibbles8(uint32_t packed) {
-    uint64_t z = packed;
-    z = (z | (z << 16)) & 0x0000FFFF0000FFFFull;
-    z = (z | (z << 8)) & 0x00FF00FF00FF00FFull;
-    return (z & 0x000F000F000F000Full) | ((z & 0x00F000F000F000F0ull) << 4);
+static void UnpackFivesBlock(const uint8_t* packed, size_t m, uint8_t* levels) {
+    const size_t s = (m + 2) / 3;
+    for (size_t j = 0; j < s; j++) {
+        const unsigned v = packed[j];
+        levels[j] = static_cast<uint8_t>(v % 5);
+        if (j + s < m) levels[j + s] = static_cast<uint8_t>(v / 5 % 5);
+        if (j + 2 * s < m) levels[j + 2 * s] = static_cast<uint8_t>(v / 25);
+    }
 }
 
 #if defined(__SSE2__)
 // Sixteen levels at a time; both Windows widths and the native build have SSE2.
-static size_t PackLevelsSse2(const uint8_t* levels, size_t count, int bits, uint8_t* packed) {
+static size_t PackBitsSse2(const uint8_t* levels, size_t count, uint8_t* packed) {
     size_t k = 0;
     for (; k + 16 <= count; k += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + k));
-        if (bits == 1) {
-            // Bit 2 of each byte (4 becomes 1) to bit 7, where the mask reads it.
-            const uint16_t mask = static_cast<uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 5)));
-            memcpy(packed + k / 8, &mask, sizeof mask);
-        } else {
-            const __m128i pairs = _mm_and_si128(_mm_or_si128(v, _mm_srli_epi16(v, 4)),
-                                                _mm_set1_epi16(0x00FF));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(packed + k / 2),
-                             _mm_packus_epi16(pairs, pairs));
-        }
+        // Bit 2 of each byte (4 becomes 1) to bit 7, where the mask reads it.
+        const uint16_t mask = static_cast<uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 5)));
+        memcpy(packed + k / 8, &mask, sizeof mask);
     }
     return k;
 }
 
-// Nibbles only: a byte of bits is one look-up in kBitLevels.
-static size_t UnpackNibblesSse2(const uint8_t* packed, size_t count, uint8_t* levels) {
+static inline __m128i Load16(const uint8_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// Whole blocks: 5 x = x + 4 x and 25 x = x + 8 x + 16 x, shifted within 16-bit lanes; a
+// level is at most 4, so no byte's bits reach the next and no sum passes 124.
+static size_t PackFivesSse2(const uint8_t* levels, size_t count, uint8_t* packed) {
     size_t k = 0;
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    for (; k + 16 <= count; k += 16) {
-        const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(packed + k / 2));
-        const __m128i v = _mm_unpacklo_epi8(_mm_and_si128(p, nibble),
-                                            _mm_and_si128(_mm_srli_epi16(p, 4), nibble));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + k), v);
+    for (; k + kFivesBlockLevels <= count; k += kFivesBlockLevels) {
+        const __m128i l0 = Load16(levels + k);
+        const __m128i l1 = Load16(levels + k + 16);
+        const __m128i l2 = Load16(levels + k + 32);
+        const __m128i fives = _mm_add_epi8(l1, _mm_slli_epi16(l1, 2));
+        const __m128i twentyFives = _mm_add_epi8(_mm_add_epi8(l2, _mm_slli_epi16(l2, 3)),
+                                                 _mm_slli_epi16(l2, 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(packed + k / 3),
+                         _mm_add_epi8(l0, _mm_add_epi8(fives, twentyFives)));
+    }
+    return k;
+}
+
+// x / 5 for every 16-bit lane up to 124: (x * 13108) >> 16 is exact there.
+static inline __m128i FifthOf(__m128i x) { return _mm_mulhi_epu16(x, _mm_set1_epi16(13108)); }
+
+static inline __m128i TimesFive(__m128i x) { return _mm_add_epi16(x, _mm_slli_epi16(x, 2)); }
+
+static size_t UnpackFivesSse2(const uint8_t* packed, size_t count, uint8_t* levels) {
+    size_t k = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + kFivesBlockLevels <= count; k += kFivesBlockLevels) {
+        const __m128i v = Load16(packed + k / 3);
+        const __m128i words[2] = {_mm_unpacklo_epi8(v, zero), _mm_unpackhi_epi8(v, zero)};
+        __m128i digit[3][2];
+        for (int h = 0; h < 2; h++) {
+            const __m128i q = FifthOf(words[h]);
+            const __m128i q2 = FifthOf(q);
+            digit[0][h] = _mm_sub_epi16(words[h], TimesFive(q));
+            digit[1][h] = _mm_sub_epi16(q, TimesFive(q2));
+            digit[2][h] = q2;
+        }
+        for (int d = 0; d < 3; d++)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + k + 16 * d),
+                             _mm_packus_epi16(digit[d][0], digit[d][1]));
     }
     return k;
 }
 #else
-static size_t PackLevelsSse2(const uint8_t*, size_t, int, uint8_t*) { return 0; }
-static size_t UnpackNibblesSse2(const uint8_t*, size_t, uint8_t*) { return 0; }
+static size_t PackBitsSse2(const uint8_t*, size_t, uint8_t*) { return 0; }
+static size_t PackFivesSse2(const uint8_t*, size_t, uint8_t*) { return 0; }
+static size_t UnpackFivesSse2(const uint8_t*, size_t, uint8_t*) { return 0; }
 #endif
 
-void PackLevels(const uint8_t* levels, size_t count, int bits, uint8_t* packed) {
-    if (bits == kLevelBitsUnpacked) {
+void PackLevels(const uint8_t* levels, size_t count, int code, uint8_t* packed) {
+    if (code == kLevelsInBytes) {
         if (count > 0) memcpy(packed, levels, count);
         return;
     }
-    size_t k = PackLevelsSse2(levels, count, bits, packed);
-    if (bits == 1) {
-        for (; k + 8 <= count; k += 8) packed[k / 8] = PackBits8(Load8(levels + k));
-        if (k < count) packed[k / 8] = 0;
-        for (; k < count; k++)
-            packed[k / 8] |= static_cast<uint8_t>(((levels[k] >> 2) & 1) << (k % 8));
+    if (code == kLevelsInFives) {
+        size_t k = PackFivesSse2(levels, count, packed);
+        for (; k + kFivesBlockLevels <= count; k += kFivesBlockLevels)
+            PackFivesBlock(levels + k, kFivesBlockLevels, packed + k / 3);
+        if (k < count) PackFivesBlock(levels + k, count - k, packed + k / 3);
         return;
     }
-    for (; k + 8 <= count; k += 8) {
-        const uint32_t four = PackNibbles8(Load8(levels + k));
-        memcpy(packed + k / 2, &four, sizeof four);
-    }
-    for (; k < count; k++) {
-        if (k % 2 == 0) {
-            packed[k / 2] = levels[k] & 0x0F;
-        } else {
-            packed[k / 2] |= static_cast<uint8_t>(levels[k] << 4);
-        }
-    }
+    size_t k = PackBitsSse2(levels, count, packed);
+    for (; k + 8 <= count; k += 8) packed[k / 8] = PackBits8(Load8(levels + k));
+    if (k < count) packed[k / 8] = 0;
+    for (; k < count; k++)
+        packed[k / 8] |= static_cast<uint8_t>(((levels[k] >> 2) & 1) << (k % 8));
 }
 
-void UnpackLevels(const uint8_t* packed, size_t count, int bits, uint8_t* levels) {
-    if (bits == kLevelBitsUnpacked) {
+void UnpackLevels(const uint8_t* packed, size_t count, int code, uint8_t* levels) {
+    if (code == kLevelsInBytes) {
         if (count > 0) memcpy(levels, packed, count);
         return;
     }
-    size_t k = 0;
-    if (bits == 1) {
-        for (; k + 8 <= count; k += 8) Store8(levels + k, kBitLevels.of[packed[k / 8]]);
-        for (; k < count; k++)
-            levels[k] = static_cast<uint8_t>(((packed[k / 8] >> (k % 8)) & 1) * 4);
+    if (code == kLevelsInFives) {
+        size_t k = UnpackFivesSse2(packed, count, levels);
+        for (; k + kFivesBlockLevels <= count; k += kFivesBlockLevels)
+            UnpackFivesBlock(packed + k / 3, kFivesBlockLevels, levels + k);
+        if (k < count) UnpackFivesBlock(packed + k / 3, count - k, levels + k);
         return;
     }
-    k = UnpackNibblesSse2(packed, count, levels);
-    for (; k + 8 <= count; k += 8) {
-        uint32_t four;
-        memcpy(&four, packed + k / 2, sizeof four);
-        Store8(levels + k, UnpackNibbles8(four));
-    }
-    for (; k < count; k++) levels[k] = (packed[k / 2] >> (4 * (k % 2))) & 0x0F;
+    size_t k = 0;
+    for (; k + 8 <= count; k += 8) Store8(levels + k, kBitLevels.of[packed[k / 8]]);
+    for (; k < count; k++)
+        levels[k] = static_cast<uint8_t>(((packed[k / 8] >> (k % 8)) & 1) * 4);
 }

@@ -124,15 +124,16 @@ void ThresholdRow(const HostRow& row, const SampleScale& scale, int planes, cons
 }
 
 // Pixels of a row taken at a time between the levels' bytes and their packed form: a
-// multiple of 8, so that every part's packed levels start on a byte whatever the
-// number of planes.
-enum : int32_t { kLevelPartPixels = 256 };
-static_assert(kLevelPartPixels % 8 == 0, "a part's packed levels start on a byte");
+// multiple of 8 and of the base-five block, so that every part's packed levels start
+// where a packed run may begin whatever the number of planes.
+enum : int32_t { kLevelPartPixels = 384 };
+static_assert(kLevelPartPixels % 8 == 0 && kLevelPartPixels % kFivesBlockLevels == 0,
+              "a part's packed levels start where a packed run may");
 
 void ThresholdRowPacked(const HostRow& row, const SampleScale& scale, int planes,
-                        const float* upper, const float* lower, int32_t width, int levelBits,
+                        const float* upper, const float* lower, int32_t width, int levelCode,
                         uint8_t* packed) {
-    if (levelBits == kLevelBitsUnpacked) {
+    if (levelCode == kLevelsInBytes) {
         ThresholdRow(row, scale, planes, upper, lower, width, packed);
         return;
     }
@@ -144,8 +145,8 @@ void ThresholdRowPacked(const HostRow& row, const SampleScale& scale, int planes
         const ptrdiff_t t = static_cast<ptrdiff_t>(first) * thresholdsPerPixel;
         ThresholdRow(part, scale, planes, upper + t, lower ? lower + t : nullptr, n, levels);
         const size_t k = static_cast<size_t>(first) * planes;
-        PackLevels(levels, static_cast<size_t>(n) * planes, levelBits,
-                   packed + PackedLevelOffset(k, levelBits));
+        PackLevels(levels, static_cast<size_t>(n) * planes, levelCode,
+                   packed + PackedLevelOffset(k, levelCode));
     }
 }
 
@@ -228,11 +229,11 @@ void WriteLevelRows(const PixelView& view, const SampleScale& scale, int planeCo
             const size_t k = static_cast<size_t>(c) * thresholdedPlanes;
             const size_t partLevels = static_cast<size_t>(n) * thresholdedPlanes;
             const uint8_t* level = unpacked;  // not read without thresholded planes
-            if (packed && levels.levelBits == kLevelBitsUnpacked) {
+            if (packed && levels.levelCode == kLevelsInBytes) {
                 level = packed + k;
             } else if (packed) {
-                UnpackLevels(packed + PackedLevelOffset(k, levels.levelBits), partLevels,
-                             levels.levelBits, unpacked);
+                UnpackLevels(packed + PackedLevelOffset(k, levels.levelCode), partLevels,
+                             levels.levelCode, unpacked);
             }
             uint8_t* out = rowOut + c * view.outputColumnBytes;
             const uint8_t* pixel = rowIn + c * view.inputColumnBytes;

@@ -39,10 +39,10 @@ HostRow InputRow(const PixelView& view, int32_t i);
 void ThresholdRow(const HostRow& row, const SampleScale& scale, int planes, const float* upper,
                   const float* lower, int32_t width, uint8_t* levels);
 
-// ThresholdRow into the level store: the levels of the row packed as levelBits bits
-// each (PackLevels) into packed, a part of the row at a time.
+// ThresholdRow into the level store: the levels of the row packed in levelCode
+// (PackLevels) into packed, a part of the row at a time.
 void ThresholdRowPacked(const HostRow& row, const SampleScale& scale, int planes,
-                        const float* upper, const float* lower, int32_t width, int levelBits,
+                        const float* upper, const float* lower, int32_t width, int levelCode,
                         uint8_t* packed);
 // Writes every pixel of image rows first to first + count - 1 of the view's rectangle:
 // planes 0 to thresholdedPlanes - 1 from the (packed) levels, the following planes up to

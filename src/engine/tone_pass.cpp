@@ -89,7 +89,7 @@ static void NoiseAndThresholdRow(const PassLayout& pass, const MemberScratch& sc
                 i * plan.mapRowsPerRow, plan.mapRowsPerRow, upper);
     if (plan.thresholdedPlanes == 0) return;
     ThresholdRowPacked(InputRow(*pass.view, i), pass.scale, plan.thresholdedPlanes, upper, lower,
-                       plan.width, plan.levelBits, LevelRow(pass.storage->levels, i));
+                       plan.width, plan.levelCode, LevelRow(pass.storage->levels, i));
 }
 
 // A helper takes rows until none is left or the pass is cancelled, running ahead of
@@ -296,7 +296,7 @@ TonePassResult RunTonePass(const PixelView& view, const ToneField& field,
 
     ToneWorkspace* workspace = options.workspace;
     if (workspace) {
-        PlanLevelBits(kLevelBitsUnpacked, &plan);
+        PlanLevelCode(kLevelsInBytes, &plan);
         if (!FitWorkspaceStorage(plan, members, workspace) ||
             !FitWorkspaceCrew(members - 1, workspace))
             return kTonePassOutOfMemory;

@@ -27,8 +27,8 @@ TEST(BandPlan, LevelsCostOneBitPerThresholdedSampleOrFourWithAntialiasingInBound
         ASSERT_EQ(fits, levels <= SIZE_MAX);
         if (!fits) continue;
         const size_t samples = size_t(k.width) * size_t(k.planes);
-        EXPECT_EQ(plan.levelBits, k.aa ? 4 : 1);
-        EXPECT_EQ(plan.levelRowBytes, k.aa ? (samples + 1) / 2 : (samples + 7) / 8);
+        EXPECT_EQ(plan.levelCode, k.aa ? kLevelsInFives : kLevelsInBits);
+        EXPECT_EQ(plan.levelRowBytes, k.aa ? (samples + 2) / 3 : (samples + 7) / 8);
         EXPECT_EQ(plan.mapRowsPerRow, k.aa ? 2 : 1);
         EXPECT_EQ(plan.mapColumns, size_t(k.width) * (k.aa ? 2u : 1u));
         // The map rows of one image row: 4 bytes per pixel, 16 with antialiasing.
@@ -39,7 +39,7 @@ TEST(BandPlan, LevelsCostOneBitPerThresholdedSampleOrFourWithAntialiasingInBound
                     plan.rowsPerBand == 1);
         EXPECT_EQ(plan.bandCount, (k.height + plan.rowsPerBand - 1) / plan.rowsPerBand);
         // A store kept across passes: a byte per level, in bands as bounded.
-        PlanLevelBits(kLevelBitsUnpacked, &plan);
+        PlanLevelCode(kLevelsInBytes, &plan);
         EXPECT_EQ(plan.levelRowBytes, samples);
         EXPECT_TRUE(uint64_t(plan.rowsPerBand) * plan.levelRowBytes <= kLevelBandBytes ||
                     plan.rowsPerBand == 1);
@@ -73,10 +73,10 @@ TEST(BandPlan, NoThresholdedPlaneNeedsNoBands) {
 }
 
 TEST(LevelBands, EveryRowHasItsOwnBytesInsideItsBand) {
-    // 2400 x 4 levels of 4 bits, 4800 bytes per row: 873 rows per band of 4 MiB,
-    // three bands for 2000 rows.
+    // 2400 x 4 levels three to a byte, 3200 bytes per row: 1310 rows per band of 4 MiB,
+    // three bands for 3000 rows.
     BandPlan plan;
-    ASSERT_TRUE(PlanBands(2400, 2000, 4, true, &plan));
+    ASSERT_TRUE(PlanBands(2400, 3000, 4, true, &plan));
     ASSERT_EQ(plan.bandCount, 3);
     LevelBands levels;
     ASSERT_TRUE(AcquireLevelBands(plan, &levels));

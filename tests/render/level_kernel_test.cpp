@@ -146,7 +146,7 @@ struct WriteShape {
     int thresholdedPlanes;
     int paddingSamples;  // after each output pixel's planes
     int32_t width;
-    int levelBits;  // as the store keeps them: 1 (levels 0 and 4), 4 or 8 (0 to 4)
+    int levelCode;  // as the store keeps them: kLevelsInBits (levels 0 and 4), or 0 to 4
 };
 
 void CompareWriteBack(const WriteShape& shape, std::mt19937& random) {
@@ -174,18 +174,18 @@ void CompareWriteBack(const WriteShape& shape, std::mt19937& random) {
     }
     view.input = input.data();
     const size_t levelsPerRow = static_cast<size_t>(shape.width) * shape.thresholdedPlanes;
-    const size_t levelRowBytes = PackedLevelBytes(levelsPerRow, shape.levelBits);
+    const size_t levelRowBytes = PackedLevelBytes(levelsPerRow, shape.levelCode);
     std::vector<uint8_t> packed(levelRowBytes * rows);
     std::vector<uint8_t> rowLevels(levelsPerRow);
     for (int32_t i = 0; i < rows; i++) {
         for (uint8_t& level : rowLevels)
-            level = static_cast<uint8_t>(shape.levelBits == 1 ? random() % 2 * 4 : random() % 5);
-        PackLevels(rowLevels.data(), levelsPerRow, shape.levelBits,
+            level = static_cast<uint8_t>(shape.levelCode == 1 ? random() % 2 * 4 : random() % 5);
+        PackLevels(rowLevels.data(), levelsPerRow, shape.levelCode,
                    packed.data() + i * levelRowBytes);
     }
     uint8_t* band = packed.data();
     const LevelBands levels = {
-        &band, 1, rows, shape.levelBits, levelRowBytes, packed.size(), packed.size()};
+        &band, 1, rows, shape.levelCode, levelRowBytes, packed.size(), packed.size()};
     const size_t outputBytes = static_cast<size_t>(view.outputRowBytes) * rows;
 
     SampleScale plain;
@@ -211,16 +211,17 @@ TEST(LevelKernels, WriteBackEveryLevelAndCarriedValueAsThePlainLoopDoes) {
             for (int thresholded : {planeCount, planeCount - 1, 0})
                 for (int padding : {0, 1})
                     for (int32_t width : {1, 3, 17, 301, 777})
-                        for (int bits : {1, 4, int(kLevelBitsUnpacked)}) {
+                        for (int code :
+                             {int(kLevelsInBits), int(kLevelsInFives), int(kLevelsInBytes)}) {
                             if (thresholded < 0) continue;
                             const WriteShape shape = {bps,     planeCount, thresholded,
-                                                      padding, width,      bits};
+                                                      padding, width,      code};
                             SCOPED_TRACE(std::to_string(bps * 8) + "-bit, " +
                                          std::to_string(thresholded) + " of " +
                                          std::to_string(planeCount) + " planes, padding " +
                                          std::to_string(padding) + ", width " +
-                                         std::to_string(width) + ", " + std::to_string(bits) +
-                                         "-bit levels");
+                                         std::to_string(width) + ", level code " +
+                                         std::to_string(code));
                             CompareWriteBack(shape, random);
                             if (HasFatalFailure()) return;
                         }

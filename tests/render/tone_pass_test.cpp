@@ -366,7 +366,7 @@ void WatchedRelease(void* block) {
 
 TEST(TonePass, EachWorkingBlockThatCannotBeHadIsOutOfMemoryAndLeavesNothing) {
     const ScopedSeam heap(&gBlockHeapHooks, BlockHeapHooks{WatchedAllocate, WatchedRelease});
-    // 4200 x 1000 x 8 levels of a bit (1000 x 8 x 1100 of four bits) need two bands:
+    // 4200 x 1000 x 8 levels of a bit (1000 x 8 x 1600 three to a byte) need two bands:
     // with the map rows and the band table that is four blocks.
     // With helper threads, each helper's scratch and the crew's block follow.
     struct Case {
@@ -376,9 +376,9 @@ TEST(TonePass, EachWorkingBlockThatCannotBeHadIsOutOfMemoryAndLeavesNothing) {
         int32_t members;
     };
     const Case cases[] = {{{1000, 4200, 8, 1}, false, 4, 1},
-                          {{1100, 1000, 10, 1}, true, 4, 1},
+                          {{1600, 1000, 10, 1}, true, 4, 1},
                           {{12, 9, 1, 2}, true, 3, 1},
-                          {{1100, 1000, 8, 1}, true, 7, 3},
+                          {{1600, 1000, 8, 1}, true, 7, 3},
                           {{12, 9, 1, 2}, false, 5, 2}};
     for (const Case& k : cases) {
         const TonePassOptions options = MembersOption(k.members);
