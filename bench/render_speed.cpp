@@ -92,8 +92,9 @@ void NoiseTable() {
     const double plain = Best(5, [&] { return Noise2DNanoseconds(run); });
     printf("noise per map entry, one thread (8000-column rows)\n");
     printf("  %-28s %7.2f ns  1.00x\n", "Noise2D per point", plain);
-    const char* names[] = {"row kernel, scalar", "row kernel, SSE2", "row kernel, AVX2"};
-    for (int k = kNoiseKernelScalar; k <= kNoiseKernelAvx2; k++) {
+    const char* names[] = {"row kernel, scalar", "row kernel, SSE2", "row kernel, AVX2",
+                           "row kernel, AVX-512"};
+    for (int k = kNoiseKernelScalar; k <= kNoiseKernelAvx512; k++) {
         if (!NoiseKernelAvailable(static_cast<NoiseKernel>(k))) {
             printf("  %-28s not on this processor\n", names[k]);
             continue;
@@ -228,7 +229,7 @@ int main(int argc, char** argv) {
     TakeLargeBlocksFromTheSystem();
     const bool quick = argc > 1 && argv[1][0] == 'q';
     setvbuf(stdout, nullptr, _IONBF, 0);  // each line as it is measured
-    printf("%d usable processors; best noise kernel %d (0 scalar, 1 SSE2, 2 AVX2)\n",
+    printf("%d usable processors; best noise kernel %d (0 scalar, 1 SSE2, 2 AVX2, 3 AVX-512)\n",
            UsableProcessorCount(), BestNoiseKernel());
     NoiseTable();
     for (int i = 0; i < 3; i++) CrewLife(UsableProcessorCount() - 1);

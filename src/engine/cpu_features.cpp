@@ -13,7 +13,7 @@ static uint64_t EnabledRegisterState(void) {
 }
 
 CpuFeatures DetectCpuFeatures(void) {
-    CpuFeatures features = {false, false};
+    CpuFeatures features = {false, false, false};
     unsigned a = 0, b = 0, c = 0, d = 0;
     if (!__get_cpuid(1, &a, &b, &c, &d)) return features;
     features.sse2 = (d & bit_SSE2) != 0;
@@ -24,8 +24,11 @@ CpuFeatures DetectCpuFeatures(void) {
     if (__get_cpuid_max(0, nullptr) < 7) return features;
     __cpuid_count(7, 0, a, b, c, d);
     features.avx2 = (b & bit_AVX2) != 0;
+    // Bits 5 to 7: the opmask registers, the upper halves of zmm0-15, zmm16-31.
+    features.avx512 = features.avx2 && (b & bit_AVX512F) != 0 &&
+                      (EnabledRegisterState() & 0xE6) == 0xE6;
     return features;
 }
 #else
-CpuFeatures DetectCpuFeatures(void) { return CpuFeatures{false, false}; }
+CpuFeatures DetectCpuFeatures(void) { return CpuFeatures{false, false, false}; }
 #endif

@@ -6,7 +6,8 @@
 
 struct CpuFeatures {
     bool sse2;
-    bool avx2;  // the instructions, and an operating system that saves the ymm state
+    bool avx2;    // the instructions, and an operating system that saves the ymm state
+    bool avx512;  // AVX-512F and AVX2, and the opmask and zmm state saved as well
 };
 
 CpuFeatures DetectCpuFeatures(void);

@@ -106,6 +106,7 @@ static void ThresholdPixels(const ThresholdRun& run, const SampleScale& scale, i
 static int32_t ThresholdPixelsInVectors(const ThresholdRun& run, NoiseKernel kernel,
                                         int32_t width) {
     switch (kernel) {
+    case kNoiseKernelAvx512:  // the AVX2 loops: the levels' work is bound by memory
     case kNoiseKernelAvx2:
         return ThresholdRunAvx2(run, width);
     case kNoiseKernelSse2:
@@ -169,7 +170,7 @@ static void LevelSamples(const SampleScale& scale, const uint8_t* levels, size_t
                          uint8_t* out) {
     const int bps = scale.bytesPerSample;
     size_t k = 0;
-    if (scale.kernel == kNoiseKernelAvx2) {
+    if (scale.kernel >= kNoiseKernelAvx2) {
         k = LevelSamplesAvx2(levels, count, scale.samples, bps, out);
     } else if (scale.kernel == kNoiseKernelSse2) {
         k = LevelSamplesSse2(levels, count, scale.samples, bps, out);

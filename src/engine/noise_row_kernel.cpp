@@ -14,6 +14,7 @@ void SetUpNoiseColumns(void* block, int32_t count, NoiseColumns* columns) {
     columns->rx1 = columns->rx0 + count;
     columns->sx = columns->rx1 + count;
     columns->usedCellCount = 0;
+    columns->narrowCells = false;
 }
 
 void SetNoiseColumn(NoiseColumns* columns, int32_t q, float x) {
@@ -26,12 +27,34 @@ void SetNoiseColumn(NoiseColumns* columns, int32_t q, float x) {
     columns->sx[q] = static_cast<float>(rx0d * rx0d * (3.0 - 2.0 * rx0d));
 }
 
+// Whether columns q to q + 15 lie in the cell of q and the three after it, none past
+// the period's last (the AVX-512 kernel's test, lane by lane).
+static bool InFourCells(const NoiseColumns& columns, int32_t q) {
+    const int32_t first = columns.cell[q];
+    if (first > kNoisePeriod - 4) return false;
+    for (int32_t k = 1; k < 16; k++) {
+        const int32_t offset = columns.cell[q + k] - first;
+        if (offset < 0 || offset > 3) return false;
+    }
+    return true;
+}
+
+// At most one run in eight left to the AVX2 kernel (in a pass's columns: the runs at
+// the period's wrap and before it).
+static bool NarrowCells(const NoiseColumns& columns) {
+    int32_t runs = 0, fitting = 0;
+    for (int32_t q = 0; q + 16 <= columns.count; q += 16, runs++)
+        fitting += InFourCells(columns, q) ? 1 : 0;
+    return runs > 0 && 8 * fitting >= 7 * runs;
+}
+
 void FinishNoiseColumns(NoiseColumns* columns) {
     bool used[kNoisePeriod] = {};
     for (int32_t q = 0; q < columns->count; q++) used[columns->cell[q]] = true;
     columns->usedCellCount = 0;
     for (int32_t c = 0; c < kNoisePeriod; c++)
         if (used[c]) columns->usedCells[columns->usedCellCount++] = c;
+    columns->narrowCells = NarrowCells(*columns);
 }
 
 void PrepareNoiseRowCells(const NoiseTables& t, const NoiseColumns& columns, float y,
@@ -90,7 +113,8 @@ static int gBestNoiseKernel = -1;  // not yet asked
 NoiseKernel BestNoiseKernel(void) {
     if (gBestNoiseKernel < 0) {
         const CpuFeatures cpu = DetectCpuFeatures();
-        gBestNoiseKernel = cpu.avx2   ? kNoiseKernelAvx2
+        gBestNoiseKernel = cpu.avx512 ? kNoiseKernelAvx512
+                           : cpu.avx2 ? kNoiseKernelAvx2
                            : cpu.sse2 ? kNoiseKernelSse2
                                       : kNoiseKernelScalar;
     }
@@ -108,6 +132,13 @@ static void RunKernel(NoiseKernel kernel, const NoiseRowCells& cells,
                       const NoiseColumns& columns, int32_t first, int32_t count, float* out,
                       double* exact) {
     switch (kernel) {
+    case kNoiseKernelAvx512:
+        if (columns.narrowCells) {
+            FillNoiseRowAvx512(cells, columns, first, count, out, exact);
+        } else {
+            FillNoiseRowAvx2(cells, columns, first, count, out, exact);
+        }
+        return;
     case kNoiseKernelAvx2:
         FillNoiseRowAvx2(cells, columns, first, count, out, exact);
         return;

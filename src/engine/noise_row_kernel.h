@@ -21,6 +21,9 @@ struct NoiseColumns {
     float* sx;
     int32_t usedCellCount;  // the distinct cells, the only ones a row works out
     int32_t usedCells[kNoisePeriod];
+    // Nearly every run of 16 columns from column 0 on lies in at most four cells, the
+    // first one's and the three after it: the AVX-512 kernel's case.
+    bool narrowCells;
 };
 
 // Bytes of the block that SetUpNoiseColumns lays the arrays into.
@@ -44,7 +47,12 @@ struct NoiseRowCells {
 void PrepareNoiseRowCells(const NoiseTables& tables, const NoiseColumns& columns, float y,
                           NoiseRowCells* cells);
 
-enum NoiseKernel { kNoiseKernelScalar = 0, kNoiseKernelSse2 = 1, kNoiseKernelAvx2 = 2 };
+enum NoiseKernel {
+    kNoiseKernelScalar = 0,
+    kNoiseKernelSse2 = 1,
+    kNoiseKernelAvx2 = 2,
+    kNoiseKernelAvx512 = 3  // AVX2's where the columns are not narrowCells
+};
 
 // The best kernel this processor and its operating system can run.
 NoiseKernel BestNoiseKernel(void);
@@ -67,5 +75,7 @@ void FillNoiseRowSse2(const NoiseRowCells& cells, const NoiseColumns& columns, i
                       int32_t count, float* out, double* exact);
 void FillNoiseRowAvx2(const NoiseRowCells& cells, const NoiseColumns& columns, int32_t first,
                       int32_t count, float* out, double* exact);
+void FillNoiseRowAvx512(const NoiseRowCells& cells, const NoiseColumns& columns, int32_t first,
+                        int32_t count, float* out, double* exact);
 
 #endif

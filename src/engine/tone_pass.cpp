@@ -13,7 +13,7 @@ enum : int32_t { kCheckInterval = 200, kWriteBackHelpers = 3 };
 TonePassOptions DefaultTonePassOptions(void) {
     TonePassOptions options;
     options.members = kDefaultPassMembers;
-    options.kernelCeiling = kNoiseKernelAvx2;
+    options.kernelCeiling = kNoiseKernelAvx512;
     options.tables = nullptr;
     options.workspace = nullptr;
     return options;

@@ -19,10 +19,12 @@
 
 namespace {
 
-const NoiseKernel kVectorKernels[] = {kNoiseKernelSse2, kNoiseKernelAvx2};
+const NoiseKernel kVectorKernels[] = {kNoiseKernelSse2, kNoiseKernelAvx2, kNoiseKernelAvx512};
 
 std::string KernelName(NoiseKernel kernel) {
-    return kernel == kNoiseKernelAvx2 ? "AVX2" : "SSE2";
+    return kernel == kNoiseKernelAvx512 ? "AVX-512"
+           : kernel == kNoiseKernelAvx2 ? "AVX2"
+                                        : "SSE2";
 }
 
 // The plane value of a sample, as the pass reads it.

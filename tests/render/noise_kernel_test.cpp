@@ -10,7 +10,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/noise_row_kernel.h"
@@ -107,7 +109,45 @@ void SetUpColumns(const std::vector<float>& xs, RowBuffers* b) {
 
 TEST(NoiseKernels, ThisMachineRunsAtLeastSse2) {
     EXPECT_TRUE(NoiseKernelAvailable(kNoiseKernelSse2));
-    printf("best noise kernel here: %d (0 scalar, 1 SSE2, 2 AVX2)\n", BestNoiseKernel());
+    printf("best noise kernel here: %d (0 scalar, 1 SSE2, 2 AVX2, 3 AVX-512)\n",
+           BestNoiseKernel());
+}
+
+const NoiseKernel kEveryKernel[] = {kNoiseKernelScalar, kNoiseKernelSse2, kNoiseKernelAvx2,
+                                    kNoiseKernelAvx512};
+
+// Every available kernel over the columns in every row ys gives, each row run from a
+// shifted first column to a shortened end so that each column meets each lane and
+// each tail; the points compared, or -1 after the first difference.
+long long CompareEveryKernel(const std::vector<float>& xs, const std::vector<float>& ys,
+                             RowBuffers* b) {
+    const int32_t count = b->columns.count;
+    std::vector<double> expected(count), exact(count);
+    std::vector<float> entries(count);
+    long long points = 0;
+    for (size_t r = 0; r < ys.size(); r++) {
+        const float y = ys[r];
+        for (int32_t q = 0; q < count; q++) expected[q] = Noise2D(xs[q], y);
+        PrepareNoiseRowCells(gNoiseTables, b->columns, y, b->cells.data());
+        const int32_t first = static_cast<int32_t>(r % 16);
+        const int32_t run = count - first - static_cast<int32_t>(r % 17);
+        for (NoiseKernel kernel : kEveryKernel) {
+            if (!NoiseKernelAvailable(kernel)) continue;
+            NoiseRowExact(kernel, b->cells[0], b->columns, first, run, exact.data());
+            FillNoiseRow(kernel, b->cells[0], b->columns, first, run, entries.data());
+            for (int32_t k = 0; k < run; k++) {
+                const int32_t q = first + k;
+                const float entry = static_cast<float>(expected[q] + 0.5);
+                if (!SameBits(exact[k], expected[q]) || !SameBits(entries[k], entry)) {
+                    ADD_FAILURE() << "kernel " << kernel << " at x " << xs[q] << " y " << y
+                                  << ": " << exact[k] << " vs " << expected[q];
+                    return -1;
+                }
+            }
+            points += run;
+        }
+    }
+    return points;
 }
 
 TEST(NoiseKernels, EveryKernelEqualsNoise2DBitForBitAtEveryLane) {
@@ -116,36 +156,67 @@ TEST(NoiseKernels, EveryKernelEqualsNoise2DBitForBitAtEveryLane) {
     const std::vector<float> ys = PointCoordinates(7u, 8);
     RowBuffers b;
     SetUpColumns(xs, &b);
-    const int32_t count = b.columns.count;
-    std::vector<double> expected(count), exact(count);
-    std::vector<float> entries(count);
-    long long points = 0;
-    const NoiseKernel kernels[] = {kNoiseKernelScalar, kNoiseKernelSse2, kNoiseKernelAvx2};
-    for (size_t r = 0; r < ys.size(); r++) {
-        const float y = ys[r];
-        for (int32_t q = 0; q < count; q++) expected[q] = Noise2D(xs[q], y);
-        PrepareNoiseRowCells(gNoiseTables, b.columns, y, b.cells.data());
-        // Shift and shorten the run so that each column meets each lane and each tail.
-        const int32_t first = static_cast<int32_t>(r % 8);
-        const int32_t run = count - first - static_cast<int32_t>(r % 11);
-        for (NoiseKernel kernel : kernels) {
-            if (!NoiseKernelAvailable(kernel)) continue;
-            NoiseRowExact(kernel, b.cells[0], b.columns, first, run, exact.data());
-            FillNoiseRow(kernel, b.cells[0], b.columns, first, run, entries.data());
-            for (int32_t k = 0; k < run; k++) {
-                const int32_t q = first + k;
-                const float entry = static_cast<float>(expected[q] + 0.5);
-                if (!SameBits(exact[k], expected[q]) || !SameBits(entries[k], entry)) {
-                    ADD_FAILURE() << "kernel " << kernel << " at x " << xs[q] << " y " << y
-                                  << ": " << exact[k] << " vs " << expected[q];
-                    return;
-                }
-            }
-            points += run;
-        }
-    }
-    printf("%lld points compared over %zu rows of %d columns\n", points, ys.size(), count);
+    const long long points = CompareEveryKernel(xs, ys, &b);
+    printf("%lld points compared over %zu rows of %d columns\n", points, ys.size(),
+           b.columns.count);
     EXPECT_GT(points, 5000000);
+}
+
+// Rows as a pass lays them out where cells change slowly, the case of the AVX-512
+// kernel: runs across the period's wrap, lattice points and the values beside them,
+// and a few runs of sixteen that only look narrow (first and last column in one cell,
+// the others anywhere), which must go the AVX2 kernel's way.
+std::vector<float> NarrowRow(double step, double start) {
+    std::vector<float> xs;
+    for (int q = 0; q < 4000; q++) xs.push_back(static_cast<float>(start + q * step));
+    // Where a lattice point lies between two columns: the point itself and the value
+    // just below it, the row still ascending.
+    for (size_t q = 0; q + 2 < xs.size(); q++) {
+        const float lattice = floorf(xs[q + 1]);
+        if (floorf(xs[q]) == lattice) continue;
+        xs[q] = nextafterf(lattice, -INFINITY);
+        xs[q + 1] = lattice;
+        q++;
+    }
+    for (size_t q = 16 * 7; q + 16 <= xs.size(); q += 16 * 40)
+        for (int k = 1; k < 15; k++) xs[q + k] = xs[q] + 256.0f * k + (k % 2 ? 5.5f : 0.0f);
+    return xs;
+}
+
+TEST(NoiseKernels, NarrowRowsEqualNoise2DInTheirOwnKernel) {
+    (void)Noise2D(0.0f, 0.0f);
+    std::vector<float> ys = PointCoordinates(11u, 1);
+    ys.resize(48);  // every shift of the first column three times
+    long long points = 0;
+    // Steps of coarse settings and of fine ones, with and without antialiasing, from
+    // just before a wrap of the period and from far out.
+    for (double step : {10.0 / 1 * 0.5 / 41, 10.0 / 3 / 141, 0.18, 0.06125, 1.0 / 1024})
+        for (double start : {-4096.0 + 256 * 3 - 7.3, 1.0e5 + 0.37, -2.5e6}) {
+            SCOPED_TRACE("step " + std::to_string(step) + " from " + std::to_string(start));
+            const std::vector<float> xs = NarrowRow(step, start);
+            RowBuffers b;
+            SetUpColumns(xs, &b);
+            ASSERT_TRUE(b.columns.narrowCells);
+            const long long compared = CompareEveryKernel(xs, ys, &b);
+            ASSERT_GE(compared, 0);
+            points += compared;
+        }
+    EXPECT_GT(points, 1000000);
+}
+
+TEST(NoiseKernels, OnlyRowsWhoseCellsChangeSlowlyAreNarrow) {
+    RowBuffers b;
+    std::vector<float> xs;
+    for (int q = 0; q < 1000; q++) xs.push_back(static_cast<float>(q * 0.3));
+    SetUpColumns(xs, &b);
+    EXPECT_FALSE(b.columns.narrowCells);  // sixteen columns span five cells
+    xs.clear();
+    for (int q = 0; q < 1000; q++) xs.push_back(static_cast<float>(q * 0.18));
+    SetUpColumns(xs, &b);
+    EXPECT_TRUE(b.columns.narrowCells);
+    xs.resize(15);  // no run of sixteen
+    SetUpColumns(xs, &b);
+    EXPECT_FALSE(b.columns.narrowCells);
 }
 
 }  // namespace
