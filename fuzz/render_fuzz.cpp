@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // check points while the helpers run ahead of the calling thread.
     TonePassOptions options = DefaultTonePassOptions();
     options.members = PassMemberSettings{in.Range(1, 8), 0};
-    options.kernelCeiling = NoiseKernel(in.Range(kNoiseKernelScalar, kNoiseKernelAvx2));
+    options.kernelCeiling = NoiseKernel(in.Range(kNoiseKernelScalar, kNoiseKernelAvx512));
     if (in.Flag()) {
         rect.bottom = rect.top + in.Range(200, 700);
         rect.right = rect.left + in.Range(0, 12);
