@@ -49,7 +49,7 @@ protected:
 
     // The pane shows the output (an empty filter rectangle keeps the pass from it), so
     // that a mask blends two different pictures.
-    void SetUp(const Kind& kind, int paneW, int paneH) {
+    void SetUpPicture(const Kind& kind, int paneW, int paneH) {
         FreePreviewBuffers(&host.globals);
         host.SetUp(kRows, kColumns, 3, kind.bps, paneW, paneH);
         host.record.filterRect = Rect{0, 0, 0, 0};
@@ -102,7 +102,7 @@ protected:
 TEST_F(PreviewBoxAverage, HelpersAverageAsTheCallingThreadAloneAtEveryLevelBelow100) {
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
-        SetUp(kind, kPaneW, kPaneH);
+        SetUpPicture(kind, kPaneW, kPaneH);
         // Every level up to the one that shows the image in one pixel, then the ladder
         // of "-" while the image still shows in a pixel.
         for (int level = 2; level <= kColumns; level += level < 24 ? 1 : 37)
@@ -121,12 +121,12 @@ TEST_F(PreviewBoxAverage, HelpersAverageAsTheCallingThreadAloneAtEveryLevelBelow
 TEST_F(PreviewBoxAverage, EachPanePixelIsTheBoxMeanOfWhatItsPixelsShowAt100) {
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
-        SetUp(kind, kColumns, kRows);  // at 100 % the pane is the image
+        SetUpPicture(kind, kColumns, kRows);  // at 100 % the pane is the image
         BuildPreview(&host.globals, true);
         const int bytes = PreviewPixelBytes(&host.globals);
         const std::vector<uint8_t> full = Pane(kColumns, kRows);
         const uint8_t* fullMask = full.data() + size_t(kRows) * kColumns * bytes;
-        SetUp(kind, kPaneW, kPaneH);
+        SetUpPicture(kind, kPaneW, kPaneH);
         host.globals.toneWorkspace = &workspace;
         for (int n : {5, 6, 7, 9, 13, 64, 300}) {
             SCOPED_TRACE(n);
