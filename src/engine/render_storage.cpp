@@ -1,5 +1,7 @@
 #include "engine/render_storage.h"
 
+#include <string.h>
+
 #include "memory/block_heap.h"
 
 // The cells first: their doubles keep the block's alignment, and the floats and
@@ -17,6 +19,9 @@ static bool AcquireMember(const BandPlan& plan, int32_t m, RenderStorage* storag
     storage->memberBytes[m] = bytes;
     MemberScratch& member = storage->members[m];
     member.cells = reinterpret_cast<NoiseRowCells*>(block);
+    // A row fills only the cells it uses; the AVX-512 kernel loads four neighbours at
+    // once and uses only its lanes' own, so that the others are at least defined bytes.
+    memset(member.cells, 0, sizeof(NoiseRowCells));
     member.mapRows = reinterpret_cast<float*>(block + sizeof(NoiseRowCells));
     if (m == 0)
         SetUpNoiseColumns(block + sizeof(NoiseRowCells) + plan.mapRowBytes,
