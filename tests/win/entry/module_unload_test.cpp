@@ -2,12 +2,12 @@
 // name of its own, run silently through filterhost's suites, then freed. No thread of
 // the module's is left between runs or once it is unloaded, and it does unload.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "process_threads_win.h"
 #include "run_sequence.h"
 
 namespace {
@@ -42,22 +42,16 @@ uintptr_t StartOfThread(DWORD id) {
     return status == 0 ? reinterpret_cast<uintptr_t>(start) : 0;
 }
 
+bool StartedIn(DWORD id, const void* context) {
+    const ModuleRange& range = *static_cast<const ModuleRange*>(context);
+    const uintptr_t start = StartOfThread(id);
+    return start >= range.begin && start < range.end;
+}
+
 // The threads of this process that started in the module's code: its helpers. Other
 // threads (Wine starts some of its own) do not count.
 int ThreadsStartedIn(const ModuleRange& range) {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return -1;
-    THREADENTRY32 entry;
-    entry.dwSize = sizeof entry;
-    int count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more;
-         more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID != GetCurrentProcessId()) continue;
-        const uintptr_t start = StartOfThread(entry.th32ThreadID);
-        count += start >= range.begin && start < range.end;
-    }
-    CloseHandle(snapshot);
-    return count;
+    return ThreadsOfThisProcessWhere(StartedIn, &range);
 }
 
 // Large enough that the pass shares its rows with helper threads.
