@@ -18,7 +18,8 @@
 
 #define KESTRANE_AVX512 __attribute__((target("avx512f")))
 
-enum : int32_t { kBlockCells = 4 };
+static_assert(kNarrowRunColumns == 16 && kNarrowRunCells == 4,
+              "sixteen lanes; the cells' terms in one float and two double vectors");
 
 // The upper terms of eight entries, columns q to q + 7, from the four cells' terms in two
 // vectors, the entries' cells given as 4 x (cell - first cell). The columns' values are
@@ -61,8 +62,8 @@ KESTRANE_AVX512 void FillNoiseRowAvx512(const NoiseRowCells& cells, const NoiseC
         const int32_t c0 = columns.cell[q];
         const __m512i offsets = _mm512_sub_epi32(_mm512_loadu_si512(columns.cell + q),
                                                  _mm512_set1_epi32(c0));
-        if (_mm512_cmpgt_epu32_mask(offsets, _mm512_set1_epi32(kBlockCells - 1)) != 0 ||
-            c0 > kNoisePeriod - kBlockCells) {
+        if (_mm512_cmpgt_epu32_mask(offsets, _mm512_set1_epi32(kNarrowRunCells - 1)) != 0 ||
+            c0 > kNoisePeriod - kNarrowRunCells) {
             FillNoiseRowAvx2(cells, columns, q, 16, out ? out + k : nullptr,
                              exact ? exact + k : nullptr);
             continue;

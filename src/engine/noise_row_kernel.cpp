@@ -27,14 +27,14 @@ void SetNoiseColumn(NoiseColumns* columns, int32_t q, float x) {
     columns->sx[q] = static_cast<float>(rx0d * rx0d * (3.0 - 2.0 * rx0d));
 }
 
-// Whether columns q to q + 15 lie in the cell of q and the three after it, none past
+// Whether the run of columns from q lies in the cell of q and those after it, none past
 // the period's last (the AVX-512 kernel's test, lane by lane).
-static bool InFourCells(const NoiseColumns& columns, int32_t q) {
+static bool RunInFewCells(const NoiseColumns& columns, int32_t q) {
     const int32_t first = columns.cell[q];
-    if (first > kNoisePeriod - 4) return false;
-    for (int32_t k = 1; k < 16; k++) {
+    if (first > kNoisePeriod - kNarrowRunCells) return false;
+    for (int32_t k = 1; k < kNarrowRunColumns; k++) {
         const int32_t offset = columns.cell[q + k] - first;
-        if (offset < 0 || offset > 3) return false;
+        if (offset < 0 || offset >= kNarrowRunCells) return false;
     }
     return true;
 }
@@ -43,8 +43,8 @@ static bool InFourCells(const NoiseColumns& columns, int32_t q) {
 // the period's wrap and before it).
 static bool NarrowCells(const NoiseColumns& columns) {
     int32_t runs = 0, fitting = 0;
-    for (int32_t q = 0; q + 16 <= columns.count; q += 16, runs++)
-        fitting += InFourCells(columns, q) ? 1 : 0;
+    for (int32_t q = 0; q + kNarrowRunColumns <= columns.count; q += kNarrowRunColumns, runs++)
+        fitting += RunInFewCells(columns, q) ? 1 : 0;
     return runs > 0 && 8 * fitting >= 7 * runs;
 }
 

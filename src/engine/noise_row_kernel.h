@@ -21,10 +21,11 @@ struct NoiseColumns {
     float* sx;
     int32_t usedCellCount;  // the distinct cells, the only ones a row works out
     int32_t usedCells[kNoisePeriod];
-    // Nearly every run of 16 columns from column 0 on lies in at most four cells, the
-    // first one's and the three after it: the AVX-512 kernel's case.
+    // Nearly every run of kNarrowRunColumns columns from column 0 on lies in at most
+    // kNarrowRunCells cells, the first one's and those after it: the AVX-512 kernel's case.
     bool narrowCells;
 };
+enum : int32_t { kNarrowRunColumns = 16, kNarrowRunCells = 4 };
 
 // Bytes of the block that SetUpNoiseColumns lays the arrays into.
 size_t NoiseColumnsBytes(int32_t count);
