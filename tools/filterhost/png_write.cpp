@@ -1,7 +1,7 @@
 // PNG writing with zlib on several cores (one thread for every two bands, up to every
-// core): the rows are cut into bands of about half a megabyte of scan lines, and each band is filtered and deflated on its own into a
-// run of raw deflate blocks that ends on a byte boundary (a sync flush; the last band
-// ends the stream). Joined behind the zlib header, with the Adler-32 of the whole
+// core): the rows are cut into bands of about half a megabyte of scan lines, and each
+// band is filtered and deflated on its own into a run of raw deflate blocks that ends
+// on a byte boundary (a sync flush; the last band ends the stream). Joined behind the zlib header, with the Adler-32 of the whole
 // combined from the bands', they make one ordinary zlib stream. The bands depend on
 // the image alone, not on the number of cores, so a picture gives the same file on
 // every machine. The settings are chosen by measurement on halftones (their samples
