@@ -15,6 +15,7 @@
 #include "document_modes.h"
 #include "host_interface.h"
 #include "host_picture.h"
+#include "ink_planes.h"
 #include "picture_format.h"
 #include "picture_io.h"
 #include "pipl_reader.h"

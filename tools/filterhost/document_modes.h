@@ -26,9 +26,4 @@ const char* DocumentModeName(int mode);
 bool CheckPresentation(const HostImage& image, int presentation, const std::string& path,
                        std::string* error);
 
-// Ink planes in files hold the ink (0 none); the host hands them with full scale
-// meaning no ink, as editors do. The colour planes of a CMYK picture are turned from
-// one into the other (the same operation both ways); alpha stays.
-void InvertInkPlanes(HostImage* image);
-
 #endif

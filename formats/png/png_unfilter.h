@@ -1,8 +1,8 @@
 // PNG scan lines back to pixels: each row's filter undone in place, the rows packed
 // together without their filter bytes, so that the buffer the data was inflated into
 // becomes the picture itself.
-#ifndef FILTERHOST_PNG_UNFILTER_H
-#define FILTERHOST_PNG_UNFILTER_H
+#ifndef KESTRANE_FORMATS_PNG_UNFILTER_H
+#define KESTRANE_FORMATS_PNG_UNFILTER_H
 
 #include <stddef.h>
 #include <stdint.h>

@@ -2,8 +2,8 @@
 // memory runs short; inside a plug-in's callback that exception would have to unwind
 // through the plug-in's own frames, so every allocation that can fail for want of
 // memory goes through here (or the callback catches at its boundary) and reports it.
-#ifndef FILTERHOST_NO_THROW_H
-#define FILTERHOST_NO_THROW_H
+#ifndef KESTRANE_FORMATS_NO_THROW_H
+#define KESTRANE_FORMATS_NO_THROW_H
 
 #include <stddef.h>
 

@@ -8,7 +8,7 @@
 
 #include <tiffio.h>
 
-#include "document_modes.h"
+#include "ink_planes.h"
 #include "no_throw.h"
 #include "png_check.h"
 #include "print_files.h"

@@ -1,7 +1,7 @@
 // The image data of a PNG inflated once, straight into the buffer that becomes the
 // picture, with the fastest inflater the build has (libdeflate; zlib without it).
-#ifndef FILTERHOST_PNG_INFLATE_H
-#define FILTERHOST_PNG_INFLATE_H
+#ifndef KESTRANE_FORMATS_PNG_INFLATE_H
+#define KESTRANE_FORMATS_PNG_INFLATE_H
 
 #include <stdint.h>
 

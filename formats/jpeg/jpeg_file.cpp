@@ -9,7 +9,7 @@
 
 #include <jpeglib.h>
 
-#include "document_modes.h"
+#include "ink_planes.h"
 #include "no_throw.h"
 #include "print_files.h"
 

@@ -2,8 +2,8 @@
 // the host's image layout (png_image.h) with what the picture carries beside
 // (picture_metadata.h). CMYK pictures have four colour planes in the host's
 // convention, full scale meaning no ink; each format's own is turned into it and back.
-#ifndef FILTERHOST_PRINT_FILES_H
-#define FILTERHOST_PRINT_FILES_H
+#ifndef KESTRANE_FORMATS_PRINT_FILES_H
+#define KESTRANE_FORMATS_PRINT_FILES_H
 
 #include <string>
 

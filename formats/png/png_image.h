@@ -1,8 +1,8 @@
 // Images as the host keeps them: samples interleaved pixel by pixel (colour samples,
 // then the alpha sample when there is one), 8-bit samples as bytes, 16-bit samples as
 // native uint16 in the plug-in range 0..32768.
-#ifndef FILTERHOST_PNG_IMAGE_H
-#define FILTERHOST_PNG_IMAGE_H
+#ifndef KESTRANE_FORMATS_PNG_IMAGE_H
+#define KESTRANE_FORMATS_PNG_IMAGE_H
 
 #include <stddef.h>
 #include <stdint.h>

@@ -2,8 +2,8 @@
 // output: the colour profile, the print resolution and the texts. Each format keeps
 // what it can hold (PNG iCCP, pHYs and text chunks; TIFF's ICC tag, resolution and
 // text tags; JPEG's APP2 profile, JFIF density and comments).
-#ifndef FILTERHOST_PICTURE_METADATA_H
-#define FILTERHOST_PICTURE_METADATA_H
+#ifndef KESTRANE_FORMATS_PICTURE_METADATA_H
+#define KESTRANE_FORMATS_PICTURE_METADATA_H
 
 #include <stdint.h>
 #include <string>

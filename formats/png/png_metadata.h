@@ -2,8 +2,8 @@
 // pHYs and the texts (tEXt, zTXt, iTXt). The PNG reader and writer handle the
 // samples; these chunks are read from the file on their own, and handed to the writer,
 // which puts them right behind its header.
-#ifndef FILTERHOST_PNG_METADATA_H
-#define FILTERHOST_PNG_METADATA_H
+#ifndef KESTRANE_FORMATS_PNG_METADATA_H
+#define KESTRANE_FORMATS_PNG_METADATA_H
 
 #include <stddef.h>
 #include <stdint.h>

@@ -1,8 +1,8 @@
 // Which picture format a file is in: an output's format follows its name's extension,
 // an input's its first bytes (and its extension when they name none, so that the
 // message speaks of the format the user meant).
-#ifndef FILTERHOST_PICTURE_FORMAT_H
-#define FILTERHOST_PICTURE_FORMAT_H
+#ifndef KESTRANE_FORMATS_PICTURE_FORMAT_H
+#define KESTRANE_FORMATS_PICTURE_FORMAT_H
 
 #include <stddef.h>
 #include <stdint.h>

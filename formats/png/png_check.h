@@ -1,7 +1,7 @@
 // Checks of a PNG file that come before its decoding: the decoder allocates whatever
 // the header declares and trusts the rest of the file, so the host looks first.
-#ifndef FILTERHOST_PNG_CHECK_H
-#define FILTERHOST_PNG_CHECK_H
+#ifndef KESTRANE_FORMATS_PNG_CHECK_H
+#define KESTRANE_FORMATS_PNG_CHECK_H
 
 #include <stddef.h>
 #include <stdint.h>

@@ -1,7 +1,7 @@
 // Pictures in every format filterhost handles: read by what the file holds, written
 // in the format the output's name says, with their metadata.
-#ifndef FILTERHOST_PICTURE_IO_H
-#define FILTERHOST_PICTURE_IO_H
+#ifndef KESTRANE_FORMATS_PICTURE_IO_H
+#define KESTRANE_FORMATS_PICTURE_IO_H
 
 #include <string>
 
