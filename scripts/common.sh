@@ -258,7 +258,7 @@ compile_libdeflate() {
 # What it cannot see: a source put back with an older time (cp -p, tar) and a changed
 # compiler; a build after either is ./test.sh or a touch of the file.
 READY_STAMP="$BUILD_DIR/.run-ready"
-BUILD_INPUTS=(CMakeLists.txt CMakePresets.json cmake src tools res tests bench fuzz
+BUILD_INPUTS=(CMakeLists.txt CMakePresets.json cmake src formats frontends tools res tests bench fuzz
     scripts/common.sh run.sh)
 
 build_is_current() {

@@ -1,5 +1,5 @@
 // The host the entry and lifecycle tests call the module from: filterhost's own suites
-// (tools/filterhost, linked as filterhost_portable) over a picture, as RunFilter sets
+// (frontends/filterhost, linked as filterhost_portable) over a picture, as RunFilter sets
 // them up for a run: the filter record filled as before Parameters, advanceState
 // serving each request from the picture, the handle suite, the descriptor suites
 // (with no descriptor to replay) and the progress and abort callbacks. Nothing is

@@ -3,7 +3,7 @@
 // under any key; an open that can refuse its token; a read close that answers any
 // error; a write descriptor that records what is put and whose close fails; all over
 // descriptors that are plain addresses, so that each can be told apart. filterhost's
-// descriptor suites (tools/filterhost/descriptor_suite.h) do none of that: they only
+// descriptor suites (frontends/filterhost/suites/descriptor_suite.h) do none of that: they only
 // carry what they are given and close with "missing parameter" or nothing. The
 // handles are filterhost's suite, counted (disposals of these descriptors, which are
 // not its handles, are recorded and otherwise ignored). One host at a time, reached

@@ -1,4 +1,4 @@
-// filterhost's handle suite (tools/filterhost/handle_suite.h) with the module's calls
+// filterhost's handle suite (frontends/filterhost/suites/handle_suite.h) with the module's calls
 // counted, for the tests that look at how the module uses a host's handles: every
 // routine passes the call on to the real one, and making or locking a handle can be
 // refused, as a host short of memory does. Links filterhost_portable. The routines
