@@ -7,6 +7,7 @@ BUILD_DIR="$KESTRANE_ROOT/build"
 NATIVE_DIR="$BUILD_DIR/native"
 WIN32_DIR="$BUILD_DIR/win32"
 WIN64_DIR="$BUILD_DIR/win64"
+LINUX_DIR="$BUILD_DIR/linux"
 export WINEPREFIX="$BUILD_DIR/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -17,7 +18,8 @@ mingw-w64-i686-dev wine wine32:i386 wine64 googletest libgtest-dev \
 libbenchmark-dev libstb-dev libz-mingw-w64-dev xvfb xauth imagemagick x11-utils xdotool \
 fonts-ipafont-gothic \
 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev clang libclang-rt-14-dev \
-clang-format git libdeflate-dev libtiff-dev libjpeg62-turbo-dev dpkg-dev"
+clang-format git libdeflate-dev libtiff-dev libjpeg62-turbo-dev dpkg-dev \
+gegl libgegl-dev gimp libgimp2.0-dev nsis"
 
 log() { printf '== %s\n' "$*" >&2; }
 
@@ -102,6 +104,13 @@ configure_and_build() {
 build_native() {
     log "native build"
     build_preset native
+}
+
+# The Linux front-ends as users get them: no sanitizers, position-independent code for
+# the GEGL module.
+build_linux() {
+    log "Linux front-ends build"
+    build_preset linux
 }
 
 # TIFF and JPEG for filterhost.exe: libtiff and libjpeg-turbo from their Debian source

@@ -7,6 +7,7 @@
 #include "preview_protocol/poll_preview_cancel.h"
 #include "render/plane_roles.h"
 #include "render/plane_transfer.h"
+#include "render/tone_field.h"
 
 double HostResolutionFactor(FilterGlobals* globals) {
     const int32_t w = WholeSizeOf(globals->filterRecord).h;
@@ -32,27 +33,14 @@ static void StoreResult(FilterGlobals* globals, int16_t code) {
     if (globals->result) *globals->result = code;
 }
 
-// The pass's parameters, clamped into their ranges so that no divisor is zero; the
-// block behind the handle keeps what was delivered.
+// The pass's parameters as delivered (ToneFieldOf clamps them into their ranges, so
+// that no divisor is zero); the block behind the handle keeps what was delivered.
 static ToneParams PassParams(const FilterRecord* record) {
     const ToneParams* delivered = ParamsOfHandle(record->parameters);
-    if (delivered) return ClampedParams(*delivered);
+    if (delivered) return *delivered;
     ToneParams defaults;
     SetDefaultParams(&defaults);
     return defaults;
-}
-
-// The field at the host's resolution: f is 1, or After Effects' half or quarter.
-static ToneField FieldOf(const ToneParams& params, double f) {
-    ToneField field;
-    field.antialias = params.antialias != 0;
-    double k = 10.0 / f;
-    k = k / params.scale;
-    if (field.antialias) k = k * 0.5;
-    field.step = k / (params.coarseness + 101);
-    field.xOffset = params.xOffset * f;
-    field.yOffset = params.yOffset * f;
-    return field;
 }
 
 // A zero column stride comes from hosts older than the field: their pixels follow each
@@ -91,11 +79,8 @@ static TonePassResult RenderShifted(FilterGlobals* globals, const TonePassOption
     FilterRecord* record = globals->filterRecord;
     const double f = (gHostKind == hostAfterEffects) ? HostResolutionFactor(globals) : 1.0;
     const PixelView view = ViewOf(globals);
-    ToneField field = FieldOf(PassParams(record), f);
-    // The map holds two columns and two rows per pixel with antialiasing.
-    const double mapPerPixel = field.antialias ? 2.0 : 1.0;
-    field.xOffset += mapPerPixel * columnsIn;
-    field.yOffset += mapPerPixel * rowsIn;
+    const ToneField field = ToneFieldForPart(ToneFieldOf(PassParams(record), f), columnsIn,
+                                             rowsIn);
     const ToneCheckPoint checkPoint = {HostCheckPoint, record};
     const TonePassResult outcome = RunTonePass(view, field, checkPoint, options);
     switch (outcome) {
