@@ -311,6 +311,11 @@ prefix_is_usable() {
 #    seconds for every top-level window to be mapped by one.
 #  - The dialogs ask for the Japanese system font "ＭＳ Ｐゴシック", which Wine lacks: it
 #    is replaced by IPA P Gothic so that their texts show as on a Japanese system.
+#  - No debugger on a crash: by default Wine starts winedbg for a crashed program and
+#    the program waits for it, so a crash could hang a test until its timeout. An
+#    empty Debugger that starts without asking (Auto) cannot start, and winedbg itself
+#    is disabled as well: the crashed program simply ends. Each width reads the key
+#    from its own view of the registry, so both are set.
 # Extra lines (for example the screenshot's "Decorated"="N") come as arguments.
 apply_wine_settings() {
     local reg
@@ -318,9 +323,17 @@ apply_wine_settings() {
     printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
         '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' "$@" '' \
         '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
-        '"ＭＳ Ｐゴシック"="IPAPGothic"' '' |
+        '"ＭＳ Ｐゴシック"="IPAPGothic"' '' \
+        '[HKEY_CURRENT_USER\Software\Wine\DllOverrides]' '"winedbg.exe"=""' '' |
         iconv -f UTF-8 -t UTF-16 >"$reg"
     wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" >/dev/null 2>&1 || true
+    local view
+    for view in 32 64; do
+        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+            /t REG_SZ /d "" /f /reg:$view >/dev/null 2>&1 || true
+        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto \
+            /t REG_SZ /d 1 /f /reg:$view >/dev/null 2>&1 || true
+    done
     wineserver -w
     rm -f "$reg"
 }
@@ -336,7 +349,7 @@ init_wine_prefix() {
 }
 
 set_up_wine_prefix() {
-    local stamp="$WINEPREFIX/.kestrane-settings-2"
+    local stamp="$WINEPREFIX/.kestrane-settings-3"
     if ! prefix_is_usable; then
         if [ -d "$WINEPREFIX" ]; then
             # Another run may still be using the old prefix: it is left to finish.

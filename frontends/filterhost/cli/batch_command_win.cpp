@@ -10,11 +10,15 @@
 
 #include <windows.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "batch_plan.h"
 #include "file_system.h"
 #include "host_windows.h"
 #include "interrupt.h"
 #include "path_checks.h"
+#include "plugin_reload.h"
 #include "run_steps.h"
 
 namespace {
@@ -25,6 +29,7 @@ struct BatchState {
     bool dialogShown = false;
     bool cancelled = false;  // the user cancelled: no further image is filtered
     PluginKeep keep;
+    PluginFault fault;  // of the last image, when the plug-in crashed on it
 };
 
 double SecondsSince(const LARGE_INTEGER& start) {
@@ -106,12 +111,15 @@ int FilterImage(const LoadedPlugin& plugin, const HostOptions& options, BatchSta
     const RunOutcome outcome = RunPlugin(plugin, image, inputs, &session, &state->keep);
     state->dialogShown = state->dialogShown || image.dialog;
     if (outcome.result == userCanceledErr) state->cancelled = true;
+    state->fault = outcome.fault;
     if (RunFailed(outcome)) {
         result->detail = Interrupted() ? "interrupted; not written" : PluginFailure(outcome);
         return exitPluginError;
     }
     if (outcome.haveRecorded) state->descriptor = outcome.recorded;
     RunFiles files;
+    // The check before reading found the name free; another process may take it since.
+    files.keepExisting = !options.force;
     if (!StageRunOutputs(image, inputs, outcome, session, &files, &error) || Interrupted() ||
         !CommitRunFiles(&files, &error)) {
         if (Interrupted()) error = "interrupted; not written";
@@ -122,6 +130,32 @@ int FilterImage(const LoadedPlugin& plugin, const HostOptions& options, BatchSta
     result->written = true;
     result->detail = image.outputPath;
     return exitOk;
+}
+
+// An image whose reading or writing runs out of memory fails alone: what it held is
+// given back as the exception leaves, and its temporary goes.
+int FilterImageWithinMemory(const LoadedPlugin& plugin, const HostOptions& options,
+                            BatchState* state, size_t index, BatchImageResult* result) {
+    try {
+        return FilterImage(plugin, options, state, index, result);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    RemoveOwnTemporaries(state->outputs[index]);
+    result->written = false;
+    result->detail = "out of memory; not written";
+    return exitHostError;
+}
+
+// After a crash: the plug-in loaded afresh for the next image, or the batch stops.
+bool RecoverFromCrash(const HostOptions& options, LoadedPlugin* plugin, BatchState* state) {
+    if (!state->fault.happened) return true;
+    std::string error;
+    const bool reloaded = ReloadCrashedPlugin(options.pluginPath, state->fault, plugin,
+                                              &state->keep, &error);
+    state->fault = PluginFault();
+    if (!reloaded) fprintf(stderr, "filterhost: %s; the batch stops\n", error.c_str());
+    return reloaded;
 }
 
 int Worse(int a, int b) { return a > b ? a : b; }
@@ -155,8 +189,9 @@ int BatchCommand(const HostOptions& options) {
         result.input = options.inputPaths[i];
         LARGE_INTEGER start;
         QueryPerformanceCounter(&start);
-        const int imageCode = state.cancelled ? exitPluginError
-                                              : FilterImage(plugin, options, &state, i, &result);
+        const int imageCode = state.cancelled
+                                  ? exitPluginError
+                                  : FilterImageWithinMemory(plugin, options, &state, i, &result);
         if (state.cancelled && result.detail.empty()) result.detail = "not filtered: cancelled";
         result.seconds = SecondsSince(start);
         fprintf(stderr, "%s\n", BatchImageLine(i, count, result).c_str());
@@ -165,6 +200,7 @@ int BatchCommand(const HostOptions& options) {
         if (imageCode == exitOk) ++written;
         // The image the interrupt stopped is not one the batch got through.
         if (imageCode == exitOk || !Interrupted()) ++done;
+        if (!RecoverFromCrash(options, &plugin, &state)) break;
     }
     StopAlertWatcher();
     if (madeFolder && written == 0) RemoveDirectoryA(options.outDir.c_str());

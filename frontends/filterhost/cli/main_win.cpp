@@ -14,6 +14,7 @@
 #include "host_windows.h"
 #include "interrupt.h"
 #include "pipl_reader.h"
+#include "plugin_guard.h"
 #include "plugin_loader.h"
 #include "run_files.h"
 #include "run_sequence.h"
@@ -149,11 +150,28 @@ int InfoCommand(const HostOptions& options, bool about) {
     if (!CanShowWindows()) return Finish(finisher, exitHostError, NoDisplayMessage("--about"));
     StartAlertWatcherIfAsked(options);
     void* owner = CreateOwnerWindow(true);
-    const int16_t result = RunAbout(plugin.entry, owner);
+    PluginFault fault;
+    std::string crash;
+    const int16_t result = RunAbout(plugin.entry, owner, &fault, &crash);
     DestroyOwnerWindow(owner);
+    if (fault.happened) return Finish(finisher, exitPluginError, crash);
     if (result != noErr)
         return Finish(finisher, exitPluginError, "About failed: " + ResultName(result));
     return Finish(finisher, exitOk, "");
+}
+
+int RunAction(const HostOptions& options) {
+    switch (options.action) {
+    case actionHelp:
+        PrintHostUsage();
+        return exitOk;
+    case actionInfo:
+        return InfoCommand(options, false);
+    case actionAbout:
+        return InfoCommand(options, true);
+    default:
+        return options.outDir.empty() ? RunCommand(options) : BatchCommand(options);
+    }
 }
 
 }  // namespace
@@ -170,17 +188,10 @@ int main(int argc, char** argv) {
     // it where they happen; whatever memory still runs out in the host's own work ends
     // here as an error rather than a crash.
     try {
-        switch (options.action) {
-        case actionHelp:
-            PrintHostUsage();
-            return exitOk;
-        case actionInfo:
-            return InfoCommand(options, false);
-        case actionAbout:
-            return InfoCommand(options, true);
-        default:
-            return options.outDir.empty() ? RunCommand(options) : BatchCommand(options);
-        }
+        const int code = RunAction(options);
+        // A plug-in that crashed does not get to run its module's clean-up at exit.
+        if (PluginHasFaulted()) EndProcessAfterFault(code);
+        return code;
     } catch (const std::bad_alloc&) {
         fprintf(stderr, "filterhost: out of memory; no output written\n");
     } catch (const std::length_error&) {

@@ -18,6 +18,9 @@ struct StagedFile {
 
 struct RunFiles {
     std::vector<StagedFile> staged;
+    // A destination that exists when its file is moved into place is kept, and the
+    // move fails: it appeared after the run found the name free.
+    bool keepExisting = false;
 };
 
 bool StageTextFile(RunFiles* files, const std::string& path, const std::string& text,
@@ -26,11 +29,15 @@ bool StageTextFile(RunFiles* files, const std::string& path, const std::string& 
 bool StagePictureFile(RunFiles* files, const std::string& path, const HostImage& image,
                       const PictureMetadata& metadata, int jpegQuality, std::string* error);
 
-// Moves every staged file onto its destination, replacing what is there. After a
-// failure the files not yet moved are removed.
+// Moves every staged file onto its destination, replacing what is there (unless
+// keepExisting). A destination another process holds open for a moment is tried again
+// for a while. After a failure the files not yet moved are removed.
 bool CommitRunFiles(RunFiles* files, std::string* error);
 
 // Removes the staged files; no destination is touched.
 void DiscardRunFiles(RunFiles* files);
+
+// Removes this process's temporary for destination, when a failure left it unstaged.
+void RemoveOwnTemporaries(const std::string& destination);
 
 #endif

@@ -81,12 +81,46 @@ bool StagePictureFile(RunFiles* files, const std::string& path, const HostImage&
     return true;
 }
 
+namespace {
+
+// Another process may hold the destination open for a moment: a reader, or a run
+// writing the same name whose own move is under way. Such a refusal is tried again,
+// with growing pauses, for about three seconds in all.
+bool MoveIntoPlace(const StagedFile& file, bool replace, DWORD* why) {
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    DWORD pauseMs = 10;
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExA(file.temporary.c_str(), file.destination.c_str(), flags)) return true;
+        *why = GetLastError();
+        const bool held = *why == ERROR_SHARING_VIOLATION || *why == ERROR_LOCK_VIOLATION ||
+                          *why == ERROR_ACCESS_DENIED;
+        if (!held || attempt == 12) return false;
+        Sleep(pauseMs);
+        if (pauseMs < 400) pauseMs *= 2;
+    }
+}
+
+std::string MoveFailure(const StagedFile& file, DWORD why) {
+    if (why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS)
+        return file.destination +
+               " appeared while the run was under way; it is kept and "
+               "nothing is written there (--force replaces it)";
+    std::string text = "cannot replace " + file.destination + " (Windows error " +
+                       std::to_string(why);
+    if (why == ERROR_SHARING_VIOLATION || why == ERROR_LOCK_VIOLATION ||
+        why == ERROR_ACCESS_DENIED)
+        text += ": another program kept it in use";
+    return text + ")";
+}
+
+}  // namespace
+
 bool CommitRunFiles(RunFiles* files, std::string* error) {
     for (size_t i = 0; i < files->staged.size(); ++i) {
         const StagedFile& file = files->staged[i];
-        if (!MoveFileExA(file.temporary.c_str(), file.destination.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            *error = "cannot replace " + file.destination + " (" + WindowsError() + ")";
+        DWORD why = 0;
+        if (!MoveIntoPlace(file, !files->keepExisting, &why)) {
+            *error = MoveFailure(file, why);
             files->staged.erase(files->staged.begin(), files->staged.begin() + long(i));
             DiscardRunFiles(files);
             return false;
@@ -99,4 +133,8 @@ bool CommitRunFiles(RunFiles* files, std::string* error) {
 void DiscardRunFiles(RunFiles* files) {
     for (const StagedFile& file : files->staged) DeleteFileA(file.temporary.c_str());
     files->staged.clear();
+}
+
+void RemoveOwnTemporaries(const std::string& destination) {
+    DeleteFileA(TemporaryName(destination, GetCurrentProcessId()).c_str());
 }

@@ -10,6 +10,7 @@
 #include "filter_record.h"
 #include "handle_suite.h"
 #include "image_buffers.h"
+#include "plugin_crash.h"
 #include "plugin_requests.h"
 #include "progress.h"
 
@@ -21,13 +22,16 @@ const char* SelectorName(int16_t selector) {
     return selector >= 0 && selector <= 5 ? kNames[selector] : "?";
 }
 
-// Adds the time spent inside the call to selectorMs[selector] when that is given.
+// Adds the time spent inside the call to selectorMs[selector] when that is given. After a
+// fault inside the plug-in *fault and *crash tell it.
 int16_t CallPlugin(PluginMainProc entry, int16_t selector, void* record, intptr_t* data,
-                   HostSession* session, double* selectorMs) {
+                   HostSession* session, double* selectorMs, PluginFault* fault,
+                   std::string* crash) {
     int16_t result = 0;
     if (session) session->selectors.push_back(selector);
     const auto start = std::chrono::steady_clock::now();
-    entry(selector, record, data, &result);
+    CallPluginGuarded(entry, selector, record, data, &result, fault);
+    if (fault->happened) *crash = PluginCrashMessage(selector, SelectorName(selector), *fault);
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() -
                                                             start;
     if (selectorMs && selector >= 0 && selector <= 5) selectorMs[selector] += spent.count();
@@ -87,12 +91,16 @@ int16_t PlayInfoFor(const HostOptions& options) {
     return options.dialog ? plugInDialogDisplay : plugInDialogDontDisplay;
 }
 
-// Parameters (with the dialog), Prepare, Start, the Continue loop, Finish.
+// Parameters (with the dialog), Prepare, Start, the Continue loop, Finish. A crash
+// ends the run at once: the plug-in is not called again.
 int16_t RunOnce(PluginMainProc entry, FilterRecord* record, intptr_t* data, HostSession* session,
-                std::string* failedSelector, double* selectorMs) {
+                RunOutcome* outcome) {
     const HostOptions& options = *session->options;
+    std::string* failedSelector = &outcome->failedSelector;
     auto step = [&](int16_t selector) {
-        const int16_t result = CallPlugin(entry, selector, record, data, session, selectorMs);
+        int16_t result = CallPlugin(entry, selector, record, data, session, outcome->selectorMs,
+                                    &outcome->fault, &outcome->crash);
+        if (outcome->fault.happened && result == noErr) result = filterBadParameters;
         if (result != noErr && failedSelector->empty()) *failedSelector = SelectorName(selector);
         return result;
     };
@@ -116,6 +124,7 @@ int16_t RunOnce(PluginMainProc entry, FilterRecord* record, intptr_t* data, Host
         continueResult = step(filterSelectorContinue);
         if (continueResult != noErr) break;
     }
+    if (outcome->fault.happened) return continueResult;
     StoreOutputBuffer(session);
     const int16_t finishResult = step(filterSelectorFinish);
     EndProgressBar(session);
@@ -148,12 +157,12 @@ std::string ResultName(int16_t result) {
     }
 }
 
-int16_t RunAbout(PluginMainProc entry, void* owner) {
+int16_t RunAbout(PluginMainProc entry, void* owner, PluginFault* fault, std::string* crash) {
     PlatformData platform = {owner};
     AboutRecord about = AboutRecord();
     about.platformData = &platform;
     intptr_t data = 0;
-    return CallPlugin(entry, filterSelectorAbout, &about, &data, nullptr, nullptr);
+    return CallPlugin(entry, filterSelectorAbout, &about, &data, nullptr, nullptr, fault, crash);
 }
 
 RunOutcome RunFilter(PluginMainProc entry, const HostOptions& options, const HostImage& input,
@@ -201,8 +210,7 @@ RunOutcome RunFilter(PluginMainProc entry, const HostOptions& options, const Hos
 
         const int writtenBefore = WrittenDescriptors();
         FillFilterRecord(*session, suites, parameters, &record);
-        outcome.result = RunOnce(entry, &record, &data, session, &outcome.failedSelector,
-                                 outcome.selectorMs);
+        outcome.result = RunOnce(entry, &record, &data, session, &outcome);
         outcome.bigCoordinates = UsesBigCoordinates(record);
         if (options.oldHost && WrotePastDepth(record)) outcome.wrotePastDepth = true;
         parameters = record.parameters;

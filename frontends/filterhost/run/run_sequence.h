@@ -9,6 +9,7 @@
 #include "descriptor_text.h"
 #include "host_interface.h"
 #include "host_session.h"
+#include "plugin_guard.h"
 
 struct RunOutcome {
     int16_t result = 0;
@@ -22,6 +23,9 @@ struct RunOutcome {
     double selectorMs[6] = {};    // time inside the plug-in per selector, over all runs
     bool bigCoordinates = false;  // the last run's plug-in used bigDocumentData
     bool wrotePastDepth = false;  // an old host's record changed after depth
+    // A fault inside the plug-in: nothing more was called, not even Finish.
+    PluginFault fault;
+    std::string crash;  // the message for it
 };
 
 // What stays with the loaded plug-in from one filter run to the next, as a host keeps
@@ -31,8 +35,8 @@ struct PluginKeep {
     Handle parameters = nullptr;
 };
 
-// About with a platform data whose window is owner.
-int16_t RunAbout(PluginMainProc entry, void* owner);
+// About with a platform data whose window is owner; a fault inside it fills *fault.
+int16_t RunAbout(PluginMainProc entry, void* owner, PluginFault* fault, std::string* crash);
 
 // Runs the filter options.runs times through entry (a loaded plug-in's, or a module's
 // PluginMain linked into a native test) with this host's suites: the filter record

@@ -115,12 +115,13 @@ bool PluginTakesImage(const HostOptions& options, const LoadedPlugin& plugin,
 }
 
 bool RunFailed(const RunOutcome& outcome) {
-    return outcome.result != noErr || outcome.wrotePastDepth;
+    return outcome.result != noErr || outcome.wrotePastDepth || outcome.fault.happened;
 }
 
 // A cancel is the user's choice (the dialog's Cancel, a stop during the render), not
 // a failure of the plug-in.
 std::string PluginFailure(const RunOutcome& outcome) {
+    if (outcome.fault.happened) return outcome.crash + "; no output written";
     if (outcome.result == noErr && outcome.wrotePastDepth)
         return "the plug-in wrote into the filter record after 'depth', where an old host's "
                "record has no fields; no output written";

@@ -3,12 +3,19 @@
 // descriptor values, so a test picks it with --set:
 //   mode 0 invert; 1 invert and leak one handle; 2 shift: output pixel (r, c) is the
 //   input pixel (r-1, c-1), unchanged, with the input padded by 'padv'; 3 invert the
-//   transparency plane too; 4 invert and clear autoMask.
+//   transparency plane too; 4 invert and clear autoMask; 5 crash: write through a null
+//   pointer in selector 'crss' (Start 3, Continue 4 by default, Finish 5); 6 crash
+//   inside a library: hand the C library's memset a null pointer in Continue; 7 invert,
+//   and at Start create the file named by the environment's INVERT_TEST_APPEARS, as
+//   another program would. With 'crsw' given, modes 5 and 7 act only on a picture of
+//   that width.
 //   strp rows per strip (0: the whole rectangle at once); padv input padding.
 // Every value read is written back at Finish, with 'Runs', the number of runs the
 // parameter handle has seen.
 #include <stdlib.h>
 #include <string.h>
+
+#include <windows.h>
 
 #include "host_interface.h"
 
@@ -18,6 +25,8 @@ struct InvertGlobals {
     int32_t mode;
     int32_t strip;
     int32_t padding;
+    int32_t crashSelector;
+    int32_t crashWidth;
     int nextTop;
     int rowsDone;
     int entryCount;
@@ -30,6 +39,9 @@ constexpr FourCC kMode = MakeFourCC('m', 'o', 'd', 'e');
 constexpr FourCC kStrip = MakeFourCC('s', 't', 'r', 'p');
 constexpr FourCC kPadding = MakeFourCC('p', 'a', 'd', 'v');
 constexpr FourCC kRuns = MakeFourCC('R', 'u', 'n', 's');
+constexpr FourCC kCrashSelector = MakeFourCC('c', 'r', 's', 's');
+constexpr FourCC kCrashWidth = MakeFourCC('c', 'r', 's', 'w');
+enum { modeCrash = 5, modeCrashInLibrary = 6, modeTakeTheName = 7 };
 
 InvertGlobals* GlobalsOf(intptr_t* data) {
     if (*data == 0) {
@@ -40,6 +52,34 @@ InvertGlobals* GlobalsOf(intptr_t* data) {
 }
 
 bool IsEmpty(const Rect& r) { return r.bottom <= r.top || r.right <= r.left; }
+
+// The planted faults. The pointers are volatile so that the compiler keeps the stores.
+bool PictureChosen(const FilterRecord* record, const InvertGlobals* g) {
+    return g->crashWidth == 0 ||
+           g->crashWidth == record->filterRect.right - record->filterRect.left;
+}
+
+void CrashIfAsked(const FilterRecord* record, const InvertGlobals* g, int16_t selector) {
+    if (g->mode == modeCrash && selector == g->crashSelector && PictureChosen(record, g)) {
+        int* volatile nowhere = nullptr;
+        *nowhere = 1;
+    }
+    if (g->mode == modeCrashInLibrary && selector == filterSelectorContinue) {
+        void* (*volatile fill)(void*, int, size_t) = memset;
+        fill(nullptr, 0, 64);
+    }
+}
+
+void TakeTheOutputName() {
+    char path[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableA("INVERT_TEST_APPEARS", path, sizeof path);
+    if (n == 0 || n >= sizeof path) return;
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, "appeared", 8, &written, nullptr);
+    CloseHandle(file);
+}
 
 void EmptyRequests(FilterRecord* record) {
     const Rect none = {0, 0, 0, 0};
@@ -67,6 +107,8 @@ void ReadDescriptor(FilterRecord* record, InvertGlobals* g) {
         if (key == kMode) g->mode = value;
         if (key == kStrip) g->strip = value;
         if (key == kPadding) g->padding = value;
+        if (key == kCrashSelector) g->crashSelector = value;
+        if (key == kCrashWidth) g->crashWidth = value;
         g->keys[g->entryCount] = key;
         g->types[g->entryCount] = type;
         g->values[g->entryCount] = value;
@@ -164,6 +206,8 @@ void DoStart(FilterRecord* record, InvertGlobals* g, int16_t* result) {
     g->mode = 0;
     g->strip = 0;
     g->padding = 255;
+    g->crashSelector = filterSelectorContinue;
+    g->crashWidth = 0;
     g->entryCount = 0;
     g->rowsDone = 0;
     if (!record->advanceState) {
@@ -171,6 +215,8 @@ void DoStart(FilterRecord* record, InvertGlobals* g, int16_t* result) {
         return;
     }
     ReadDescriptor(record, g);
+    CrashIfAsked(record, g, filterSelectorStart);
+    if (g->mode == modeTakeTheName && PictureChosen(record, g)) TakeTheOutputName();
     ExerciseHandles(record, g, result);
     if (*result != noErr) return;
     g->nextTop = record->filterRect.top;
@@ -197,6 +243,7 @@ void WriteSample(uint8_t* at, int bytes, uint32_t v) {
 }
 
 void DoContinue(FilterRecord* record, InvertGlobals* g, int16_t* result) {
+    CrashIfAsked(record, g, filterSelectorContinue);
     const int bytes = record->depth == 16 ? 2 : 1;
     const uint32_t full = bytes == 2 ? 32768 : 255;
     const Rect& out = record->outRect;
@@ -256,6 +303,7 @@ extern "C" __declspec(dllexport) void PluginMain(int16_t selector, void* record,
         DoContinue(filter, g, result);
         break;
     case filterSelectorFinish:
+        CrashIfAsked(filter, g, filterSelectorFinish);
         WriteDescriptor(filter, g, CountRun(filter, result));
         break;
     default:
