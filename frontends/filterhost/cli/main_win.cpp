@@ -32,6 +32,16 @@ struct Finisher {
     double writeMs = -1;
 };
 
+// After the words of an interrupt: where the plug-in stopped for it, when its abort
+// poll is what stopped it.
+std::string WhereItStopped(const Finisher& finisher) {
+    if (!finisher.outcome || !finisher.session || !finisher.session->stoppedForInterrupt ||
+        finisher.outcome->result != userCanceledErr)
+        return "";
+    return " (the plug-in stopped at its abort poll in " + finisher.outcome->failedSelector +
+           ")";
+}
+
 double MsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
@@ -44,7 +54,8 @@ int Finish(Finisher& finisher, int code, const std::string& message) {
     // place, and the temporaries go.
     if (Interrupted()) {
         DiscardRunFiles(&finisher.files);
-        fprintf(stderr, "filterhost: interrupted; no output written\n");
+        fprintf(stderr, "filterhost: interrupted; no output written%s\n",
+                WhereItStopped(finisher).c_str());
         StopAlertWatcher();
         InterruptHandled();
         return exitPluginError;

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "interrupt.h"
+#include "interrupt_dialogs_win.h"
 
 namespace {
 
@@ -13,6 +14,8 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
         NoteInterrupt();
+        // The handler runs on a thread of its own: it can wait for dialogs to close.
+        CancelDialogsAfterInterrupt();
         return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:

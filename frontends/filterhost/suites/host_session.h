@@ -50,6 +50,7 @@ struct HostSession {
     int32_t lastProgressDone = 0;
     int32_t lastProgressTotal = 0;
     int abortCalls = 0;
+    bool stoppedForInterrupt = false;  // an abort poll answered stop for the user's interrupt
     int advanceStateCalls = 0;
     int displayPixelsCalls = 0;
     int progressColumns = 0;  // width of the bar drawn so far, to clear it

@@ -31,7 +31,10 @@ void HOSTCALL HostProgress(int32_t done, int32_t total) {
 Boolean HOSTCALL HostTestAbort(void) {
     HostSession* session = gSession;
     ++session->abortCalls;
-    if (Interrupted()) return 1;
+    if (Interrupted()) {
+        session->stoppedForInterrupt = true;
+        return 1;
+    }
     const int after = session->options->abortAfter;
     return after > 0 && session->abortCalls >= after ? 1 : 0;
 }
