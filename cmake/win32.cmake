@@ -23,11 +23,11 @@ add_compile_options(${KESTRANE_FP_FLAGS})
 # Static runtime: no MinGW DLL needs to lie beside any executable.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-# The module imports these; it loads comctl32 itself when its dialog opens, so that a
-# run without a dialog loads no user-interface library of the common controls. The
-# Windows tests and the host link comctl32 as well.
-set(KESTRANE_MODULE_SYSTEM_LIBS gdi32 user32 kernel32 msvcrt)
-set(KESTRANE_SYSTEM_LIBS comctl32 ${KESTRANE_MODULE_SYSTEM_LIBS})
+# The module imports these. comctl32 among them: loaded only when the dialog opened, its
+# start-up could deadlock with the host's other threads (src/ui/common_controls.h). The
+# Windows tests link them as well.
+set(KESTRANE_MODULE_SYSTEM_LIBS comctl32 gdi32 user32 kernel32 msvcrt)
+set(KESTRANE_SYSTEM_LIBS ${KESTRANE_MODULE_SYSTEM_LIBS})
 # Where src/CMakeLists.txt puts the DLL (the target Kestrane).
 set(KESTRANE_MODULE_PATH ${CMAKE_BINARY_DIR}/${KESTRANE_MODULE_NAME}.8bf)
 

@@ -689,7 +689,7 @@ INT_PTR CALLBACK ToneDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
 
 Boolean RunToneDialog(FilterGlobals* globals) {
     // The sliders are common-controls trackbars; their class must exist first.
-    void* commonControls = LoadCommonControls();
+    InitialiseCommonControls();
     // The previews' storage and helpers, kept from the first preview to the dialog's end.
     ToneWorkspace previews;
     OpenToneWorkspace(&previews);
@@ -714,7 +714,6 @@ Boolean RunToneDialog(FilterGlobals* globals) {
     gPreviewBusy = 0;
     globals->toneWorkspace = nullptr;
     ReleaseToneWorkspace(&previews);
-    UnloadCommonControls(commonControls);
     if (!gDialogStarted) {
         ReportDialogUnavailable(globals, error);
         return false;

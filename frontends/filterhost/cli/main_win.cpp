@@ -118,8 +118,8 @@ int RunCommand(const HostOptions& options) {
         return Finish(finisher, exitHostError, NoDisplayMessage("--dialog"));
     if (!CheckRunFiles(options, &error)) return Finish(finisher, exitHostError, error);
     const auto readStart = std::chrono::steady_clock::now();
-    // The plug-in imports user32 and gdi32, whose set-up is slow under Wine: they load
-    // beside the reading rather than after it.
+    // The plug-in imports user32 and gdi32 (and the common controls, often), whose
+    // set-up is slow under Wine: they load beside the reading rather than after it.
     void* loading = StartLoadingWindowLibraries();
     const bool read = ReadRunInputs(options, &inputs, &error);
     finisher.readMs = MsSince(readStart);

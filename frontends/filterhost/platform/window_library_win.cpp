@@ -47,9 +47,12 @@ BOOL CALLBACK BindAll(PINIT_ONCE, PVOID, PVOID*) {
     return TRUE;
 }
 
+// A plug-in's dialog may need the common controls too (Kestrane imports them): their
+// set-up is as slow, and done here no other thread of the host uses windows meanwhile.
 DWORD WINAPI LoadLibraries(LPVOID) {
     LoadSystemLibrary("user32.dll");
     LoadSystemLibrary("gdi32.dll");
+    LoadSystemLibrary("comctl32.dll");
     return 0;
 }
 

@@ -268,7 +268,9 @@ DialogOutcome RunDialogWithDriver(DialogHost* host, const std::function<void(Dri
         if (WaitForSingleObject(done, 20000) == WAIT_OBJECT_0) return;
         fprintf(stderr, "dialog did not end after the watchdog's cancel\n");
         fflush(stderr);
-        ExitProcess(3);
+        // Not ExitProcess: a dialog that is stuck may hold the loader lock, which the
+        // clean-up at exit needs.
+        TerminateProcess(GetCurrentProcess(), 3);
     });
 
     outcome.answer = RunToneDialog(&host->globals);

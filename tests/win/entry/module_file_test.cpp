@@ -1,9 +1,9 @@
 // Facts of the built module file that a host and an installer rely on: a DLL of the
 // build's width (PE32 i686 "Kestrane.8bf" or PE32+ x64 "Kestrane64.8bf") whose entry
 // point is DLLMain, exporting exactly PluginMain and DLLMain under its file name, and
-// importing only system DLLs: KERNEL32, USER32, GDI32 and msvcrt. The common controls
-// are not among them: the dialog loads comctl32 when it opens, so a run without a
-// dialog loads none of its user-interface libraries.
+// importing only system DLLs: KERNEL32, USER32, GDI32, COMCTL32 and msvcrt. The common
+// controls are imported, not loaded when the dialog opens: their start-up then could
+// deadlock with the host's other threads.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -125,9 +125,9 @@ TEST_F(ModuleFile, EntryPointIsTheExportedDllMain) {
     EXPECT_EQ(pe.EntryPoint(), dllMainRva);
 }
 
-TEST_F(ModuleFile, ImportsExactlyTheSystemDllsItNeedsAndNotTheCommonControls) {
+TEST_F(ModuleFile, ImportsExactlyTheSystemDllsItNeeds) {
     const std::set<std::string> expected = {"kernel32.dll", "user32.dll", "gdi32.dll",
-                                            "msvcrt.dll"};
+                                            "comctl32.dll", "msvcrt.dll"};
     const IMAGE_DATA_DIRECTORY& dir = pe.Directory(IMAGE_DIRECTORY_ENTRY_IMPORT);
     ASSERT_NE(dir.VirtualAddress, 0u);
     auto import = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(pe.AtRva(dir.VirtualAddress));
