@@ -10,7 +10,7 @@ namespace {
 
 const double kPngMaxPerMetre = 2147483647.0;
 // TIFF's rationals: a 32-bit numerator over a 32-bit denominator.
-const double kTiffMax = 4294967295.0;
+const double kTiffMax = 4294967040.0;  // the largest float below 2^32
 const double kTiffMin = 1.0 / 65536.0;
 const double kJfifMax = 65535.0;
 
@@ -55,7 +55,7 @@ PictureResolution ResolutionFromPixelsPerMetre(uint32_t x, uint32_t y, bool metr
     if (x == 0 || y == 0 || x > kPngMaxPerMetre || y > kPngMaxPerMetre)
         return PictureResolution();
     if (!metre) return StoredResolution(resolutionNone, x, y);
-    for (ResolutionUnit unit : {resolutionInch, resolutionCentimetre}) {
+    for (ResolutionUnit unit : {resolutionCentimetre, resolutionInch}) {
         const double perMetre = CodesOfUnit(unit).perMetre;
         const double wholeX = WholeUnitsOf(x, perMetre), wholeY = WholeUnitsOf(y, perMetre);
         if (wholeX > 0 && wholeY > 0) return StoredResolution(unit, wholeX, wholeY);

@@ -48,9 +48,9 @@ double PixelsPerInch(const PictureResolution& resolution, bool horizontal);
 PictureResolution StoredResolution(ResolutionUnit unit, double x, double y);
 
 // PNG's pHYs: pixels per metre, or a ratio (unit 0). Values PNG does not allow (0,
-// 2^31 and more) give an unknown resolution. Pixels per metre that are the rounding of
-// a whole number of pixels per inch (11811) are that number (300), else those of a
-// whole number per centimetre are that, else inches with their fraction.
+// 2^31 and more) give an unknown resolution. A whole number of pixels per centimetre
+// (11800: 118) is that; else pixels per metre that are the rounding of a whole number
+// per inch (11811) are that number (300, not 299.9994); else inches with their fraction.
 PictureResolution ResolutionFromPixelsPerMetre(uint32_t x, uint32_t y, bool metre);
 // Within PNG's range (1 to 2^31 - 1).
 void PixelsPerMetre(const PictureResolution& resolution, uint32_t* x, uint32_t* y, bool* metre);

@@ -55,8 +55,10 @@ bool CheckStoredData(TIFF* tiff, const std::string& path, uint64_t pictureBytes,
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
     const uint64_t most = MostBytesPerStoredByte(compression);
-    // Each part is at least a byte of the file, and needs an entry of its own.
-    uint64_t stored = 0;
+    // More parts than the file has bytes come from libtiff cutting one plain strip into
+    // many: together they hold the file at most. Otherwise each has its entry in the
+    // file, and parts may share their data (a writer may store a repeated tile once).
+    uint64_t stored = parts > fileSize ? fileSize : 0;
     if (parts <= fileSize)
         for (uint32_t i = 0; i < parts && stored * most < pictureBytes; ++i) {
             const uint64_t offset = TIFFGetStrileOffset(tiff, i);
