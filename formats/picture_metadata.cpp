@@ -11,7 +11,7 @@ namespace {
 const double kPngMaxPerMetre = 2147483647.0;
 // TIFF's rationals: a 32-bit numerator over a 32-bit denominator.
 const double kTiffMax = 4294967040.0;  // the largest float below 2^32
-const double kTiffMin = 1.0 / 65536.0;
+const double kTiffMin = 1e-9;          // above 1 / (2^32 - 1), which libtiff writes as 0
 const double kJfifMax = 65535.0;
 
 // Both values into [low, high]: a pair above high is scaled down together, so that
@@ -74,12 +74,20 @@ void PixelsPerMetre(const PictureResolution& resolution, uint32_t* x, uint32_t* 
     *y = uint32_t(lround(py));
 }
 
+void FitTiffResolution(PictureResolution* resolution) {
+    if (!std::isfinite(resolution->x) || !std::isfinite(resolution->y) || resolution->x <= 0 ||
+        resolution->y <= 0)
+        resolution->x = resolution->y = 1;
+    FitPair(&resolution->x, &resolution->y, kTiffMin, kTiffMax);
+    resolution->x = float(resolution->x);
+    resolution->y = float(resolution->y);
+}
+
 void TiffResolution(const PictureResolution& resolution, float* x, float* y, uint16_t* unit) {
-    double fx = resolution.x, fy = resolution.y;
-    if (!std::isfinite(fx) || !std::isfinite(fy) || fx <= 0 || fy <= 0) fx = fy = 1;
-    FitPair(&fx, &fy, kTiffMin, kTiffMax);
-    *x = float(fx);
-    *y = float(fy);
+    PictureResolution fitted = resolution;
+    FitTiffResolution(&fitted);
+    *x = float(fitted.x);
+    *y = float(fitted.y);
     *unit = CodesOfUnit(resolution.unit).tiff;
 }
 

@@ -56,8 +56,10 @@ PictureResolution ResolutionFromPixelsPerMetre(uint32_t x, uint32_t y, bool metr
 void PixelsPerMetre(const PictureResolution& resolution, uint32_t* x, uint32_t* y, bool* metre);
 
 // As TIFF's rationals hold it (a pair beyond their range scaled together), with the
-// code of the unit.
+// code of the unit; the reader fits what it reads the same way, so that what it read
+// is written as it is.
 void TiffResolution(const PictureResolution& resolution, float* x, float* y, uint16_t* unit);
+void FitTiffResolution(PictureResolution* resolution);
 
 // As JFIF holds it: whole numbers of 1 to 65535, in centimetres when inches do not fit.
 void JfifDensity(const PictureResolution& resolution, uint8_t* unit, uint16_t* x, uint16_t* y);

@@ -136,6 +136,8 @@ void TakeMarkers(jpeg_decompress_struct* info, const std::string& path,
                                      std::to_string(info->JFIF_minor_version / 10) +
                                      std::to_string(info->JFIF_minor_version % 10) +
                                      ", where 1.xx is known)");
+    } else if (info->density_unit == 0 && info->X_density == 1 && info->Y_density == 1) {
+        // The density JFIF writers give a picture of no resolution: square pixels only.
     } else if (UnitOfJfifCode(info->density_unit, &unit)) {
         metadata->resolution = StoredResolution(unit, info->X_density, info->Y_density);
     }

@@ -226,7 +226,10 @@ std::vector<uint8_t> PngMetadataChunks(const PictureMetadata& metadata) {
         AppendChunk(&out, "pHYs", std::string(data.begin(), data.end()));
     }
     for (const PictureText& text : metadata.texts) {
-        if (text.keyword.empty() || text.keyword.size() > 79) continue;
+        // A keyword PNG cannot hold (its 0 would end it early) is left out.
+        if (text.keyword.empty() || text.keyword.size() > 79 ||
+            text.keyword.find('\0') != std::string::npos)
+            continue;
         // ASCII goes into tEXt, anything else into an uncompressed iTXt (UTF-8).
         if (IsAscii(text.value))
             AppendChunk(&out, "tEXt", text.keyword + std::string(1, '\0') + text.value);

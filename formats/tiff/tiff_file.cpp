@@ -215,6 +215,7 @@ void ReadTiffMetadata(TIFF* tiff, PictureMetadata* metadata) {
     if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) &&
         TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) && UnitOfTiffCode(code, &unit))
         metadata->resolution = StoredResolution(unit, x, y);
+    if (metadata->resolution.known) FitTiffResolution(&metadata->resolution);
     size_t count = 0;
     const TextField* fields = TextFields(&count);
     size_t textBytes = 0;
