@@ -68,6 +68,7 @@ struct NoiseGrid {
     float* map;
     int32_t rows;
     int32_t columns;
+    int32_t rowsPerImageRow;  // 2 with antialiasing
     double step;
     double xo;
     double yo;
@@ -76,7 +77,9 @@ struct NoiseGrid {
 bool FillThresholdMap(const ToneCheckPoint& hook, const NoiseGrid& grid, int32_t total) {
     float* entry = grid.map;
     for (int32_t r = 0; r < grid.rows; r++) {
-        if (r % kCheckInterval == 0 && !PassCheckPoint(hook, r, total)) return false;
+        // done counts image rows: map row r lies in image row r / rowsPerImageRow.
+        if (r % kCheckInterval == 0 && !PassCheckPoint(hook, r / grid.rowsPerImageRow, total))
+            return false;
         if (r == 0) EnsureNoiseTablesBuilt();
         const float y = static_cast<float>((r + grid.yo) * grid.step);
         const NoiseRow row = NoiseRowOf(y);
@@ -281,6 +284,7 @@ TonePassResult ReferenceTonePass(const PixelView& view, const ToneField& field,
     grid.yo = field.yOffset;
     grid.step = field.step;
     grid.rows = antialias ? 2 * height : height;
+    grid.rowsPerImageRow = antialias ? 2 : 1;
     grid.columns = antialias ? 2 * width : width;
     const int32_t total = (view.planes + 1) * height;
 
