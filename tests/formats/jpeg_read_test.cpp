@@ -202,6 +202,31 @@ TEST(JpegReading, APictureFarLargerThanItsFileIsRefusedBeforeItsMemoryIsTaken) {
     }
 }
 
+// A progressive file's decoder keeps 128 bytes of coefficients for each block of the
+// whole picture beside it: the budget must hold them as well as the picture.
+TEST(JpegReading, AProgressiveFilesCoefficientsCountInTheBudget) {
+    ScratchFolder scratch;
+    JpegMaking m;
+    m.width = m.height = 512;
+    m.progressive = true;
+    const std::string path = scratch.File("progressive.jpg");
+    ASSERT_TRUE(WriteFileBytes(path, GreyJpeg(m)));
+    const uint64_t picture = 3 * 512 * 512, coefficients = 64 * 64 * 128;
+    const struct {
+        uint64_t budget;
+        bool taken;
+    } cases[] = {{picture + coefficients / 2, false}, {picture + coefficients + 4096, true}};
+    for (const auto& c : cases) {
+        HostImage image;
+        PictureMetadata metadata;
+        std::string error;
+        EXPECT_EQ(ReadPicture(path, c.budget, &image, &metadata, &error), c.taken) << c.budget;
+        if (!c.taken) {
+            EXPECT_EQ(error, path + ": 512x512 pixels need more memory than the host has");
+        }
+    }
+}
+
 // 255 markers hold a profile of 16707345 bytes; a larger one is refused for JPEG before
 // the run and by the writer, not written into a file no reader takes.
 TEST(JpegWriting, AProfileLargerThanJpegHoldsIsRefused) {
