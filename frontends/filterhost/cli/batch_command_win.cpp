@@ -18,6 +18,7 @@
 #include "host_windows.h"
 #include "interrupt.h"
 #include "path_checks.h"
+#include "picture_io.h"
 #include "plugin_reload.h"
 #include "run_steps.h"
 
@@ -177,7 +178,8 @@ int BatchCommand(const HostOptions& options) {
         return exitHostError;
     }
     for (const std::string& input : options.inputPaths)
-        state.outputs.push_back(BatchOutputPath(options.outDir, input, options.outFormat));
+        state.outputs.push_back(
+            BatchOutputPath(options.outDir, input, options.outFormat, FormatOfFile(input)));
 
     StartAlertWatcherIfAsked(options);
     int code = exitOk;
