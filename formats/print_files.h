@@ -15,9 +15,20 @@
 bool ReadTiff(const std::string& path, uint64_t memoryBudget, HostImage* image,
               PictureMetadata* metadata, std::string* error);
 
+// The same on at most threads threads (the strips decoded side by side); one reads
+// libtiff's scan lines one after another.
+bool ReadTiffOnThreads(const std::string& path, uint64_t memoryBudget, unsigned threads,
+                       HostImage* image, PictureMetadata* metadata, std::string* error);
+
 // Deflate-compressed with the horizontal predictor, in the image's layout and depth.
 bool WriteTiff(const std::string& path, const HostImage& image, const PictureMetadata& metadata,
                std::string* error);
+
+// The same with the strips deflated on at most threads threads; the file does not depend
+// on how many. Zero leaves the strips to libtiff's own encoder, one after another, which
+// writes the same file.
+bool WriteTiffOnThreads(const std::string& path, const HostImage& image,
+                        const PictureMetadata& metadata, unsigned threads, std::string* error);
 
 // 8-bit grey, RGB or CMYK; a warning of the decoder (a truncated or damaged stream,
 // which it would fill with grey) counts as an error.

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <thread>
 
 #include <tiffio.h>
 
@@ -12,6 +13,7 @@
 #include "no_throw.h"
 #include "png_check.h"
 #include "print_files.h"
+#include "tiff_strips.h"
 
 namespace {
 
@@ -149,6 +151,37 @@ bool ReadScanlines(TIFF* tiff, const TiffLayout& layout, const std::string& path
     return true;
 }
 
+// Strips decoded side by side, each row put in place by the thread that decoded it.
+bool ReadStrips(TIFF* tiff, const TiffLayout& layout, const std::string& path, unsigned threads,
+                HostImage* image, std::string* error) {
+    const bool separate = layout.planar == PLANARCONFIG_SEPARATE && layout.samples > 1;
+    const uint32_t strips = TIFFNumberOfStrips(tiff);
+    const uint32_t perPlane = separate ? strips / layout.samples : strips;
+    const size_t lineBytes = size_t(TIFFScanlineSize(tiff));
+    uint32_t rowsPerStrip = layout.height;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    if (perPlane == 0 || rowsPerStrip == 0 || lineBytes == 0) {
+        *error = Corrupt(path);
+        return false;
+    }
+    auto put = [&](uint32_t strip, const uint8_t* data, size_t bytes) {
+        const uint32_t top = (strip % perPlane) * rowsPerStrip;
+        if (top >= layout.height) return true;
+        const uint32_t rows = std::min(rowsPerStrip, layout.height - top);
+        if (bytes < size_t(rows) * lineBytes) return false;
+        const int sample = separate ? int(strip / perPlane) : 0;
+        for (uint32_t r = 0; r < rows; ++r)
+            PutSamples(layout, data + size_t(r) * lineBytes, sample,
+                       separate ? 1 : layout.samples, int(top + r), image);
+        return true;
+    };
+    std::string libraryError;
+    if (DecodeTiffStrips(tiff, path, threads, put, &libraryError)) return true;
+    if (gTiffError.empty()) gTiffError = libraryError;
+    *error = Corrupt(path);
+    return false;
+}
+
 // Tiled files through whole tiles; libtiff's scanline interface reads strips only.
 bool ReadTiles(TIFF* tiff, const TiffLayout& layout, const std::string& path, HostImage* image,
                std::string* error) {
@@ -247,8 +280,19 @@ bool CheckPictureSize(uint64_t width, uint64_t height, uint64_t pixelBytes, uint
     return false;
 }
 
-bool ReadTiff(const std::string& path, uint64_t memoryBudget, HostImage* image,
-              PictureMetadata* metadata, std::string* error) {
+namespace {
+
+// A thread count that the picture's size and the cores choose.
+const unsigned kThreadsByTheWork = ~0u;
+
+unsigned StripThreads(unsigned threads, uint64_t bytes, uint32_t strips) {
+    if (threads == kThreadsByTheWork)
+        return TiffThreadsFor(bytes, strips, std::thread::hardware_concurrency());
+    return unsigned(std::min<uint64_t>(threads, strips));
+}
+
+bool ReadTiffWith(const std::string& path, uint64_t memoryBudget, unsigned threads,
+                  HostImage* image, PictureMetadata* metadata, std::string* error) {
     TiffHandle file;
     file.tiff = OpenTiff(path, "r");
     if (!file.tiff) {
@@ -272,13 +316,26 @@ bool ReadTiff(const std::string& path, uint64_t memoryBudget, HostImage* image,
         *error = path + ": out of memory for the image";
         return false;
     }
-    const bool read = TIFFIsTiled(file.tiff)
-                          ? ReadTiles(file.tiff, layout, path, image, error)
-                          : ReadScanlines(file.tiff, layout, path, image, error);
+    threads = StripThreads(threads, image->pixels.size(), TIFFNumberOfStrips(file.tiff));
+    const bool read = TIFFIsTiled(file.tiff) ? ReadTiles(file.tiff, layout, path, image, error)
+                      : threads > 1 ? ReadStrips(file.tiff, layout, path, threads, image, error)
+                                    : ReadScanlines(file.tiff, layout, path, image, error);
     if (!read) return false;
     if (image->colourPlanes == 4) InvertInkPlanes(image);
     ReadTiffMetadata(file.tiff, metadata);
     return true;
+}
+
+}  // namespace
+
+bool ReadTiff(const std::string& path, uint64_t memoryBudget, HostImage* image,
+              PictureMetadata* metadata, std::string* error) {
+    return ReadTiffWith(path, memoryBudget, kThreadsByTheWork, image, metadata, error);
+}
+
+bool ReadTiffOnThreads(const std::string& path, uint64_t memoryBudget, unsigned threads,
+                       HostImage* image, PictureMetadata* metadata, std::string* error) {
+    return ReadTiffWith(path, memoryBudget, threads, image, metadata, error);
 }
 
 namespace {
@@ -327,7 +384,10 @@ void FileRows(const HostImage& image, int top, int rows, uint8_t* to) {
 
 const size_t kStripBytes = 1 << 20;
 
-bool WriteTiffFile(TIFF* tiff, const HostImage& image, const PictureMetadata& metadata) {
+// Deflated on threads threads where libtiff's own encoder can be matched byte for
+// byte; one strip after another through libtiff's encoder otherwise (threads 0).
+bool WriteTiffFile(TIFF* tiff, const HostImage& image, const PictureMetadata& metadata,
+                   unsigned threads) {
     const uint16_t photometric = image.colourPlanes == 4   ? PHOTOMETRIC_SEPARATED
                                  : image.colourPlanes == 3 ? PHOTOMETRIC_RGB
                                                            : PHOTOMETRIC_MINISBLACK;
@@ -351,6 +411,15 @@ bool WriteTiffFile(TIFF* tiff, const HostImage& image, const PictureMetadata& me
     TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
     WriteTiffMetadata(tiff, metadata);
+    if (threads > 0 && CanWriteDeflateStrips(tiff)) {
+        threads = StripThreads(threads, image.pixels.size(), TIFFNumberOfStrips(tiff));
+        return WriteDeflateStrips(tiff, threads, [&](uint32_t index, uint8_t* to) {
+            const int top = int(index) * rowsPerStrip;
+            const int rows = std::min(rowsPerStrip, image.height - top);
+            FileRows(image, top, rows, to);
+            return size_t(rows) * size_t(image.RowBytes());
+        });
+    }
     std::vector<uint8_t> strip;
     if (!TryAssign(&strip, size_t(image.RowBytes()) * size_t(rowsPerStrip), uint8_t(0)))
         return false;
@@ -368,12 +437,17 @@ bool WriteTiffFile(TIFF* tiff, const HostImage& image, const PictureMetadata& me
 
 bool WriteTiff(const std::string& path, const HostImage& image, const PictureMetadata& metadata,
                std::string* error) {
+    return WriteTiffOnThreads(path, image, metadata, kThreadsByTheWork, error);
+}
+
+bool WriteTiffOnThreads(const std::string& path, const HostImage& image,
+                        const PictureMetadata& metadata, unsigned threads, std::string* error) {
     TIFF* tiff = OpenTiff(path, "w");
     if (!tiff) {
         *error = "cannot create " + path;
         return false;
     }
-    const bool written = WriteTiffFile(tiff, image, metadata);
+    const bool written = WriteTiffFile(tiff, image, metadata, threads);
     const bool flushed = written && TIFFFlush(tiff) == 1;
     TIFFClose(tiff);
     if (written && flushed) return true;
