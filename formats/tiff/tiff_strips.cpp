@@ -260,7 +260,11 @@ DeflateEncoding DeflateEncodingOf(TIFF* tiff) {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &encoding.bits);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-    encoding.libdeflate = subcodec == DEFLATE_SUBCODEC_LIBDEFLATE;
+    // A libtiff built without libdeflate keeps the value asked for but deflates with
+    // zlib; setting it again is refused there and changes nothing elsewhere.
+    encoding.libdeflate = subcodec == DEFLATE_SUBCODEC_LIBDEFLATE &&
+                          TIFFSetField(tiff, TIFFTAG_DEFLATE_SUBCODEC,
+                                       DEFLATE_SUBCODEC_LIBDEFLATE) == 1;
     encoding.level = quality > Z_BEST_COMPRESSION ? Z_BEST_COMPRESSION : quality;
     encoding.rowBytes = size_t(TIFFScanlineSize(tiff));
     encoding.stride = planar == PLANARCONFIG_SEPARATE ? 1 : samples;

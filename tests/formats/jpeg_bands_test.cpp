@@ -7,7 +7,6 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "host_picture.h"
 #include "jpeg_bands.h"
 #include "print_files.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -132,31 +132,19 @@ JpegBandsResult DecodeInBands(const std::vector<uint8_t>& file, unsigned threads
     return result;
 }
 
-struct Scratch {
-    std::string folder;
-    Scratch() {
-        char name[] = "/tmp/jpeg_bands_XXXXXX";
-        folder = mkdtemp(name);
-    }
-    ~Scratch() {
-        remove((folder + "/a.jpg").c_str());
-        rmdir(folder.c_str());
-    }
-};
-
 struct Picture {
     int width, height, planes;
 };
 
 TEST(JpegBands, WrittenFilesAreOneEncodersWithRestartsAndDecodeAsTodays) {
-    Scratch scratch;
+    ScratchFolder scratch("jpeg_bands");
     // RGB bands are 128 rows (4:2:0), grey and CMYK ones 64: one row past a band, a
     // single band, widths that are no multiple of an MCU.
     const Picture cases[] = {{1001, 129, 3}, {640, 700, 3}, {333, 65, 1},
                              {517, 200, 4},  {77, 128, 3},  {1, 1, 1}};
     for (const Picture& c : cases) {
         const HostImage image = Photo(c.width, c.height, c.planes);
-        const std::string path = scratch.folder + "/a.jpg";
+        const std::string path = scratch.File("a.jpg");
         std::string error;
         ASSERT_TRUE(WriteJpeg(path, image, PictureMetadata(), 90, &error)) << error;
         const std::vector<uint8_t> written = Bytes(path);
@@ -173,7 +161,7 @@ TEST(JpegBands, WrittenFilesAreOneEncodersWithRestartsAndDecodeAsTodays) {
 }
 
 TEST(JpegBands, MetadataStaysInTheFileHeader) {
-    Scratch scratch;
+    ScratchFolder scratch("jpeg_bands");
     PictureMetadata metadata;
     metadata.iccProfile.assign(70000, 5);  // more than one marker, more than a buffer
     metadata.resolution.known = true;
@@ -182,7 +170,7 @@ TEST(JpegBands, MetadataStaysInTheFileHeader) {
     metadata.texts = {{"Comment", "press"}};
     for (int planes : {3, 4}) {
         const HostImage image = Photo(300, 400, planes);
-        const std::string path = scratch.folder + "/a.jpg";
+        const std::string path = scratch.File("a.jpg");
         std::string error;
         ASSERT_TRUE(WriteJpeg(path, image, metadata, 85, &error)) << error;
         HostImage read;
@@ -230,8 +218,8 @@ TEST(JpegBands, FilesWithoutRestartsOrWithDamagedBandsAreLeftToTheWholeDecoder) 
     damaged[damaged.size() / 2] = 0xFF;
     damaged[damaged.size() / 2 + 1] = 0xC8;
     EXPECT_NE(DecodeInBands(damaged, 4, &pixels), jpegBandsDecoded);
-    Scratch scratch;
-    const std::string path = scratch.folder + "/a.jpg";
+    ScratchFolder scratch("jpeg_bands");
+    const std::string path = scratch.File("a.jpg");
     FILE* file = fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     fwrite(damaged.data(), 1, damaged.size(), file);

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
-#include <unistd.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -14,26 +14,10 @@
 
 #include "host_picture.h"
 #include "print_files.h"
+#include "scratch_folder.h"
 #include "tiff_strips.h"
 
 namespace {
-
-struct Scratch {
-    std::string folder;
-    std::vector<std::string> made;
-    Scratch() {
-        char name[] = "/tmp/tiff_strips_XXXXXX";
-        folder = mkdtemp(name);
-    }
-    ~Scratch() {
-        for (const std::string& f : made) remove(f.c_str());
-        rmdir(folder.c_str());
-    }
-    std::string File(const std::string& name) {
-        made.push_back(folder + "/" + name);
-        return made.back();
-    }
-};
 
 std::vector<uint8_t> Bytes(const std::string& path) {
     std::vector<uint8_t> bytes;
@@ -72,7 +56,7 @@ struct WriteCase {
 };
 
 TEST(TiffStrips, WrittenFilesAreByteForByteThoseOfLibtiffsEncoder) {
-    Scratch scratch;
+    ScratchFolder scratch("tiff_strips");
     // Rows of up to 30010 bytes: several strips of 1 MiB and a short last one, a single
     // strip, a single pixel, widths that no pixel count divides evenly.
     const WriteCase cases[] = {{3001, 101, 4, true, 2},  {2999, 150, 4, true, 1},
@@ -164,7 +148,7 @@ bool WriteThroughLibtiff(const std::string& path, const HostImage& image, const 
 }
 
 TEST(TiffStrips, EveryDeflateSettingIsWrittenAsLibtiffWritesIt) {
-    Scratch scratch;
+    ScratchFolder scratch("tiff_strips");
     const EncoderCase cases[] = {
         {DEFLATE_SUBCODEC_ZLIB, 1, PREDICTOR_HORIZONTAL, PLANARCONFIG_CONTIG, 16, 4, 1},
         {DEFLATE_SUBCODEC_ZLIB, 6, PREDICTOR_HORIZONTAL, PLANARCONFIG_CONTIG, 7, 3, 2},
@@ -255,7 +239,7 @@ struct ReadCase {
 };
 
 TEST(TiffStrips, EveryCompressionReadsOnSeveralThreadsAsOnOne) {
-    Scratch scratch;
+    ScratchFolder scratch("tiff_strips");
     const ReadCase cases[] = {
         {COMPRESSION_LZW, PREDICTOR_NONE, PLANARCONFIG_CONTIG, 1, 4, false, 1},
         {COMPRESSION_LZW, PREDICTOR_HORIZONTAL, PLANARCONFIG_CONTIG, 3, 3, true, 2},
@@ -290,7 +274,7 @@ TEST(TiffStrips, EveryCompressionReadsOnSeveralThreadsAsOnOne) {
 // Each strip's stream damaged in its middle: refused by libtiff's words on every
 // number of threads, and a Deflate stream that libdeflate refuses too.
 TEST(TiffStrips, DamagedStripsAreRefusedOnSeveralThreadsAsOnOne) {
-    Scratch scratch;
+    ScratchFolder scratch("tiff_strips");
     for (uint16_t compression : {COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE}) {
         const HostImage image = Pattern(211, 120, 3, false, 1);
         const std::string path = scratch.File("whole.tif");
