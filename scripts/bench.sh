@@ -13,8 +13,10 @@
 # of the 32-bit filterhost paired with ImageMagick's random threshold on the same
 # picture (1, 12 and 48 MP RGB, 12 MP 16-bit RGB), run in turn, A B A B, medians of
 # BENCH_RUNS pairs (default 7) after one warm-up; the floor under them, a 32-bit program
-# that does nothing, paired with the 1 MP run; then the phases of a 12 MP run from its
-# --report (read and decode, the plug-in's calls, encode and write).
+# that does nothing, paired with the 1 MP run; the print pictures, a 12 MP CMYK TIFF
+# (LZW in, Deflate out) and a 12 MP JPEG, paired the same way; then the phases of the
+# 12 MP runs (RGB, 16-bit RGB, the TIFF and the JPEG) from their --report (read and
+# decode, the plug-in's calls, encode and write).
 # Usage: scripts/bench.sh [--end-to-end] [benchmark options, e.g. --benchmark_filter=Noise]
 #   --end-to-end   only the whole runs and their phases (the Windows builds must exist)
 set -euo pipefail
@@ -93,6 +95,37 @@ bench_picture() {
     echo "$file"
 }
 
+# The print pictures made once from the same sample: a CMYK TIFF compressed with LZW
+# (ImageMagick's plain conversion) and a JPEG of quality 90, both 4000x3000.
+bench_print_picture() {
+    local file="$BUILD_DIR/bench-images/$1"
+    if [ ! -s "$file" ]; then
+        mkdir -p "$BUILD_DIR/bench-images"
+        case $1 in
+        *.tif) convert "$KESTRANE_ROOT/samples/astronaut.png" -resize '4000x3000!' \
+            -attenuate 0.4 +noise Gaussian -colorspace CMYK -compress LZW "TIFF:$file.new" ;;
+        *) convert "$KESTRANE_ROOT/samples/astronaut.png" -resize '4000x3000!' \
+            -attenuate 0.4 +noise Gaussian -quality 90 "JPEG:$file.new" ;;
+        esac
+        mv "$file.new" "$file"
+    fi
+    echo "$file"
+}
+
+# phases LABEL PICTURE OUTPUT: medians of BENCH_RUNS runs' --report phases.
+phases() {
+    local label=$1 picture=$2 output=$3 i phase line=""
+    rm -f "$out"/report-*.txt
+    for ((i = 0; i < BENCH_RUNS; i++)); do
+        "$WIN32_DIR/wine-run.sh" "$host" --quiet --report "$out/report-$i.txt" "$module" \
+            "$picture" "$output" >/dev/null 2>&1 </dev/null || true
+    done
+    for phase in read_ms continue_ms write_ms; do
+        line+="$(printf '  %s %s' "$phase" "$(cat "$out"/report-*.txt | sed -n "s/^$phase=//p" | median)")"
+    done
+    printf '%-22s%s\n' "$label" "$line"
+}
+
 # Wine's server ends three seconds after its last process, so a host run that follows
 # ImageMagick's would pay a cold start each time; one started to linger for 30 seconds
 # ends by itself too, and keeps the host's runs warm, as in an editor's session. A server
@@ -119,16 +152,21 @@ end_to_end() {
     pair "1MP RGB" filterhost nothing.exe -- "$WIN32_DIR/wine-run.sh" "$host" --quiet "$module" \
         "$(bench_picture rgb-1MP 1155x866 8)" "$out/host.png" -- \
         "$WIN32_DIR/wine-run.sh" "$(wine_floor_program)"
-    log "phases of a 12 MP run (milliseconds, medians of $BENCH_RUNS runs)"
-    picture=$(bench_picture rgb-12MP 4000x3000 8)
-    for ((i = 0; i < BENCH_RUNS; i++)); do
-        "$WIN32_DIR/wine-run.sh" "$host" --quiet --report "$out/report-$i.txt" "$module" \
-            "$picture" "$out/host.png" >/dev/null 2>&1 </dev/null || true
+    log "print pictures, 12 MP: CMYK TIFF (LZW in, Deflate out) and JPEG against ImageMagick"
+    local print
+    for print in cmyk-12MP-lzw.tif rgb-12MP.jpg; do
+        picture=$(bench_print_picture "$print")
+        keep_wine_server_warm
+        pair "${print%%.*} ${print##*.}" filterhost ImageMagick -- "$WIN32_DIR/wine-run.sh" \
+            "$host" --quiet "$module" "$picture" "$out/host.${print##*.}" -- \
+            convert "$picture" -random-threshold 0x100% "$out/magick.${print##*.}"
     done
-    local phase
-    for phase in read_ms continue_ms write_ms; do
-        printf '%-12s %s\n' "$phase" "$(cat "$out"/report-*.txt | sed -n "s/^$phase=//p" | median)"
-    done
+    log "phases of the 12 MP runs (milliseconds, medians of $BENCH_RUNS runs)"
+    keep_wine_server_warm
+    phases "12MP RGB PNG" "$(bench_picture rgb-12MP 4000x3000 8)" "$out/host.png"
+    phases "12MP 16-bit PNG" "$(bench_picture rgb-12MP-16bit 4000x3000 16)" "$out/host.png"
+    phases "12MP CMYK TIFF" "$(bench_print_picture cmyk-12MP-lzw.tif)" "$out/host.tif"
+    phases "12MP JPEG" "$(bench_print_picture rgb-12MP.jpg)" "$out/host.jpg"
     rm -rf "$out"
 }
 
