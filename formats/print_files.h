@@ -31,11 +31,14 @@ bool WriteTiffOnThreads(const std::string& path, const HostImage& image,
                         const PictureMetadata& metadata, unsigned threads, std::string* error);
 
 // 8-bit grey, RGB or CMYK; a warning of the decoder (a truncated or damaged stream,
-// which it would fill with grey) counts as an error.
+// which it would fill with grey) counts as an error. A scan with restart markers is
+// decoded in bands on several threads.
 bool ReadJpeg(const std::string& path, uint64_t memoryBudget, HostImage* image,
               PictureMetadata* metadata, std::string* error);
 
-// Baseline JPEG at quality 1..100; 8-bit pictures without alpha only.
+// Baseline JPEG at quality 1..100; 8-bit pictures without alpha only. A picture taller
+// than a band (jpeg_bands.h) is encoded in bands on several threads, with a restart
+// marker after every MCU row; its pixels decode as those of one plain encoder's file.
 bool WriteJpeg(const std::string& path, const HostImage& image, const PictureMetadata& metadata,
                int quality, std::string* error);
 

@@ -285,10 +285,12 @@ namespace {
 // A thread count that the picture's size and the cores choose.
 const unsigned kThreadsByTheWork = ~0u;
 
-unsigned StripThreads(unsigned threads, uint64_t bytes, uint32_t strips) {
+unsigned StripThreads(TIFF* tiff, unsigned threads, uint64_t bytes) {
+    const uint64_t stripBytes = uint64_t(std::max<tmsize_t>(TIFFStripSize(tiff), 0));
     if (threads == kThreadsByTheWork)
-        return TiffThreadsFor(bytes, strips, std::thread::hardware_concurrency());
-    return unsigned(std::min<uint64_t>(threads, strips));
+        return TiffThreadsFor(bytes, TIFFNumberOfStrips(tiff), stripBytes,
+                              std::thread::hardware_concurrency());
+    return TiffThreadsFor(UINT64_MAX, TIFFNumberOfStrips(tiff), stripBytes, threads);
 }
 
 bool ReadTiffWith(const std::string& path, uint64_t memoryBudget, unsigned threads,
@@ -316,7 +318,7 @@ bool ReadTiffWith(const std::string& path, uint64_t memoryBudget, unsigned threa
         *error = path + ": out of memory for the image";
         return false;
     }
-    threads = StripThreads(threads, image->pixels.size(), TIFFNumberOfStrips(file.tiff));
+    threads = StripThreads(file.tiff, threads, image->pixels.size());
     const bool read = TIFFIsTiled(file.tiff) ? ReadTiles(file.tiff, layout, path, image, error)
                       : threads > 1 ? ReadStrips(file.tiff, layout, path, threads, image, error)
                                     : ReadScanlines(file.tiff, layout, path, image, error);
@@ -412,7 +414,7 @@ bool WriteTiffFile(TIFF* tiff, const HostImage& image, const PictureMetadata& me
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
     WriteTiffMetadata(tiff, metadata);
     if (threads > 0 && CanWriteDeflateStrips(tiff)) {
-        threads = StripThreads(threads, image.pixels.size(), TIFFNumberOfStrips(tiff));
+        threads = StripThreads(tiff, threads, image.pixels.size());
         return WriteDeflateStrips(tiff, threads, [&](uint32_t index, uint8_t* to) {
             const int top = int(index) * rowsPerStrip;
             const int rows = std::min(rowsPerStrip, image.height - top);

@@ -26,8 +26,18 @@
 
 #include "no_throw.h"
 
-unsigned TiffThreadsFor(uint64_t bytes, uint32_t strips, unsigned cores) {
+namespace {
+
+// What the threads' decoded strips may take together beyond the picture itself.
+const uint64_t kStripBuffers = uint64_t(64) << 20;
+
+}  // namespace
+
+unsigned TiffThreadsFor(uint64_t bytes, uint32_t strips, uint64_t stripBytes, unsigned cores) {
     uint64_t threads = bytes >> 20;
+    // Each thread holds a strip: large strips share fewer threads.
+    if (stripBytes > 0 && threads > kStripBuffers / stripBytes)
+        threads = kStripBuffers / stripBytes;
     if (threads > strips) threads = strips;
     if (threads > cores) threads = cores;
     return threads < 1 ? 1u : unsigned(threads);
@@ -200,6 +210,7 @@ bool DecodeTiffStrips(TIFF* tiff, const std::string& path, unsigned threads,
     const tmsize_t stripSize = TIFFStripSize(tiff);
     const DeflateLayout layout = DeflateLayoutOf(tiff);
     if (stripSize <= 0) return false;
+    threads = TiffThreadsFor(UINT64_MAX, strips, uint64_t(stripSize), threads);
     std::atomic<uint32_t> next(0);
     std::atomic<bool> failed(false);
     std::mutex errorLock;

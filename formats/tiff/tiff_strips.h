@@ -15,15 +15,18 @@
 #include <tiffio.h>
 
 // How many threads share strips of this many decoded bytes in all: one for every MiB,
-// at most the strips and the cores, at least one.
-unsigned TiffThreadsFor(uint64_t bytes, uint32_t strips, unsigned cores);
+// at most the strips and the cores, and as many as hold a strip of stripBytes each
+// within 64 MiB together; at least one.
+unsigned TiffThreadsFor(uint64_t bytes, uint32_t strips, uint64_t stripBytes, unsigned cores);
 
 // Takes one decoded strip (libtiff's strip number, its bytes in native byte order, as
 // TIFFReadEncodedStrip hands them), on any of the threads; false stops the work.
 using TiffStripSink = std::function<bool(uint32_t strip, const uint8_t* data, size_t bytes)>;
 
 // Decodes every strip of the directory the open handle tiff is at, on at most threads
-// threads: the calling one with tiff, the others with handles of their own on path.
+// threads (fewer for strips so large that their buffers would pass 64 MiB together,
+// see TiffThreadsFor): the calling one with tiff, the others with handles of their own
+// on path.
 // False when a strip cannot be decoded or the sink said stop, with libtiff's words
 // for the first failure in libraryError (empty when the sink stopped).
 bool DecodeTiffStrips(TIFF* tiff, const std::string& path, unsigned threads,

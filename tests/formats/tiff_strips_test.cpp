@@ -301,12 +301,22 @@ TEST(TiffStrips, DamagedStripsAreRefusedOnSeveralThreadsAsOnOne) {
     }
 }
 
-TEST(TiffStrips, ThreadsFollowTheWorkAndTheCores) {
-    EXPECT_EQ(TiffThreadsFor(100, 50, 15), 1u);
-    EXPECT_EQ(TiffThreadsFor(48u << 20, 3000, 15), 15u);
-    EXPECT_EQ(TiffThreadsFor(48u << 20, 3, 15), 3u);
-    EXPECT_EQ(TiffThreadsFor(5u << 20, 3000, 15), 5u);
-    EXPECT_EQ(TiffThreadsFor(48u << 20, 3000, 0), 1u);
+TEST(TiffStrips, ThreadsFollowTheWorkTheCoresAndTheStripsSize) {
+    const struct {
+        uint64_t bytes;
+        uint32_t strips;
+        uint64_t stripBytes;
+        unsigned cores, threads;
+    } cases[] = {{100, 50, 2, 15, 1},
+                 {48u << 20, 3000, 16000, 15, 15},
+                 {48u << 20, 3, 16u << 20, 15, 3},
+                 {5u << 20, 3000, 16000, 15, 5},
+                 {48u << 20, 3000, 16000, 0, 1},
+                 {400u << 20, 2, 200u << 20, 15, 1},
+                 {400u << 20, 20, 20u << 20, 15, 3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TiffThreadsFor(c.bytes, c.strips, c.stripBytes, c.cores), c.threads)
+            << c.bytes << " " << c.strips << " " << c.stripBytes << " " << c.cores;
 }
 
 }  // namespace
