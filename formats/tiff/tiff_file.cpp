@@ -165,8 +165,9 @@ bool ReadStrips(TIFF* tiff, const TiffLayout& layout, const std::string& path, u
         return false;
     }
     auto put = [&](uint32_t strip, const uint8_t* data, size_t bytes) {
-        const uint32_t top = (strip % perPlane) * rowsPerStrip;
-        if (top >= layout.height) return true;
+        const uint64_t first = uint64_t(strip % perPlane) * rowsPerStrip;
+        if (first >= layout.height) return true;
+        const uint32_t top = uint32_t(first);
         const uint32_t rows = std::min(rowsPerStrip, layout.height - top);
         if (bytes < size_t(rows) * lineBytes) return false;
         const int sample = separate ? int(strip / perPlane) : 0;

@@ -164,9 +164,9 @@ struct StripReader {
 bool InflateStrip(const DeflateLayout& layout, StripReader* reader, uint32_t strip,
                   size_t* bytes) {
 #if KESTRANE_HAVE_LIBDEFLATE
-    const uint32_t top = (strip % layout.stripsPerPlane) * layout.rowsPerStrip;
+    const uint64_t top = uint64_t(strip % layout.stripsPerPlane) * layout.rowsPerStrip;
     if (top >= layout.height) return false;
-    const uint32_t rows = layout.height - top < layout.rowsPerStrip ? layout.height - top
+    const uint64_t rows = layout.height - top < layout.rowsPerStrip ? layout.height - top
                                                                     : layout.rowsPerStrip;
     const uint64_t expected = uint64_t(rows) * layout.rowBytes;
     const uint64_t stored = TIFFGetStrileByteCount(reader->tiff, strip);
@@ -220,6 +220,11 @@ bool DecodeTiffStrips(TIFF* tiff, const std::string& path, unsigned threads,
         reader.tiff = calling ? tiff : OpenBeside(tiff, path, &error);
         if (!reader.tiff) return;  // the other threads take its strips
         bool good = TryAssign(&reader.plain, size_t(stripSize), uint8_t(0));
+        if (!good && !calling) {
+            // Without room for a strip of its own a helper leaves the work to the others.
+            TIFFClose(reader.tiff);
+            return;
+        }
         if (!good) error = "out of memory for a strip";
         for (uint32_t strip = next++; good && !failed && strip < strips; strip = next++) {
             size_t bytes = 0;
