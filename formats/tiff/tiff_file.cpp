@@ -363,26 +363,29 @@ void WriteTiffMetadata(TIFF* tiff, const PictureMetadata& metadata) {
 // A strip of rows in file order: 16-bit samples back to 0..65535, CMYK's colour
 // planes back to the ink (0 none).
 void FileRows(const HostImage& image, int top, int rows, uint8_t* to) {
-    const int planes = image.TotalPlanes();
-    const size_t samples = size_t(image.width) * size_t(planes) * size_t(rows);
-    const size_t first = size_t(top) * size_t(image.width) * size_t(planes);
-    const bool ink = image.colourPlanes == 4;
+    const size_t planes = size_t(image.TotalPlanes());
+    const size_t pixels = size_t(image.width) * size_t(rows);
+    const size_t first = size_t(top) * size_t(image.width) * planes;
+    // The ink planes are the first four of a CMYK picture; alpha stays as it is.
+    const size_t turned = image.colourPlanes == 4 ? 4 : 0;
     if (image.bytesPerSample == 1) {
         const uint8_t* from = image.pixels.data() + first;
-        if (!ink) {
-            memcpy(to, from, samples);
+        if (turned == 0) {
+            memcpy(to, from, pixels * planes);
             return;
         }
-        for (size_t i = 0; i < samples; ++i)
-            to[i] = int(i % size_t(planes)) < 4 ? uint8_t(255 - from[i]) : from[i];
+        for (size_t i = 0; i < pixels; ++i, from += planes, to += planes) {
+            for (size_t p = 0; p < turned; ++p) to[p] = uint8_t(255 - from[p]);
+            for (size_t p = turned; p < planes; ++p) to[p] = from[p];
+        }
         return;
     }
     const uint16_t* from = reinterpret_cast<const uint16_t*>(image.pixels.data()) + first;
-    for (size_t i = 0; i < samples; ++i) {
-        const bool turn = ink && int(i % size_t(planes)) < 4;
-        const uint16_t v = HostToFile16(turn ? uint16_t(32768 - from[i]) : from[i]);
-        memcpy(to + 2 * i, &v, 2);
-    }
+    for (size_t i = 0; i < pixels; ++i, from += planes, to += 2 * planes)
+        for (size_t p = 0; p < planes; ++p) {
+            const uint16_t v = HostToFile16(p < turned ? uint16_t(32768 - from[p]) : from[p]);
+            memcpy(to + 2 * p, &v, 2);
+        }
 }
 
 const size_t kStripBytes = 1 << 20;
