@@ -16,20 +16,9 @@
 #include "host_picture.h"
 #include "jpeg_bands.h"
 #include "print_files.h"
-#include "scratch_folder.h"
+#include "scratch_files.h"
 
 namespace {
-
-std::vector<uint8_t> Bytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file) return bytes;
-    uint8_t buffer[65536];
-    for (size_t got; (got = fread(buffer, 1, sizeof buffer, file)) > 0;)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    fclose(file);
-    return bytes;
-}
 
 HostImage Photo(int width, int height, int planes) {
     return HostPictureOf(width, height, planes, false, 1, [](int r, int c, int p, uint32_t) {
@@ -137,7 +126,7 @@ struct Picture {
 };
 
 TEST(JpegBands, WrittenFilesAreOneEncodersWithRestartsAndDecodeAsTodays) {
-    ScratchFolder scratch("jpeg_bands");
+    ScratchFolder scratch;
     // RGB bands are 128 rows (4:2:0), grey and CMYK ones 64: one row past a band, a
     // single band, widths that are no multiple of an MCU.
     const Picture cases[] = {{1001, 129, 3}, {640, 700, 3}, {333, 65, 1},
@@ -147,7 +136,7 @@ TEST(JpegBands, WrittenFilesAreOneEncodersWithRestartsAndDecodeAsTodays) {
         const std::string path = scratch.File("a.jpg");
         std::string error;
         ASSERT_TRUE(WriteJpeg(path, image, PictureMetadata(), 90, &error)) << error;
-        const std::vector<uint8_t> written = Bytes(path);
+        const std::vector<uint8_t> written = FileBytes(path);
         const bool banded = c.height > (c.planes == 3 ? 128 : 64);
         EXPECT_TRUE(written == EncodeWhole(image, 90, banded ? -1 : 0))
             << c.width << "x" << c.height << " planes " << c.planes;
@@ -161,7 +150,7 @@ TEST(JpegBands, WrittenFilesAreOneEncodersWithRestartsAndDecodeAsTodays) {
 }
 
 TEST(JpegBands, MetadataStaysInTheFileHeader) {
-    ScratchFolder scratch("jpeg_bands");
+    ScratchFolder scratch;
     PictureMetadata metadata;
     metadata.iccProfile.assign(70000, 5);  // more than one marker, more than a buffer
     metadata.resolution.known = true;
@@ -179,7 +168,7 @@ TEST(JpegBands, MetadataStaysInTheFileHeader) {
         EXPECT_EQ(back.iccProfile, metadata.iccProfile);
         EXPECT_TRUE(back.resolution.known);
         ASSERT_EQ(back.texts.size(), 1u);
-        EXPECT_EQ(DecodeWhole(Bytes(path)), DecodeWhole(EncodeWhole(image, 85, 0)));
+        EXPECT_EQ(DecodeWhole(FileBytes(path)), DecodeWhole(EncodeWhole(image, 85, 0)));
     }
 }
 
@@ -218,12 +207,9 @@ TEST(JpegBands, FilesWithoutRestartsOrWithDamagedBandsAreLeftToTheWholeDecoder) 
     damaged[damaged.size() / 2] = 0xFF;
     damaged[damaged.size() / 2 + 1] = 0xC8;
     EXPECT_NE(DecodeInBands(damaged, 4, &pixels), jpegBandsDecoded);
-    ScratchFolder scratch("jpeg_bands");
+    ScratchFolder scratch;
     const std::string path = scratch.File("a.jpg");
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    fwrite(damaged.data(), 1, damaged.size(), file);
-    fclose(file);
+    ASSERT_TRUE(WriteFileBytes(path, damaged));
     HostImage read;
     PictureMetadata m;
     std::string error;

@@ -14,28 +14,10 @@
 
 #include "host_picture.h"
 #include "print_files.h"
-#include "scratch_folder.h"
+#include "scratch_files.h"
 #include "tiff_strips.h"
 
 namespace {
-
-std::vector<uint8_t> Bytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file) return bytes;
-    uint8_t buffer[65536];
-    for (size_t got; (got = fread(buffer, 1, sizeof buffer, file)) > 0;)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    fclose(file);
-    return bytes;
-}
-
-void Put(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-}
 
 // Halftone-like runs with some noise in them, so that strips deflate to streams of
 // several blocks, and samples at both ends of the range.
@@ -56,7 +38,7 @@ struct WriteCase {
 };
 
 TEST(TiffStrips, WrittenFilesAreByteForByteThoseOfLibtiffsEncoder) {
-    ScratchFolder scratch("tiff_strips");
+    ScratchFolder scratch;
     // Rows of up to 30010 bytes: several strips of 1 MiB and a short last one, a single
     // strip, a single pixel, widths that no pixel count divides evenly.
     const WriteCase cases[] = {{3001, 101, 4, true, 2},  {2999, 150, 4, true, 1},
@@ -74,12 +56,12 @@ TEST(TiffStrips, WrittenFilesAreByteForByteThoseOfLibtiffsEncoder) {
         const std::string reference = scratch.File("reference.tif");
         std::string error;
         ASSERT_TRUE(WriteTiffOnThreads(reference, image, metadata, 0, &error)) << error;
-        const std::vector<uint8_t> expected = Bytes(reference);
+        const std::vector<uint8_t> expected = FileBytes(reference);
         ASSERT_GT(expected.size(), 8u);
         for (unsigned threads : {1u, 3u, 15u}) {
             const std::string path = scratch.File("threads.tif");
             ASSERT_TRUE(WriteTiffOnThreads(path, image, metadata, threads, &error)) << error;
-            EXPECT_TRUE(Bytes(path) == expected)
+            EXPECT_TRUE(FileBytes(path) == expected)
                 << c.width << "x" << c.height << " planes " << c.planes << " alpha " << c.alpha
                 << " bytes " << c.bytes << " threads " << threads;
         }
@@ -148,7 +130,7 @@ bool WriteThroughLibtiff(const std::string& path, const HostImage& image, const 
 }
 
 TEST(TiffStrips, EveryDeflateSettingIsWrittenAsLibtiffWritesIt) {
-    ScratchFolder scratch("tiff_strips");
+    ScratchFolder scratch;
     const EncoderCase cases[] = {
         {DEFLATE_SUBCODEC_ZLIB, 1, PREDICTOR_HORIZONTAL, PLANARCONFIG_CONTIG, 16, 4, 1},
         {DEFLATE_SUBCODEC_ZLIB, 6, PREDICTOR_HORIZONTAL, PLANARCONFIG_CONTIG, 7, 3, 2},
@@ -163,7 +145,7 @@ TEST(TiffStrips, EveryDeflateSettingIsWrittenAsLibtiffWritesIt) {
         ASSERT_TRUE(WriteThroughLibtiff(reference, image, c, 0));
         ASSERT_TRUE(WriteThroughLibtiff(path, image, c, 4))
             << "subcodec " << c.subcodec << " quality " << c.quality;
-        EXPECT_TRUE(Bytes(path) == Bytes(reference))
+        EXPECT_TRUE(FileBytes(path) == FileBytes(reference))
             << "subcodec " << c.subcodec << " quality " << c.quality << " predictor "
             << c.predictor << " planar " << c.planar;
         // And read back on several threads as on one.
@@ -239,7 +221,7 @@ struct ReadCase {
 };
 
 TEST(TiffStrips, EveryCompressionReadsOnSeveralThreadsAsOnOne) {
-    ScratchFolder scratch("tiff_strips");
+    ScratchFolder scratch;
     const ReadCase cases[] = {
         {COMPRESSION_LZW, PREDICTOR_NONE, PLANARCONFIG_CONTIG, 1, 4, false, 1},
         {COMPRESSION_LZW, PREDICTOR_HORIZONTAL, PLANARCONFIG_CONTIG, 3, 3, true, 2},
@@ -274,13 +256,13 @@ TEST(TiffStrips, EveryCompressionReadsOnSeveralThreadsAsOnOne) {
 // Each strip's stream damaged in its middle: refused by libtiff's words on every
 // number of threads, and a Deflate stream that libdeflate refuses too.
 TEST(TiffStrips, DamagedStripsAreRefusedOnSeveralThreadsAsOnOne) {
-    ScratchFolder scratch("tiff_strips");
+    ScratchFolder scratch;
     for (uint16_t compression : {COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE}) {
         const HostImage image = Pattern(211, 120, 3, false, 1);
         const std::string path = scratch.File("whole.tif");
         ASSERT_TRUE(WriteCompressed(path, image, compression, PREDICTOR_HORIZONTAL,
                                     PLANARCONFIG_CONTIG, 10));
-        std::vector<uint8_t> bytes = Bytes(path);
+        std::vector<uint8_t> bytes = FileBytes(path);
         TIFF* tiff = TIFFOpen(path.c_str(), "r");
         ASSERT_NE(tiff, nullptr);
         const uint64_t offset = TIFFGetStrileOffset(tiff, 5);
@@ -289,7 +271,7 @@ TEST(TiffStrips, DamagedStripsAreRefusedOnSeveralThreadsAsOnOne) {
         ASSERT_LT(offset + count, bytes.size());
         for (uint64_t i = count / 4; i < count; ++i) bytes[size_t(offset + i)] = 0xFF;
         const std::string damaged = scratch.File("damaged.tif");
-        Put(damaged, bytes);
+        ASSERT_TRUE(WriteFileBytes(damaged, bytes));
         for (unsigned threads : {1u, 5u}) {
             HostImage read;
             PictureMetadata m;
