@@ -3,11 +3,19 @@
 #include <windows.h>
 #include <psapi.h>
 
+// The committed bytes, which count what the process asked for whether or not it was
+// ever touched.
+static bool Counters(PROCESS_MEMORY_COUNTERS* counters) {
+    counters->cb = sizeof *counters;
+    return GetProcessMemoryInfo(GetCurrentProcess(), counters, sizeof *counters);
+}
+
 uint64_t PeakProcessMemory() {
     PROCESS_MEMORY_COUNTERS counters;
-    counters.cb = sizeof counters;
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
-    // The committed bytes, which count what the process asked for whether or not it
-    // was ever touched.
-    return uint64_t(counters.PeakPagefileUsage);
+    return Counters(&counters) ? uint64_t(counters.PeakPagefileUsage) : 0;
+}
+
+uint64_t ProcessMemoryNow() {
+    PROCESS_MEMORY_COUNTERS counters;
+    return Counters(&counters) ? uint64_t(counters.PagefileUsage) : 0;
 }
