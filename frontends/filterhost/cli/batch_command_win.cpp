@@ -10,6 +10,9 @@
 
 #include <stdio.h>
 
+#include <new>
+#include <stdexcept>
+
 #include <windows.h>
 
 #include "batch_budget.h"
@@ -122,6 +125,25 @@ uint64_t MaskBytes(const HostOptions& options) {
                : 0;
 }
 
+// The copy made by a helper, whose thread has no handler for a failed allocation.
+bool CopyPicture(const HostImage& from, HostImage* to) {
+    HostImage copy;
+    copy.width = from.width;
+    copy.height = from.height;
+    copy.colourPlanes = from.colourPlanes;
+    copy.hasAlpha = from.hasAlpha;
+    copy.bytesPerSample = from.bytesPerSample;
+    try {
+        copy.pixels.assign(from.pixels.begin(), from.pixels.end());
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    *to = std::move(copy);
+    return true;
+}
+
 // What the picture will hold at most, from its file's header.
 uint64_t CostOf(const BatchState& state, size_t index) {
     PictureSize size;
@@ -151,6 +173,13 @@ uint64_t ReadPictureOf(BatchState* state, size_t index) {
     }
     picture.result.width = inputs.image.width;
     picture.result.height = inputs.image.height;
+    // The plug-in's result starts as a copy of the picture: made here, off its thread.
+    if (!CopyPicture(inputs.image, &picture.output)) {
+        picture.result.detail = picture.options.inputPath + ": out of memory for the image";
+        picture.code = exitHostError;
+        picture.inputs = RunInputs();
+        return 0;
+    }
     picture.readable = true;
     picture.bytes = uint64_t(inputs.image.pixels.size()) + inputs.mask.pixels.size();
     return PictureCost(0, picture.bytes);
@@ -176,11 +205,11 @@ FilterVerdict FilterPictureOf(BatchState* state, size_t index, bool wasRead) {
     picture.options.dialog = state->options->dialog && !state->dialogShown;
     picture.inputs.descriptor = state->descriptor;
     HostSession session;
+    session.result = std::move(picture.output);
+    session.resultPrepared = true;
     const RunOutcome outcome = RunPlugin(*state->plugin, picture.options, picture.inputs,
                                          &session, &state->keep);
     state->dialogShown = state->dialogShown || picture.options.dialog;
-    picture.inputs.image = HostImage();
-    picture.inputs.mask = HostImage();
     picture.interrupted = Interrupted();
     if (outcome.result == userCanceledErr) {
         state->cancelled = true;
@@ -190,12 +219,14 @@ FilterVerdict FilterPictureOf(BatchState* state, size_t index, bool wasRead) {
         picture.result.detail = Interrupted() ? "interrupted; not written"
                                               : PluginFailure(outcome);
         picture.code = exitPluginError;
+        picture.inputs = RunInputs();
         return verdict;
     }
     if (outcome.haveRecorded) state->descriptor = outcome.recorded;
     picture.output = std::move(session.result);
     verdict.write = true;
-    verdict.keep = CostAfterFilter(picture.bytes);
+    // The picture as read goes with the result: the helper that writes it frees it.
+    verdict.keep = PictureCost(0, picture.bytes);
     return verdict;
 }
 
@@ -217,6 +248,7 @@ void WritePictureOf(BatchState* state, size_t index) {
     }
     picture.interrupted = Interrupted();
     picture.output = HostImage();
+    picture.inputs = RunInputs();
 }
 
 int Worse(int a, int b) { return a > b ? a : b; }
@@ -248,6 +280,8 @@ bool WriteBatchReport(const HostOptions& options, const BatchState& state,
     report.mostHeld = figures.mostHeld;
     report.mostPictures = figures.mostPictures;
     report.peakMemory = PeakProcessMemory();
+    report.filterMs = figures.filterMs;
+    report.waitedMs = figures.waitedMs;
     RunFiles files;
     std::string error;
     if (StageTextFile(&files, options.reportPath, BatchReportText(report), &error) &&

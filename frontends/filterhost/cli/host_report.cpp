@@ -99,5 +99,10 @@ std::string BatchReportText(const BatchReport& report) {
     Line(&text, "pictures_most_held_kb", kb(report.mostHeld));
     Line(&text, "pictures_most_at_once", report.mostPictures);
     Line(&text, "peak_memory_kb", kb(report.peakMemory));
+    char ms[64];
+    snprintf(ms, sizeof ms, "%.3f", report.filterMs);
+    Line(&text, "filter_ms", ms);
+    snprintf(ms, sizeof ms, "%.3f", report.waitedMs);
+    Line(&text, "waited_for_reads_ms", ms);
     return text;
 }

@@ -34,6 +34,8 @@ struct BatchReport {
     uint64_t mostHeld = 0;
     int mostPictures = 0;
     uint64_t peakMemory = 0;
+    double filterMs = 0;  // in the plug-in's runs, one after another
+    double waitedMs = 0;  // waiting for the next picture to be read
 };
 
 std::string BatchReportText(const BatchReport& report);

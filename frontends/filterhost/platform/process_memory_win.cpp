@@ -4,7 +4,8 @@
 #include <psapi.h>
 
 // The committed bytes, which count what the process asked for whether or not it was
-// ever touched.
+// ever touched; or the pages it touched, when the system counts no commitment (Wine
+// counts only a few megabytes of it).
 static bool Counters(PROCESS_MEMORY_COUNTERS* counters) {
     counters->cb = sizeof *counters;
     return GetProcessMemoryInfo(GetCurrentProcess(), counters, sizeof *counters);
@@ -12,10 +13,15 @@ static bool Counters(PROCESS_MEMORY_COUNTERS* counters) {
 
 uint64_t PeakProcessMemory() {
     PROCESS_MEMORY_COUNTERS counters;
-    return Counters(&counters) ? uint64_t(counters.PeakPagefileUsage) : 0;
+    if (!Counters(&counters)) return 0;
+    return counters.PeakPagefileUsage > counters.PeakWorkingSetSize
+               ? uint64_t(counters.PeakPagefileUsage)
+               : uint64_t(counters.PeakWorkingSetSize);
 }
 
 uint64_t ProcessMemoryNow() {
     PROCESS_MEMORY_COUNTERS counters;
-    return Counters(&counters) ? uint64_t(counters.PagefileUsage) : 0;
+    if (!Counters(&counters)) return 0;
+    return counters.PagefileUsage > counters.WorkingSetSize ? uint64_t(counters.PagefileUsage)
+                                                            : uint64_t(counters.WorkingSetSize);
 }

@@ -37,11 +37,9 @@ void EndPicture(BatchBudget* budget, uint64_t held) {
 }
 
 uint64_t PictureCost(uint64_t fileBytes, uint64_t pictureBytes) {
-    // Reading: the file and the picture; filtering: the picture, the result and the
-    // pass's storage (less than a picture); writing: the result and the encoded bands.
+    // Reading: the file, the picture and its copy for the result; filtering: both and
+    // the pass's storage (less than a picture); writing: both and the encoded bands.
     return Sum(fileBytes, Times(pictureBytes, 3));
 }
-
-uint64_t CostAfterFilter(uint64_t pictureBytes) { return Times(pictureBytes, 2); }
 
 uint64_t BatchMemoryLimit(uint64_t memoryLeft) { return memoryLeft / 2; }

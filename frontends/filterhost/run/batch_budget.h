@@ -31,12 +31,10 @@ void ChangeHeld(BatchBudget* budget, uint64_t from, uint64_t to);
 void EndPicture(BatchBudget* budget, uint64_t held);
 
 // What a picture holds between the start of its read and the end of its write, at
-// most: the file's bytes while it is decoded, the picture as read, the plug-in's
-// result and the pass's working memory while the plug-in runs, then the result and the
+// most: the file's bytes while it is decoded, the picture as read and the plug-in's
+// result (made beside it), the pass's working memory while the plug-in runs, then the
 // encoder's output while it is written. pictureBytes is the decoded picture's size.
 uint64_t PictureCost(uint64_t fileBytes, uint64_t pictureBytes);
-// What it still holds once the plug-in has run: the result and the encoder's output.
-uint64_t CostAfterFilter(uint64_t pictureBytes);
 
 // The part of the memory left to the process that the batch's pictures may hold; the
 // rest stays for the plug-in's own storage and for an address space in pieces.

@@ -1,5 +1,6 @@
 #include "batch_pipeline.h"
 
+#include <chrono>
 #include <deque>
 #include <vector>
 
@@ -14,8 +15,14 @@ enum class Stage { waiting, claimed, reading, read, skipped, queued, writing, do
 // Waits are bounded so that an interrupt is seen even when nothing wakes a waiter.
 const unsigned kWaitMs = 50;
 
+double MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
 struct Pipeline {
     const BatchStages* stages = nullptr;
+    double filterMs = 0, waitedMs = 0;
     BatchLock* lock = nullptr;
     BatchBudget budget;
     std::vector<Stage> stage;
@@ -163,6 +170,8 @@ BatchPipelineFigures FiguresOf(const Pipeline& p, unsigned helpers, size_t finis
     figures.mostHeld = p.budget.mostHeld;
     figures.mostPictures = p.budget.mostPictures;
     figures.finished = finished;
+    figures.filterMs = p.filterMs;
+    figures.waitedMs = p.waitedMs;
     return figures;
 }
 
@@ -217,14 +226,21 @@ BatchPipelineFigures RunBatchPipeline(const BatchStages& stages, uint64_t limit,
 
     size_t taken = 0, nextFinish = 0;
     HoldLock(p.lock);
-    for (; taken < stages.count && AwaitRead(&p, taken, &nextFinish); ++taken) {
+    for (;;) {
+        const auto waitStart = std::chrono::steady_clock::now();
+        const bool more = taken < stages.count && AwaitRead(&p, taken, &nextFinish);
+        p.waitedMs += MsSince(waitStart);
+        if (!more) break;
         const bool wasRead = p.stage[taken] == Stage::read;
         if (wasRead) --p.ahead;
         WakeAllWaiting(p.lock);
         ReleaseLock(p.lock);
+        const auto filterStart = std::chrono::steady_clock::now();
         const FilterVerdict verdict = stages.filter(taken, wasRead);
+        p.filterMs += MsSince(filterStart);
         HoldLock(p.lock);
         Decide(&p, taken, wasRead, verdict);
+        ++taken;
     }
     p.callerDone = true;
     WakeAllWaiting(p.lock);

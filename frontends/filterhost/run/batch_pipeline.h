@@ -45,6 +45,9 @@ struct BatchPipelineFigures {
     uint64_t mostHeld = 0;  // the most the pictures held at once
     int mostPictures = 0;   // the most pictures that held memory at once
     size_t finished = 0;    // pictures given to finish
+    // The calling thread's time in the filter stage, and waiting for pictures to be read.
+    double filterMs = 0;
+    double waitedMs = 0;
 };
 
 // Runs the batch with that many helpers (none: one picture after another on the
