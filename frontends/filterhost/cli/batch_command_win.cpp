@@ -292,15 +292,41 @@ bool WriteBatchReport(const HostOptions& options, const BatchState& state,
     return false;
 }
 
+// A helper's stage whose allocation fails (a path, a message) fails its picture: no
+// handler above a helper's thread would catch it.
+template <typename Stage>
+uint64_t OnHelper(BatchState* state, size_t index, Stage stage) {
+    try {
+        return stage();
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    BatchPicture& picture = state->pictures[index];
+    picture.inputs = RunInputs();
+    picture.output = HostImage();
+    picture.readable = false;
+    picture.result.written = false;
+    picture.result.detail = "out of memory; not written";
+    picture.code = exitHostError;
+    return 0;
+}
+
 BatchPipelineFigures RunPictures(BatchState* state) {
     BatchStages stages;
     stages.count = state->pictures.size();
     stages.costOf = [state](size_t i) { return CostOf(*state, i); };
-    stages.read = [state](size_t i) { return ReadPictureOf(state, i); };
+    stages.read = [state](size_t i) {
+        return OnHelper(state, i, [state, i] { return ReadPictureOf(state, i); });
+    };
     stages.filter = [state](size_t i, bool wasRead) {
         return FilterPictureOf(state, i, wasRead);
     };
-    stages.write = [state](size_t i) { WritePictureOf(state, i); };
+    stages.write = [state](size_t i) {
+        OnHelper(state, i, [state, i] {
+            WritePictureOf(state, i);
+            return uint64_t(0);
+        });
+    };
     stages.finish = [state](size_t i) { FinishPictureOf(state, i); };
     stages.goOn = [] { return !Interrupted(); };
     const uint64_t limit = BatchMemoryLimit(HostMemoryBudget());
