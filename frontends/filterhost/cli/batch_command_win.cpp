@@ -25,6 +25,7 @@
 #include "interrupt.h"
 #include "memory_budget.h"
 #include "path_checks.h"
+#include "picture_io.h"
 #include "picture_size.h"
 #include "process_memory.h"
 #include "run_steps.h"
@@ -351,7 +352,8 @@ int BatchCommand(const HostOptions& options) {
         return exitHostError;
     }
     for (const std::string& input : options.inputPaths)
-        state.outputs.push_back(BatchOutputPath(options.outDir, input, options.outFormat));
+        state.outputs.push_back(
+            BatchOutputPath(options.outDir, input, options.outFormat, FormatOfFile(input)));
 
     state.options = &options;
     state.plugin = &plugin;
