@@ -31,6 +31,8 @@ struct Watch {
     bool writeBeforeFilter = false;
     int readsAfterStop = 0;
     bool stopped = false;
+    bool filteredBeforeTold =
+        false;  // told in turn: a picture filtered before the last was told
 };
 
 struct Scenario {
@@ -42,6 +44,7 @@ struct Scenario {
     size_t cancelAt = SIZE_MAX;       // the plug-in's run of this one is cancelled
     std::vector<size_t> failedReads;  // reads that fail
     unsigned seed = 1;
+    bool tellInTurn = false;
 };
 
 void Pause(std::mt19937* random, std::mutex* mutex) {
@@ -106,6 +109,7 @@ void RunScenario(const Scenario& s, Outcome* run) {
         {
             std::lock_guard<std::mutex> held(w.mutex);
             if (std::this_thread::get_id() != w.caller) w.offThread = true;
+            if (s.tellInTurn && w.finished.size() != i) w.filteredBeforeTold = true;
             w.filtered.push_back(i);
             w.wasRead.push_back(wasRead);
             if (wasRead) --w.readsAhead;
@@ -142,6 +146,7 @@ void RunScenario(const Scenario& s, Outcome* run) {
         w.finished.push_back(i);
     };
     stages.goOn = [&] { return !interrupted.load(); };
+    stages.tellInTurn = s.tellInTurn;
     run->figures = RunBatchPipeline(stages, s.limit, s.helpers);
 }
 
@@ -233,6 +238,26 @@ TEST(BatchPipeline, HoldsSeveralPicturesAtOnceWhenTheyFit) {
     ExpectSound(alone, s);
     EXPECT_EQ(alone.watch.mostInFlight, 1);
     EXPECT_EQ(alone.figures.mostPictures, 1);
+}
+
+// Told in turn (a progress bar on the screen): each picture's line comes before the next
+// picture reaches the plug-in, and the reads still go ahead of it.
+TEST(BatchPipeline, ToldInTurnEachLineComesBeforeTheNextFilter) {
+    for (unsigned helpers : {0u, 3u, 6u}) {
+        SCOPED_TRACE("helpers " + std::to_string(helpers));
+        Scenario s;
+        s.helpers = helpers;
+        s.tellInTurn = true;
+        s.failedReads = {5};
+        Outcome run;
+        RunScenario(s, &run);
+        ExpectSound(run, s);
+        EXPECT_EQ(run.watch.finished, Upto(s.count));
+        EXPECT_FALSE(run.watch.filteredBeforeTold);
+        if (helpers > 1) {
+            EXPECT_GT(run.watch.mostInFlight, 1) << "nothing was read ahead";
+        }
+    }
 }
 
 // The user's interrupt: pictures after the one it stopped are neither filtered nor

@@ -330,6 +330,8 @@ BatchPipelineFigures RunPictures(BatchState* state) {
     };
     stages.finish = [state](size_t i) { FinishPictureOf(state, i); };
     stages.goOn = [] { return !Interrupted(); };
+    // A progress bar is drawn while the plug-in runs: each picture's line comes before it.
+    stages.tellInTurn = !state->options->quiet;
     const uint64_t limit = BatchMemoryLimit(HostMemoryBudget());
     return RunBatchPipeline(stages, limit, BatchHelpers(stages.count, UsableProcessors()));
 }

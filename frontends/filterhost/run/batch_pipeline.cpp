@@ -134,13 +134,14 @@ void FinishDone(Pipeline* p, size_t end, size_t* nextFinish) {
     }
 }
 
-// With the lock held: waits until picture i is read or will not be; false when the
-// user interrupted first.
+// With the lock held: waits until picture i is read or will not be (and, told in turn,
+// every picture before it is told); false when the user interrupted first.
 bool AwaitRead(Pipeline* p, size_t i, size_t* nextFinish) {
     for (;;) {
         FinishDone(p, i, nextFinish);
         if (!p->stages->goOn()) return false;
-        if (p->stage[i] == Stage::read || p->stage[i] == Stage::skipped) return true;
+        const bool told = !p->stages->tellInTurn || *nextFinish == i;
+        if (told && (p->stage[i] == Stage::read || p->stage[i] == Stage::skipped)) return true;
         AwaitWakeUp(p->lock, kWaitMs);
     }
 }

@@ -34,6 +34,9 @@ struct BatchStages {
     // On the calling thread, one picture after another, once picture i is filtered and
     // written: tells how it went.
     std::function<void(size_t)> finish;
+    // Each picture is told before the next is filtered, so that its line comes before the
+    // next picture's progress bar; reading ahead goes on all the same.
+    bool tellInTurn = false;
     // Asked on every thread: false once the user has interrupted. No picture is then
     // read or filtered any more; writes under way end as the write stage decides.
     std::function<bool()> goOn;
