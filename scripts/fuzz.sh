@@ -26,7 +26,7 @@ TSAN_DIR="$BUILD_DIR/tsan"
 TSAN_TESTS='WorkCrew.*:TonePass.EachWorkingBlock*:TonePass.HelperThreads*:ToneWorkspace.*:RenderOracle.RandomCases'
 [ "$seconds" -ge 60 ] && TSAN_TESTS="$TSAN_TESTS:RenderOracle.TableWithHelperThreads"
 # The formats' tests whose readers and writers share strips and bands among threads.
-TSAN_FORMATS_TESTS='TiffStrips.*:JpegBands.*:Pictures/PngBands.*'
+TSAN_FORMATS_TESTS='TiffStrips.*:JpegBands.*:FormatThreads.*:Pictures/PngBands.*'
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 
 build_fuzzers() {

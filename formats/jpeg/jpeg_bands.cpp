@@ -24,6 +24,7 @@
 #include <system_error>
 #include <thread>
 
+#include "format_threads.h"
 #include "no_throw.h"
 
 namespace {
@@ -54,18 +55,6 @@ void SetUpBandErrors(BandErrors* errors) {
     jpeg_std_error(&errors->manager);
     errors->manager.error_exit = BandJumpBack;
     errors->manager.emit_message = BandWarning;
-}
-
-template <typename Work>
-void RunBeside(unsigned threads, Work work) {
-    std::vector<std::thread> started;
-    try {
-        for (unsigned i = 1; i < threads; ++i) started.emplace_back(work);
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
-    work();
-    for (std::thread& thread : started) thread.join();
 }
 
 unsigned BigEndian16(const uint8_t* p) { return (unsigned(p[0]) << 8) | p[1]; }
@@ -201,7 +190,7 @@ bool WriteJpegBands(jpeg_compress_struct* info, const uint8_t* prefix, size_t pr
         return false;
     }
     std::atomic<size_t> next(0);
-    RunBeside(JpegBandThreads(bands.size(), threads), [&]() {
+    RunOnFormatThreads(JpegBandThreads(bands.size(), threads), [&](bool) {
         for (size_t i = next++; i < bands.size(); i = next++) {
             const int top = int(i) * bandRows;
             EncodeBand(like, image, quality, top, std::min(bandRows, image.height - top),
@@ -438,7 +427,7 @@ JpegBandsResult DecodeJpegBands(const jpeg_decompress_struct& header, const uint
         return jpegBandsNotApplicable;
     std::atomic<size_t> next(0);
     std::atomic<bool> failed(false);
-    RunBeside(unsigned(plans.size()), [&]() {
+    RunOnFormatThreads(unsigned(plans.size()), [&](bool) {
         for (size_t i = next++; i < plans.size() && !failed; i = next++)
             if (!DecodeBand(file, map, plans[i], header.out_color_space, image)) failed = true;
     });

@@ -24,6 +24,7 @@
 #include <libdeflate.h>
 #endif
 
+#include "format_threads.h"
 #include "no_throw.h"
 
 namespace {
@@ -44,20 +45,6 @@ unsigned TiffThreadsFor(uint64_t bytes, uint32_t strips, uint64_t stripBytes, un
 }
 
 namespace {
-
-// Starts helpers - 1 threads running work beside the calling thread, which runs it too,
-// and joins them. Fewer start when the system refuses threads: the work still gets done.
-template <typename Work>
-void RunBeside(unsigned threads, Work work) {
-    std::vector<std::thread> started;
-    try {
-        for (unsigned i = 1; i < threads; ++i) started.emplace_back(work, false);
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
-    work(true);
-    for (std::thread& thread : started) thread.join();
-}
 
 // libtiff's words for a helper's handle, kept per handle (the global handlers belong
 // to the calling thread's handle).
@@ -244,7 +231,7 @@ bool DecodeTiffStrips(TIFF* tiff, const std::string& path, unsigned threads,
         if (libraryError->empty()) *libraryError = error;
     };
     libraryError->clear();
-    RunBeside(threads, work);
+    RunOnFormatThreads(threads, work);
     return !failed && next >= strips;
 }
 
@@ -474,6 +461,6 @@ bool WriteDeflateStrips(TIFF* tiff, unsigned threads, const TiffStripSource& sou
         hold.unlock();
         FreeWriter(&writer);
     };
-    RunBeside(threads, work);
+    RunOnFormatThreads(threads, work);
     return !queue.failed && queue.written == encoding.strips;
 }

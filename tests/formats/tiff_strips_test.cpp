@@ -7,11 +7,13 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include <tiffio.h>
 
+#include "format_threads.h"
 #include "host_picture.h"
 #include "print_files.h"
 #include "scratch_files.h"
@@ -299,6 +301,22 @@ TEST(TiffStrips, ThreadsFollowTheWorkTheCoresAndTheStripsSize) {
     for (const auto& c : cases)
         EXPECT_EQ(TiffThreadsFor(c.bytes, c.strips, c.stripBytes, c.cores), c.threads)
             << c.bytes << " " << c.strips << " " << c.stripBytes << " " << c.cores;
+}
+
+// Calls at once share one budget of helpers: what one holds the others do not get, and
+// a run gives back what it took, whether or not it could start them.
+TEST(FormatThreads, CallsAtOnceShareOneBudget) {
+    const unsigned budget = FormatThreadBudget();
+    const unsigned first = TakeFormatThreads(budget + 5);
+    EXPECT_EQ(first, budget);
+    EXPECT_EQ(TakeFormatThreads(3), 0u);
+    GiveBackFormatThreads(first);
+    std::atomic<unsigned> helpers(0), callers(0);
+    RunOnFormatThreads(3, [&](bool calling) { ++(calling ? callers : helpers); });
+    EXPECT_EQ(callers.load(), 1u);
+    EXPECT_EQ(helpers.load(), budget < 2 ? budget : 2u);
+    EXPECT_EQ(TakeFormatThreads(budget), budget);
+    GiveBackFormatThreads(budget);
 }
 
 }  // namespace
