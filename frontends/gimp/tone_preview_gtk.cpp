@@ -1,0 +1,102 @@
+#include "tone_preview_gtk.h"
+
+#include <math.h>
+
+#include "drawable_filter.h"
+
+namespace {
+
+// The part of the drawable in view, and how many screen pixels an image pixel takes.
+struct PreviewSight {
+    GeglRectangle part;
+    gint width;  // the preview's size in screen pixels
+    gint height;
+    double scale;
+    gint left;  // the part's corner at that scale
+    gint top;
+};
+
+bool SightOf(const TonePreview* preview, PreviewSight* sight) {
+    GimpPreview* gimpPreview = GIMP_PREVIEW(preview->widget);
+    gimp_preview_get_size(gimpPreview, &sight->width, &sight->height);
+    if (sight->width <= 0 || sight->height <= 0) return false;
+    gint x0, y0, x1, y1;
+    gimp_preview_untransform(gimpPreview, 0, 0, &x0, &y0);
+    gimp_preview_untransform(gimpPreview, sight->width, sight->height, &x1, &y1);
+    const GeglRectangle& b = preview->bounds;
+    x0 = CLAMP(x0, b.x, b.x + b.width - 1);
+    y0 = CLAMP(y0, b.y, b.y + b.height - 1);
+    x1 = CLAMP(x1, x0 + 1, b.x + b.width);
+    y1 = CLAMP(y1, y0 + 1, b.y + b.height);
+    sight->part = GeglRectangle{x0, y0, x1 - x0, y1 - y0};
+    sight->scale = static_cast<double>(sight->width) / sight->part.width;
+    sight->left = static_cast<gint>(floor(x0 * sight->scale + 0.5));
+    sight->top = static_cast<gint>(floor(y0 * sight->scale + 0.5));
+    return true;
+}
+
+// The display bytes the zoom preview draws: the drawable's components in 8 bits.
+const Babl* DisplayFormat(const TonePreview* preview) {
+    const bool grey = preview->format.colourPlanes == 1;
+    const bool alpha = preview->format.planes > preview->format.colourPlanes;
+    return babl_format_with_space(ToneEncodingName(grey, alpha, true), preview->format.format);
+}
+
+void DrawFiltered(TonePreview* preview) {
+    PreviewSight sight;
+    if (!SightOf(preview, &sight)) return;
+    ToneArea filtered;
+    if (!FilterDrawablePart(preview->drawableId, preview->format, preview->bounds, sight.part,
+                            *preview->values, &filtered))
+        return;
+    GeglBuffer* buffer = gegl_buffer_linear_new_from_data(
+        filtered.pixels, preview->format.format, &sight.part,
+        static_cast<gint>(ToneAreaPixelBytes(filtered)) * filtered.width, nullptr, nullptr);
+    const Babl* display = DisplayFormat(preview);
+    const gint displayPixel = babl_format_get_bytes_per_pixel(display);
+    const gint rowBytes = displayPixel * sight.width;
+    guchar* shown = static_cast<guchar*>(
+        g_try_malloc0(static_cast<gsize>(rowBytes) * static_cast<gsize>(sight.height)));
+    if (shown) {
+        const GeglRectangle screen = {sight.left, sight.top, sight.width, sight.height};
+        gegl_buffer_get(buffer, &screen, sight.scale, display, shown, rowBytes,
+                        GEGL_ABYSS_CLAMP);
+        gimp_preview_draw_buffer(GIMP_PREVIEW(preview->widget), shown, rowBytes);
+        g_free(shown);
+    }
+    g_object_unref(buffer);
+    g_free(filtered.pixels);
+}
+
+void OnInvalidated(GimpPreview*, gpointer data) {
+    DrawFiltered(static_cast<TonePreview*>(data));
+}
+
+void ZoomTo(TonePreview* preview, double factor) {
+    GimpZoomModel* model = gimp_zoom_preview_get_model(GIMP_ZOOM_PREVIEW(preview->widget));
+    gimp_zoom_model_zoom(model, GIMP_ZOOM_TO, factor);
+}
+
+}  // namespace
+
+void InitTonePreview(TonePreview* preview, gint32 drawableId, const ToneParams* values) {
+    preview->drawableId = drawableId;
+    preview->values = values;
+    preview->format = ToneFormatOf(drawableId);
+    if (!ToneBoundsOf(drawableId, &preview->bounds))
+        preview->bounds = GeglRectangle{0, 0, gimp_drawable_width(drawableId),
+                                        gimp_drawable_height(drawableId)};
+    preview->widget = gimp_zoom_preview_new_from_drawable_id(drawableId);
+    g_signal_connect(preview->widget, "invalidated", G_CALLBACK(OnInvalidated), preview);
+}
+
+void ZoomTonePreviewTo100(TonePreview* preview) {
+    PreviewSight sight;
+    if (!SightOf(preview, &sight)) return;
+    GimpZoomPreview* zoomPreview = GIMP_ZOOM_PREVIEW(preview->widget);
+    // The factor is the preview's size against the whole bounds at factor 1.
+    const double factor = gimp_zoom_preview_get_factor(zoomPreview) / sight.scale;
+    ZoomTo(preview, factor < 1.0 ? 1.0 : factor);
+}
+
+void ZoomTonePreviewToFit(TonePreview* preview) { ZoomTo(preview, 1.0); }
