@@ -59,7 +59,7 @@ void On100(GtkButton*, gpointer data) {
 GtkWidget* ZoomButtons(ToneDialog* dialog) {
     GtkWidget* row = gtk_hbox_new(FALSE, 6);
     GtkWidget* fit = gtk_button_new_with_mnemonic("_Fit");
-    GtkWidget* actual = gtk_button_new_with_mnemonic("_1:1 (100 %)");
+    GtkWidget* actual = gtk_button_new_with_mnemonic("_100 %");
     gtk_widget_set_tooltip_text(fit, "The whole selection in the preview");
     gtk_widget_set_tooltip_text(actual, "One image pixel per screen pixel");
     g_signal_connect(fit, "clicked", G_CALLBACK(OnFit), dialog);

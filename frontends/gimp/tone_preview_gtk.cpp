@@ -87,6 +87,12 @@ void InitTonePreview(TonePreview* preview, gint32 drawableId, const ToneParams* 
         preview->bounds = GeglRectangle{0, 0, gimp_drawable_width(drawableId),
                                         gimp_drawable_height(drawableId)};
     preview->widget = gimp_zoom_preview_new_from_drawable_id(drawableId);
+    // Larger than GIMP's usual preview (its style's size, 200): the pattern wants room
+    // to be judged at 100 %.
+    gtk_rc_parse_string(
+        "style \"kestrane-preview\" { GimpPreview::size = 480 }\n"
+        "widget \"*.kestrane-preview\" style \"kestrane-preview\"\n");
+    gtk_widget_set_name(preview->widget, "kestrane-preview");
     g_signal_connect(preview->widget, "invalidated", G_CALLBACK(OnInvalidated), preview);
 }
 

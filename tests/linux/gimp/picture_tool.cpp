@@ -11,6 +11,9 @@
 //       exit 0 when the decoded pictures have the same size, layout and samples; with
 //       --plugin-range 16-bit samples are compared in the plug-in's range 0..32768, as
 //       filterhost hands them to the plug-in and back
+//   picture_tool contains SCREENSHOT.png PICTURE.png
+//       exit 0 when the 8-bit RGB picture appears, every pixel exact, somewhere in the
+//       screenshot (its colour channels), and prints where
 //   picture_tool time WIDTH HEIGHT CHANNELS DEPTH ANTIALIAS
 //       milliseconds of the engine's pass over such a picture in memory (best of five)
 // Exit 1 on a difference, 2 on bad input.
@@ -255,6 +258,35 @@ int Same(int argc, char** argv) {
     return 0;
 }
 
+// The colour of pixel i of an 8-bit picture of 3 or 4 channels.
+uint32_t Rgb(const Picture& p, size_t i) {
+    const uint16_t* s = &p.samples[i * size_t(p.channels)];
+    return uint32_t(s[0]) << 16 | uint32_t(s[1]) << 8 | s[2];
+}
+
+bool MatchesAt(const Picture& shot, const Picture& picture, int left, int top) {
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (Rgb(shot, size_t(top + y) * shot.width + size_t(left + x)) !=
+                Rgb(picture, size_t(y) * picture.width + size_t(x)))
+                return false;
+    return true;
+}
+
+int Contains(char** argv) {
+    Picture shot, picture;
+    if (!Load(argv[0], &shot) || !Load(argv[1], &picture) || shot.depth != 8 ||
+        picture.depth != 8 || shot.channels < 3 || picture.channels < 3)
+        return 2;
+    for (int top = 0; top + picture.height <= shot.height; ++top)
+        for (int left = 0; left + picture.width <= shot.width; ++left)
+            if (MatchesAt(shot, picture, left, top)) {
+                printf("%d,%d\n", left, top);
+                return 0;
+            }
+    return 1;
+}
+
 double Milliseconds(const timespec& from, const timespec& to) {
     return (to.tv_sec - from.tv_sec) * 1e3 + (to.tv_nsec - from.tv_nsec) / 1e6;
 }
@@ -299,6 +331,7 @@ int main(int argc, char** argv) {
     if (command == "make" && argc == 8) return Make(argv + 2);
     if (command == "render" && (argc == 9 || argc == 10)) return Render(argc - 2, argv + 2);
     if (command == "same" && (argc == 4 || argc == 5)) return Same(argc - 2, argv + 2);
+    if (command == "contains" && argc == 4) return Contains(argv + 2);
     if (command == "time" && argc == 7) return Time(argv + 2);
     fprintf(stderr, "usage: see the head of picture_tool.cpp\n");
     return 2;

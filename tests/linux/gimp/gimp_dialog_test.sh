@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The dialog in the real GIMP under X (test.sh's Xvfb): it opens on an interactive run,
+# its preview shows the filtered drawable pixel for pixel (found in a screenshot), a
+# value typed into it (xdotool) gives the output the same values give non-interactively,
+# the next dialog opens with the values chosen, and one undo in the image window takes
+# the whole filter back.
+#   gimp_dialog_test.sh TOOL PLUGIN GIMP GIMP_CONSOLE WORK_DIR
+set -euo pipefail
+TOOL=$1 PLUGIN=$2 GIMP=$3 GIMP_CONSOLE=$4 WORK=$5
+source "$(dirname "$0")/gimp_profile.sh"
+[ -n "${DISPLAY:-}" ] || fail "no X display: test.sh starts Xvfb"
+rm -rf "$WORK" && mkdir -p "$WORK"
+make_gimp_profile "$WORK/profile" "$PLUGIN"
+
+picture=$WORK/dialog.png
+"$TOOL" make "$picture" 200 150 3 8 11
+"$TOOL" render "$picture" "$WORK/defaults.png" 0 1 0 0 0
+"$TOOL" render "$picture" "$WORK/chosen.png" 37 1 0 0 1
+# What the second dialog previews: the filtered picture filtered again.
+"$TOOL" render "$WORK/chosen.png" "$WORK/chosen-again.png" 37 1 0 0 1
+
+# The batch run of the values the dialog will be given; it also queries the plug-ins of
+# the fresh profile, so that the window's start below is a short one.
+timeout 600 "$GIMP_CONSOLE" -i -d -f --no-splash -b - >"$WORK/batch.log" 2>&1 <<SCM ||
+(let* ((img (car (gimp-file-load RUN-NONINTERACTIVE "$picture" "$picture")))
+       (drw (car (gimp-image-get-active-drawable img))))
+  (plug-in-kestrane RUN-NONINTERACTIVE img drw 37 1 0 0 1)
+  (file-png-save2 RUN-NONINTERACTIVE img drw "$WORK/batch.png" "$WORK/batch.png" 0 9 0 0 0 0 0 0 1)
+  (gimp-message "batch done"))
+(gimp-quit 0)
+SCM
+    fail "gimp-console did not finish"
+grep -q "batch done" "$WORK/batch.log" || { cat "$WORK/batch.log" >&2; fail "the batch run failed"; }
+
+# The dialog twice: the first run filters with what is typed into it; the second opens
+# with those values and is cancelled, after the image's undo.
+gimp_pid=""
+stop_gimp() { [ -n "$gimp_pid" ] && kill "$gimp_pid" 2>/dev/null; gimp_pid=""; }
+trap stop_gimp EXIT
+timeout 300 "$GIMP" -d -f --no-splash -b - >"$WORK/gimp.log" 2>&1 <<SCM &
+(gimp-message-set-handler 1)
+(let* ((img (car (gimp-file-load RUN-NONINTERACTIVE "$picture" "$picture")))
+       (drw (car (gimp-image-get-active-drawable img))))
+  (gimp-display-new img)
+  (plug-in-kestrane RUN-INTERACTIVE img drw 0 1 0 0 0)
+  (file-png-save2 RUN-NONINTERACTIVE img drw "$WORK/dialog-out.png" "$WORK/dialog-out.png" 0 9 0 0 0 0 0 0 1)
+  (gimp-message "first dialog done")
+  (catch #f (plug-in-kestrane RUN-INTERACTIVE img drw 0 1 0 0 0))
+  (file-png-save2 RUN-NONINTERACTIVE img drw "$WORK/undone.png" "$WORK/undone.png" 0 9 0 0 0 0 0 0 1)
+  (gimp-message "second dialog done"))
+(gimp-quit 1)
+SCM
+gimp_pid=$!
+
+# wait_for SECONDS COMMAND...: until the command succeeds, at most that long.
+wait_for() {
+    local seconds=$1
+    shift
+    for ((i = 0; i < seconds * 2; i++)); do
+        "$@" && return 0
+        sleep 0.5
+    done
+    return 1
+}
+dialog_window() { xdotool search --name '^Kestrane [0-9.]+$' 2>/dev/null | head -n1; }
+dialog_open() { [ -n "$(dialog_window)" ]; }
+# The preview shows the picture: the dialog's screenshot holds it, every pixel exact
+# (the preview redraws a moment after a change).
+preview_shows() {
+    import -window "$(dialog_window)" "$WORK/shot.png" 2>/dev/null &&
+        "$TOOL" contains "$WORK/shot.png" "$1" >/dev/null
+}
+in_log() { grep -q "$1" "$WORK/gimp.log"; }
+
+wait_for 240 dialog_open || { cat "$WORK/gimp.log" >&2; fail "the dialog did not open"; }
+wait_for 60 preview_shows "$WORK/defaults.png" ||
+    fail "the preview does not show the filtered picture at the defaults"
+cp "$WORK/shot.png" "$WORK/shot-defaults.png"
+
+window=$(dialog_window)
+xdotool windowfocus --sync "$window"
+# Coarseness by its mnemonic, typed over, then antialiasing on.
+xdotool key alt+r ctrl+a
+xdotool type 37
+xdotool key Tab alt+a
+wait_for 60 preview_shows "$WORK/chosen.png" ||
+    fail "the preview does not show the values typed in"
+cp "$WORK/shot.png" "$WORK/shot-chosen.png"
+xdotool key alt+o
+wait_for 120 in_log "first dialog done" || { cat "$WORK/gimp.log" >&2; fail "OK did not filter"; }
+"$TOOL" same "$WORK/dialog-out.png" "$WORK/batch.png" ||
+    fail "the dialog's values gave another output than the same values in batch mode"
+"$TOOL" same "$WORK/dialog-out.png" "$WORK/chosen.png" ||
+    fail "the dialog's output differs from the engine's render"
+
+wait_for 120 dialog_open || fail "the second dialog did not open"
+wait_for 60 preview_shows "$WORK/chosen-again.png" ||
+    fail "the second dialog did not open with the values chosen in the first"
+# Undo in the image window (its title names the picture), then Cancel.
+image_window=$(xdotool search --name 'dialog\.png-[0-9]' | head -n1)
+[ -n "$image_window" ] || fail "no image window"
+xdotool windowfocus --sync "$image_window"
+xdotool key ctrl+z
+sleep 1
+xdotool windowfocus --sync "$(dialog_window)"
+xdotool key alt+c
+wait_for 120 in_log "second dialog done" || { cat "$WORK/gimp.log" >&2; fail "Cancel did not end the run"; }
+"$TOOL" same "$WORK/undone.png" "$picture" || fail "one undo did not take the filter back"
+wait_for 60 eval '! kill -0 "$gimp_pid" 2>/dev/null' || fail "GIMP did not quit"
+gimp_pid=""
+echo "ok: the dialog's preview, its values, the remembered values and the undo"
