@@ -121,7 +121,11 @@ bool RunToneDialog(gint32 drawableId, ToneParams* values) {
     SliderBinding bindings[G_N_ELEMENTS(kSliders)];
     gtk_box_pack_start(GTK_BOX(box), OptionsFrame(&dialog, bindings), FALSE, FALSE, 0);
 
+    // OK holds the focus and takes Enter, as in the Windows dialog.
+    gtk_dialog_set_default_response(GTK_DIALOG(window), GTK_RESPONSE_OK);
     gtk_widget_show_all(window);
+    gtk_widget_grab_focus(
+        gtk_dialog_get_widget_for_response(GTK_DIALOG(window), GTK_RESPONSE_OK));
     SettleLayout();
     ZoomTonePreviewTo100(&dialog.preview);
     const bool chosen = gimp_dialog_run(GIMP_DIALOG(window)) == GTK_RESPONSE_OK;

@@ -97,7 +97,7 @@ wait_for 120 dialog_open || fail "the second dialog did not open"
 wait_for 60 preview_shows "$WORK/chosen-again.png" ||
     fail "the second dialog did not open with the values chosen in the first"
 # Undo in the image window (its title names the picture), then Cancel.
-image_window=$(xdotool search --name 'dialog\.png-[0-9]' | head -n1)
+image_window=$(xdotool search --name 'dialog\.png-[0-9]' | head -n1 || true)
 [ -n "$image_window" ] || fail "no image window"
 xdotool windowfocus --sync "$image_window"
 xdotool key ctrl+z
