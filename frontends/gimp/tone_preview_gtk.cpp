@@ -59,8 +59,12 @@ void DrawFiltered(TonePreview* preview) {
         g_try_malloc0(static_cast<gsize>(rowBytes) * static_cast<gsize>(sight.height)));
     if (shown) {
         const GeglRectangle screen = {sight.left, sight.top, sight.width, sight.height};
+        // Below 100 % a box filter: each screen pixel the mean of the pixels it covers;
+        // above it every image pixel a square of screen pixels.
+        const int filter = sight.scale < 1.0 ? GEGL_BUFFER_FILTER_BOX
+                                             : GEGL_BUFFER_FILTER_NEAREST;
         gegl_buffer_get(buffer, &screen, sight.scale, display, shown, rowBytes,
-                        GEGL_ABYSS_CLAMP);
+                        static_cast<GeglAbyssPolicy>(GEGL_ABYSS_CLAMP | filter));
         gimp_preview_draw_buffer(GIMP_PREVIEW(preview->widget), shown, rowBytes);
         g_free(shown);
     }

@@ -3,7 +3,7 @@
 # pictures of 8 and 16 bits, grey and RGB, with and without alpha, with rectangular
 # selections off the origin, antialiasing on and off and extreme values: every output
 # equals the engine's render and filterhost.exe's with Kestrane.8bf on the same picture
-# and rectangle. Also: the last values, refused values, a 32-bit float linear image.
+# and rectangle, or through a selection of another shape. Also: the last values, refused values, a 32-bit float linear image.
 #   gimp_batch_test.sh TOOL PLUGIN GIMP_CONSOLE WINE_RUN FILTERHOST MODULE WORK_DIR
 set -euo pipefail
 TOOL=$1 PLUGIN=$2 GIMP_CONSOLE=$3 WINE_RUN=$4 FILTERHOST=$5 MODULE=$6 WORK=$7
@@ -64,6 +64,19 @@ with_picture "$WORK/last.png" "" \
 with_picture "$WORK/last.png" "" \
     "(if (car (catch '(#f) (plug-in-kestrane RUN-NONINTERACTIVE img drw 0 11 0 0 0) '(#t))) (gimp-message \"refused: no\") (gimp-message \"refused: yes\")) $(export_to "$WORK/refused-gimp.png")" \
     >>"$script"
+# A selection of another shape (two ellipses, from a mask picture pasted into the
+# selection): the bounds are filtered, GIMP keeps the unselected pixels; filterhost gets
+# the same bounds and the mask.
+MASKED=("rgba8_masked|170 130 4 8 10|-20 2 33 44 1" "grey16_masked|170 130 1 16 11|10 1 -5 7 0")
+mask_bounds=$("$TOOL" mask "$WORK/mask.png" 170 130) || fail "cannot make the mask"
+for entry in "${MASKED[@]}"; do
+    IFS='|' read -r name picture values <<<"$entry"
+    read -r w h channels depth seed <<<"$picture"
+    "$TOOL" make "$WORK/$name.png" "$w" "$h" "$channels" "$depth" "$seed"
+    with_picture "$WORK/$name.png" "" \
+        "(let* ((mask (car (gimp-file-load RUN-NONINTERACTIVE \"$WORK/mask.png\" \"mask.png\")))) (gimp-edit-copy (car (gimp-image-get-active-drawable mask))) (gimp-floating-sel-anchor (car (gimp-edit-paste (car (gimp-image-get-selection img)) FALSE))) (gimp-image-delete mask)) (plug-in-kestrane RUN-NONINTERACTIVE img drw $values) $(export_to "$WORK/$name-gimp.png") $(done_mark "$name")" \
+        >>"$script"
+done
 # 32-bit float linear light: filtered as perceptual 16-bit, so that back in 16 bits it
 # is the 16-bit picture's result.
 with_picture "$WORK/rgba16.png" "" \
@@ -77,7 +90,7 @@ log="$WORK/gimp.log"
 timeout 600 "$GIMP_CONSOLE" -i -d -f --no-splash -b - <"$script" >"$log" 2>&1 ||
     { cat "$log" >&2; fail "gimp-console did not finish"; }
 # gimp-console exits 0 even when a command failed: its messages tell.
-for name in $(printf '%s\n' "${CASES[@]}" | cut -d'|' -f1) last float; do
+for name in $(printf '%s\n' "${CASES[@]}" "${MASKED[@]}" | cut -d'|' -f1) last float; do
     grep -q "case done: $name" "$log" || { cat "$log" >&2; fail "the batch did not finish $name"; }
 done
 grep -q "refused: yes" "$log" || { cat "$log" >&2; fail "scale 11 was not refused"; }
@@ -93,6 +106,22 @@ for entry in "${CASES[@]}"; do
     filterhost_run "$WORK/$name.png" "$WORK/$name-filterhost.png" "$values" "$rect"
     "$TOOL" same "$WORK/$name-gimp.png" "$WORK/$name-filterhost.png" --plugin-range ||
         fail "$name: GIMP's output differs from filterhost's"
+    echo "ok: $name"
+done
+
+for entry in "${MASKED[@]}"; do
+    IFS='|' read -r name picture values <<<"$entry"
+    "$TOOL" render "$WORK/$name.png" "$WORK/$name-engine.png" $values "$mask_bounds" \
+        "$WORK/mask.png" || fail "the engine's render of $name failed"
+    "$TOOL" same "$WORK/$name-gimp.png" "$WORK/$name-engine.png" ||
+        fail "$name: GIMP's output differs from the engine's render through the mask"
+    rm -f "$WORK/$name-filterhost.png"
+    timeout 300 "$WINE_RUN" "$FILTERHOST" --quiet $(filterhost_sets "$values") \
+        --rect "$mask_bounds" --mask "$(windows_path "$WORK/mask.png")" \
+        "$(windows_path "$MODULE")" "$(windows_path "$WORK/$name.png")" \
+        "$(windows_path "$WORK/$name-filterhost.png")" </dev/null || fail "filterhost failed on $name"
+    "$TOOL" same "$WORK/$name-gimp.png" "$WORK/$name-filterhost.png" --plugin-range ||
+        fail "$name: GIMP's output differs from filterhost's through the mask"
     echo "ok: $name"
 done
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The dialog in the real GIMP under X (test.sh's Xvfb): it opens on an interactive run,
+# The dialog in the real GIMP on an Xvfb display of the test's own (keys typed there
+# reach no other test's windows, nor another's ours): it opens on an interactive run,
 # its preview shows the filtered drawable pixel for pixel (found in a screenshot), a
 # value typed into it (xdotool) gives the output the same values give non-interactively,
 # the next dialog opens with the values chosen, and one undo in the image window takes
@@ -8,9 +9,24 @@
 set -euo pipefail
 TOOL=$1 PLUGIN=$2 GIMP=$3 GIMP_CONSOLE=$4 WORK=$5
 source "$(dirname "$0")/gimp_profile.sh"
-[ -n "${DISPLAY:-}" ] || fail "no X display: test.sh starts Xvfb"
 rm -rf "$WORK" && mkdir -p "$WORK"
 make_gimp_profile "$WORK/profile" "$PLUGIN"
+
+gimp_pid="" xvfb_pid=""
+stop_all() {
+    [ -n "$gimp_pid" ] && kill "$gimp_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    true
+}
+trap stop_all EXIT
+# Xvfb picks a free display and tells its number.
+mkfifo "$WORK/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+display=""
+read -r -t 60 display <"$WORK/display" || true
+[ -n "$display" ] || fail "Xvfb did not start"
+export DISPLAY=":$display"
 
 picture=$WORK/dialog.png
 "$TOOL" make "$picture" 200 150 3 8 11
@@ -34,9 +50,6 @@ grep -q "batch done" "$WORK/batch.log" || { cat "$WORK/batch.log" >&2; fail "the
 
 # The dialog twice: the first run filters with what is typed into it; the second opens
 # with those values and is cancelled, after the image's undo.
-gimp_pid=""
-stop_gimp() { [ -n "$gimp_pid" ] && kill "$gimp_pid" 2>/dev/null; gimp_pid=""; }
-trap stop_gimp EXIT
 timeout 300 "$GIMP" -d -f --no-splash -b - >"$WORK/gimp.log" 2>&1 <<SCM &
 (gimp-message-set-handler 1)
 (let* ((img (car (gimp-file-load RUN-NONINTERACTIVE "$picture" "$picture")))

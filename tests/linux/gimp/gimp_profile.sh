@@ -21,15 +21,19 @@ fail() {
 # The Windows path of a Unix one, through Wine's drive Z: (the Unix root).
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
+# filterhost_sets "COARSENESS SCALE X Y ANTIALIAS": the host's --set options for them.
+filterhost_sets() {
+    local c s x y a antialias=false
+    read -r c s x y a <<<"$1"
+    [ "$a" = 1 ] && antialias=true
+    echo --set "coarseness=$c" --set "scale=$s" --set "xOffset=$x" --set "yOffset=$y" \
+        --set "antialias=$antialias"
+}
+
 # filterhost_run INPUT OUTPUT PARAMETERS [T,L,B,R]: the 32-bit module through its host.
 filterhost_run() {
     local in=$1 out=$2 rect=${4:-}
-    local c s x y a
-    read -r c s x y a <<<"$3"
-    local antialias=false
-    [ "$a" = 1 ] && antialias=true
-    local options=(--quiet --set "coarseness=$c" --set "scale=$s" --set "xOffset=$x"
-        --set "yOffset=$y" --set "antialias=$antialias")
+    local options=(--quiet $(filterhost_sets "$3"))
     [ -n "$rect" ] && options+=(--rect "$rect")
     rm -f "$out"
     timeout 300 "$WINE_RUN" "$FILTERHOST" "${options[@]}" "$(windows_path "$MODULE")" \

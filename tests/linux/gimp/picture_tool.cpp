@@ -4,9 +4,14 @@
 //       a PNG of 1 to 4 channels (grey, grey+alpha, RGB, RGBA) in 8 or 16 bits: smooth
 //       ramps under noise over the whole range of each sample, alpha included (fully
 //       transparent pixels keep colours)
-//   picture_tool render IN.png OUT.png COARSENESS SCALE XOFFSET YOFFSET ANTIALIAS [T,L,B,R]
+//   picture_tool mask OUT.png WIDTH HEIGHT
+//       an 8-bit grey selection of two overlapping ellipses off the origin, 255 inside
+//       and 0 outside; prints its bounds T,L,B,R
+//   picture_tool render IN.png OUT.png COARSENESS SCALE XOFFSET YOFFSET ANTIALIAS [T,L,B,R
+//                [MASK.png]]
 //       the engine's render of IN (only rows T..B-1 and columns L..R-1 with a
-//       rectangle, the pattern anchored at its corner), every other sample as it was
+//       rectangle, the pattern anchored at its corner; of those only the pixels a mask
+//       selects), every other sample as it was
 //   picture_tool same A.png B.png [--plugin-range]
 //       exit 0 when the decoded pictures have the same size, layout and samples; with
 //       --plugin-range 16-bit samples are compared in the plug-in's range 0..32768, as
@@ -166,6 +171,37 @@ int Make(char** argv) {
     return Save(argv[0], p) ? 0 : 2;
 }
 
+bool InEllipse(double x, double y, double cx, double cy, double rx, double ry) {
+    const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+    return dx * dx + dy * dy <= 1.0;
+}
+
+int Mask(char** argv) {
+    Picture p;
+    p.width = atoi(argv[1]);
+    p.height = atoi(argv[2]);
+    p.channels = 1;
+    if (p.width < 8 || p.height < 8) return 2;
+    p.samples.resize(SampleCount(p));
+    int top = p.height, left = p.width, bottom = 0, right = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const bool in = InEllipse(x + 0.5, y + 0.5, p.width * 0.4, p.height * 0.45,
+                                      p.width * 0.25, p.height * 0.3) ||
+                            InEllipse(x + 0.5, y + 0.5, p.width * 0.65, p.height * 0.6,
+                                      p.width * 0.2, p.height * 0.25);
+            p.samples[size_t(y) * p.width + x] = in ? 255 : 0;
+            if (!in) continue;
+            if (y < top) top = y;
+            if (x < left) left = x;
+            if (y + 1 > bottom) bottom = y + 1;
+            if (x + 1 > right) right = x + 1;
+        }
+    if (!Save(argv[0], p)) return 2;
+    printf("%d,%d,%d,%d\n", top, left, bottom, right);
+    return 0;
+}
+
 uint16_t ToEngine(uint16_t v, int depth) { return depth == 16 ? FileToHost16(v) : v; }
 uint16_t ToFile(uint16_t v, int depth) { return depth == 16 ? HostToFile16(v) : v; }
 
@@ -186,7 +222,11 @@ int Render(int argc, char** argv) {
     Picture in;
     if (!Load(argv[0], &in)) return 2;
     PixelRect rect{0, 0, in.height, in.width};
-    if (argc == 8 &&
+    Picture mask;
+    if (argc == 9 && (!Load(argv[8], &mask) || mask.channels != 1 || mask.width != in.width ||
+                      mask.height != in.height))
+        return 2;
+    if (argc >= 8 &&
         (sscanf(argv[7], "%d,%d,%d,%d", &rect.top, &rect.left, &rect.bottom, &rect.right) != 4 ||
          rect.top < 0 || rect.left < 0 || rect.bottom > in.height || rect.right > in.width))
         return 2;
@@ -216,6 +256,7 @@ int Render(int argc, char** argv) {
     for (int y = rect.top; y < rect.bottom; ++y)
         for (int x = rect.left; x < rect.right; ++x)
             for (int c = 0; c < colours; ++c) {
+                if (argc == 9 && mask.samples[size_t(y) * in.width + x] == 0) continue;
                 const size_t i = (size_t(y) * in.width + x) * in.channels + c;
                 uint16_t v = engineOut[i];
                 if (bytes == 2) memcpy(&v, &engineOut[2 * i], 2);
@@ -329,7 +370,8 @@ int Time(char** argv) {
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "make" && argc == 8) return Make(argv + 2);
-    if (command == "render" && (argc == 9 || argc == 10)) return Render(argc - 2, argv + 2);
+    if (command == "mask" && argc == 5) return Mask(argv + 2);
+    if (command == "render" && argc >= 9 && argc <= 11) return Render(argc - 2, argv + 2);
     if (command == "same" && (argc == 4 || argc == 5)) return Same(argc - 2, argv + 2);
     if (command == "contains" && argc == 4) return Contains(argv + 2);
     if (command == "time" && argc == 7) return Time(argv + 2);
