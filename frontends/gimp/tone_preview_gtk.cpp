@@ -72,8 +72,41 @@ void DrawFiltered(TonePreview* preview) {
     g_free(filtered.pixels);
 }
 
+// GIMP's own scaled copy of the drawable, as the preview shows it without a filter.
+void DrawUnfiltered(TonePreview* preview) {
+    gint width = 0, height = 0, bpp = 0;
+    guchar* source = gimp_zoom_preview_get_source(GIMP_ZOOM_PREVIEW(preview->widget), &width,
+                                                  &height, &bpp);
+    if (!source) return;
+    gimp_preview_draw_buffer(GIMP_PREVIEW(preview->widget), source, width * bpp);
+    g_free(source);
+}
+
 void OnInvalidated(GimpPreview*, gpointer data) {
-    DrawFiltered(static_cast<TonePreview*>(data));
+    TonePreview* preview = static_cast<TonePreview*>(data);
+    if (preview->comparing)
+        DrawUnfiltered(preview);
+    else
+        DrawFiltered(preview);
+}
+
+// Runs before the preview's own handler, which starts the drag; false lets it run.
+gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
+    TonePreview* preview = static_cast<TonePreview*>(data);
+    if (event->button == 1 && event->type == GDK_BUTTON_PRESS) {
+        preview->comparing = true;
+        DrawUnfiltered(preview);
+    }
+    return FALSE;
+}
+
+gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
+    TonePreview* preview = static_cast<TonePreview*>(data);
+    if (event->button == 1 && preview->comparing) {
+        preview->comparing = false;
+        DrawFiltered(preview);
+    }
+    return FALSE;
 }
 
 void ZoomTo(TonePreview* preview, double factor) {
@@ -97,7 +130,12 @@ void InitTonePreview(TonePreview* preview, gint32 drawableId, const ToneParams* 
         "style \"kestrane-preview\" { GimpPreview::size = 480 }\n"
         "widget \"*.kestrane-preview\" style \"kestrane-preview\"\n");
     gtk_widget_set_name(preview->widget, "kestrane-preview");
+    preview->comparing = false;
     g_signal_connect(preview->widget, "invalidated", G_CALLBACK(OnInvalidated), preview);
+    GtkWidget* area = gimp_preview_get_area(GIMP_PREVIEW(preview->widget));
+    gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+    g_signal_connect(area, "button-press-event", G_CALLBACK(OnButtonPress), preview);
+    g_signal_connect(area, "button-release-event", G_CALLBACK(OnButtonRelease), preview);
 }
 
 void ZoomTonePreviewTo100(TonePreview* preview) {

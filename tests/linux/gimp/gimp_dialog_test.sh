@@ -4,7 +4,7 @@
 # its preview shows the filtered drawable pixel for pixel (found in a screenshot), a
 # value typed into it (xdotool) gives the output the same values give non-interactively,
 # the next dialog opens with the values chosen, and one undo in the image window takes
-# the whole filter back.
+# the whole filter back; a button held on the preview shows the unfiltered picture.
 #   gimp_dialog_test.sh TOOL PLUGIN GIMP GIMP_CONSOLE WORK_DIR
 set -euo pipefail
 TOOL=$1 PLUGIN=$2 GIMP=$3 GIMP_CONSOLE=$4 WORK=$5
@@ -89,8 +89,17 @@ wait_for 240 dialog_open || { cat "$WORK/gimp.log" >&2; fail "the dialog did not
 wait_for 60 preview_shows "$WORK/defaults.png" ||
     fail "the preview does not show the filtered picture at the defaults"
 cp "$WORK/shot.png" "$WORK/shot-defaults.png"
-
 window=$(dialog_window)
+
+# A button held on the picture shows the unfiltered one, to compare; let go, the
+# filtered one again.
+corner=$("$TOOL" contains "$WORK/shot-defaults.png" "$WORK/defaults.png")
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + ${corner%,*} + 50)) $((Y + ${corner#*,} + 50)) mousedown 1
+wait_for 60 preview_shows "$picture" || fail "a button held on the preview does not show the picture"
+xdotool mouseup 1
+wait_for 60 preview_shows "$WORK/defaults.png" || fail "the filtered preview did not come back"
+
 xdotool windowfocus --sync "$window"
 # Coarseness by its mnemonic, typed over, then antialiasing on.
 xdotool key alt+r ctrl+a
