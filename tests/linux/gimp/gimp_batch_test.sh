@@ -3,7 +3,8 @@
 # pictures of 8 and 16 bits, grey and RGB, with and without alpha, with rectangular
 # selections off the origin, antialiasing on and off and extreme values: every output
 # equals the engine's render and filterhost.exe's with Kestrane.8bf on the same picture
-# and rectangle, or through a selection of another shape. Also: the last values, refused values, a 32-bit float linear image.
+# and rectangle, or through a selection of another shape. Also: the last values, refused
+# values, 32-bit float images (linear RGBA, perceptual grey with alpha).
 #   gimp_batch_test.sh TOOL PLUGIN GIMP_CONSOLE WINE_RUN FILTERHOST MODULE WORK_DIR
 set -euo pipefail
 TOOL=$1 PLUGIN=$2 GIMP_CONSOLE=$3 WINE_RUN=$4 FILTERHOST=$5 MODULE=$6 WORK=$7
@@ -82,6 +83,10 @@ done
 with_picture "$WORK/rgba16.png" "" \
     "(gimp-image-convert-precision img 600) (plug-in-kestrane RUN-NONINTERACTIVE img drw 25 2 -7 300 0) (gimp-image-convert-precision img 250) $(export_to "$WORK/float-gimp.png") $(done_mark float)" \
     >>"$script"
+# 32-bit float perceptual, grey with alpha: the same.
+with_picture "$WORK/greya16_extreme_aa.png" "" \
+    "(gimp-image-convert-precision img 650) (plug-in-kestrane RUN-NONINTERACTIVE img drw -100 10 -1000 -1000 1) (gimp-image-convert-precision img 250) $(export_to "$WORK/float-grey-gimp.png") $(done_mark float-grey)" \
+    >>"$script"
 echo '(gimp-quit 0)' >>"$script"
 
 log="$WORK/gimp.log"
@@ -90,7 +95,7 @@ log="$WORK/gimp.log"
 timeout 600 "$GIMP_CONSOLE" -i -d -f --no-splash -b - <"$script" >"$log" 2>&1 ||
     { cat "$log" >&2; fail "gimp-console did not finish"; }
 # gimp-console exits 0 even when a command failed: its messages tell.
-for name in $(printf '%s\n' "${CASES[@]}" "${MASKED[@]}" | cut -d'|' -f1) last float; do
+for name in $(printf '%s\n' "${CASES[@]}" "${MASKED[@]}" | cut -d'|' -f1) last float float-grey; do
     grep -q "case done: $name" "$log" || { cat "$log" >&2; fail "the batch did not finish $name"; }
 done
 grep -q "refused: yes" "$log" || { cat "$log" >&2; fail "scale 11 was not refused"; }
@@ -130,4 +135,6 @@ done
 "$TOOL" same "$WORK/refused-gimp.png" "$WORK/last.png" || fail "a refused run changed the picture"
 "$TOOL" same "$WORK/float-gimp.png" "$WORK/rgba16-engine.png" ||
     fail "the float linear image did not give the 16-bit result"
-echo "ok: last values, refusal, float linear"
+"$TOOL" same "$WORK/float-grey-gimp.png" "$WORK/greya16_extreme_aa-engine.png" ||
+    fail "the float perceptual grey image did not give the 16-bit result"
+echo "ok: last values, refusal, float linear and perceptual"
