@@ -47,6 +47,31 @@ bool FilterInto(const ToneArea& source, const ToneFormat& format, const ToneFiel
 
 double MillisecondsSince(gint64 start) { return (g_get_monotonic_time() - start) / 1000.0; }
 
+void WriteShadow(gint32 drawableId, const ToneFormat& format, const GeglRectangle& bounds,
+                 const ToneArea& filtered) {
+    GeglBuffer* shadow = gimp_drawable_get_shadow_buffer(drawableId);
+    gegl_buffer_set(shadow, &bounds, 0, format.format, filtered.pixels, GEGL_AUTO_ROWSTRIDE);
+    g_object_unref(shadow);  // flushes the tiles to GIMP
+}
+
+// Milliseconds of each step of a filter, for the benchmark.
+struct FilterSteps {
+    double read;
+    double filter;
+    double write;
+    double merge;
+    double whole;
+};
+
+void PrintSteps(const GeglRectangle& bounds, const ToneFormat& format,
+                const FilterSteps& steps) {
+    fprintf(stderr,
+            "kestrane: %dx%d, %d planes of %d bytes: read %.1f ms, filter %.1f ms, "
+            "write %.1f ms, merge %.1f ms, whole %.1f ms\n",
+            bounds.width, bounds.height, format.planes, format.bytesPerSample, steps.read,
+            steps.filter, steps.write, steps.merge, steps.whole);
+}
+
 }  // namespace
 
 bool ToneBoundsOf(gint32 drawableId, GeglRectangle* bounds) {
@@ -68,41 +93,37 @@ bool FilterDrawablePart(gint32 drawableId, const ToneFormat& format, const GeglR
 }
 
 DrawableFilterResult FilterDrawable(gint32 drawableId, const ToneParams& params) {
-    const bool timing = getenv("KESTRANE_GIMP_TIMING") != nullptr;
     const gint64 start = g_get_monotonic_time();
     GeglRectangle bounds;
     if (!ToneBoundsOf(drawableId, &bounds)) return kDrawableOutsideSelection;
     const ToneFormat format = ToneFormatOf(drawableId);
     gimp_progress_init("Kestrane");
+    FilterSteps steps;
 
     const ToneArea source = NewArea(format, bounds.width, bounds.height);
     if (!source.pixels) return kDrawableOutOfMemory;
     ReadArea(drawableId, format, bounds, source);
-    const double read = MillisecondsSince(start);
+    steps.read = MillisecondsSince(start);
 
     gint64 step = g_get_monotonic_time();
     ToneArea filtered;
     if (!FilterInto(source, format, ToneFieldOf(params, 1.0),
                     ToneCheckPoint{GoOnWithProgress, nullptr}, &filtered))
         return kDrawableOutOfMemory;
-    const double filter = MillisecondsSince(step);
+    steps.filter = MillisecondsSince(step);
 
     step = g_get_monotonic_time();
-    GeglBuffer* shadow = gimp_drawable_get_shadow_buffer(drawableId);
-    gegl_buffer_set(shadow, &bounds, 0, format.format, filtered.pixels, GEGL_AUTO_ROWSTRIDE);
-    g_object_unref(shadow);  // flushes the tiles to GIMP
+    WriteShadow(drawableId, format, bounds, filtered);
     g_free(filtered.pixels);
-    const double write = MillisecondsSince(step);
+    steps.write = MillisecondsSince(step);
 
     step = g_get_monotonic_time();
+    // GIMP blends the shadow into the drawable through the selection, as one undo step.
     gimp_drawable_merge_shadow(drawableId, TRUE);
     gimp_drawable_update(drawableId, bounds.x, bounds.y, bounds.width, bounds.height);
     gimp_progress_update(1.0);
-    if (timing)
-        fprintf(stderr,
-                "kestrane: %dx%d, %d planes of %d bytes: read %.1f ms, filter %.1f ms, "
-                "write %.1f ms, merge %.1f ms, whole %.1f ms\n",
-                bounds.width, bounds.height, format.planes, format.bytesPerSample, read, filter,
-                write, MillisecondsSince(step), MillisecondsSince(start));
+    steps.merge = MillisecondsSince(step);
+    steps.whole = MillisecondsSince(start);
+    if (getenv("KESTRANE_GIMP_TIMING")) PrintSteps(bounds, format, steps);
     return kDrawableFiltered;
 }
