@@ -12,6 +12,17 @@ source "$(dirname "$0")/gimp_profile.sh"
 rm -rf "$WORK" && mkdir -p "$WORK"
 make_gimp_profile "$WORK/profile" "$PLUGIN"
 
+# wait_for SECONDS COMMAND...: until the command succeeds, at most that long.
+wait_for() {
+    local seconds=$1
+    shift
+    for ((i = 0; i < seconds * 2; i++)); do
+        "$@" && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
 gimp_pid="" xvfb_pid=""
 stop_all() {
     [ -n "$gimp_pid" ] && kill "$gimp_pid" 2>/dev/null
@@ -27,6 +38,8 @@ display=""
 read -r -t 60 display <"$WORK/display" || true
 [ -n "$display" ] || fail "Xvfb did not start"
 export DISPLAY=":$display"
+display_answers() { xdpyinfo >/dev/null 2>&1; }
+wait_for 60 display_answers || fail "the Xvfb display :$display does not answer"
 
 picture=$WORK/dialog.png
 "$TOOL" make "$picture" 200 150 3 8 11
@@ -50,6 +63,7 @@ grep -q "batch done" "$WORK/batch.log" || { cat "$WORK/batch.log" >&2; fail "the
 
 # The dialog twice: the first run filters with what is typed into it; the second opens
 # with those values and is cancelled, after the image's undo.
+display_answers || fail "the display :$display went away (Xvfb $(kill -0 "$xvfb_pid" 2>/dev/null && echo runs || echo ended))"
 timeout 300 "$GIMP" -d -f --no-splash -b - >"$WORK/gimp.log" 2>&1 <<SCM &
 (gimp-message-set-handler 1)
 (let* ((img (car (gimp-file-load RUN-NONINTERACTIVE "$picture" "$picture")))
@@ -65,18 +79,10 @@ timeout 300 "$GIMP" -d -f --no-splash -b - >"$WORK/gimp.log" 2>&1 <<SCM &
 SCM
 gimp_pid=$!
 
-# wait_for SECONDS COMMAND...: until the command succeeds, at most that long.
-wait_for() {
-    local seconds=$1
-    shift
-    for ((i = 0; i < seconds * 2; i++)); do
-        "$@" && return 0
-        sleep 0.5
-    done
-    return 1
-}
 dialog_window() { xdotool search --name '^Kestrane [0-9.]+$' 2>/dev/null | head -n1; }
 dialog_open() { [ -n "$(dialog_window)" ]; }
+# GIMP gone, or the dialog there: the wait for it can end.
+dialog_open_or_gimp_gone() { dialog_open || ! kill -0 "$gimp_pid" 2>/dev/null; }
 # The preview shows the picture: the dialog's screenshot holds it, every pixel exact
 # (the preview redraws a moment after a change).
 preview_shows() {
@@ -85,7 +91,8 @@ preview_shows() {
 }
 in_log() { grep -q "$1" "$WORK/gimp.log"; }
 
-wait_for 240 dialog_open || { cat "$WORK/gimp.log" >&2; fail "the dialog did not open"; }
+wait_for 240 dialog_open_or_gimp_gone
+dialog_open || { cat "$WORK/gimp.log" >&2; fail "the dialog did not open"; }
 wait_for 60 preview_shows "$WORK/defaults.png" ||
     fail "the preview does not show the filtered picture at the defaults"
 cp "$WORK/shot.png" "$WORK/shot-defaults.png"
