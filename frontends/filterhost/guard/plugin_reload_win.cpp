@@ -29,18 +29,26 @@ bool ReloadCrashedPlugin(const std::string& path, const PluginFault& fault, Load
     keep->data = 0;
     if (IsHostHandle(keep->parameters)) DisposeHostHandle(keep->parameters);
     keep->parameters = nullptr;
+    // Helpers of a batch may be reading the property list meanwhile: it stays as it
+    // is (the file is the same), and only the module and its entry point change.
     void* old = plugin->module;
-    UnloadPlugin(plugin);
+    LoadedPlugin gone;
+    gone.module = old;
+    UnloadPlugin(&gone);
+    plugin->module = nullptr;
+    plugin->entry = nullptr;
     if (StillMapped(old)) {
-        *error =
-            "the plug-in cannot be loaded again cleanly after its crash: its module "
-            "stays loaded after it was released";
+        *error = "the plug-in cannot be loaded again cleanly after its crash: its module "
+                 "stays loaded after it was released";
         return false;
     }
+    LoadedPlugin fresh;
     std::string why;
-    if (!LoadPlugin(path, plugin, &why)) {
+    if (!LoadPlugin(path, &fresh, &why)) {
         *error = "the plug-in cannot be loaded again after its crash: " + why;
         return false;
     }
+    plugin->module = fresh.module;
+    plugin->entry = fresh.entry;
     return true;
 }

@@ -131,7 +131,9 @@ TEST_F(HostFaultsTest, ABatchGoesOnAfterACrashOnlyWithACleanReload) {
     run = RunHost("--set mode=6 " + std::string(kInvert) + " " + inputs);
     EXPECT_EQ(run.exitCode, 2u) << run.errors;
     EXPECT_TRUE(Contains(run.errors, "[1/3] ")) << run.errors;
-    EXPECT_FALSE(Contains(run.errors, "[2/3] ")) << run.errors;
+    EXPECT_TRUE(Contains(run.errors, "[2/3] " + WorkFile("b.png") +
+                                         ": 0.00 s, failed: not filtered: the batch stopped"))
+        << run.errors;
     EXPECT_TRUE(Contains(run.errors,
                          "filterhost: the plug-in cannot be used again after its "
                          "crash: it crashed outside its own code (in msvcrt.dll+0x"))
