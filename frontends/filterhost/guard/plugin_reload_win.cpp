@@ -38,8 +38,9 @@ bool ReloadCrashedPlugin(const std::string& path, const PluginFault& fault, Load
     plugin->module = nullptr;
     plugin->entry = nullptr;
     if (StillMapped(old)) {
-        *error = "the plug-in cannot be loaded again cleanly after its crash: its module "
-                 "stays loaded after it was released";
+        *error =
+            "the plug-in cannot be loaded again cleanly after its crash: its module "
+            "stays loaded after it was released";
         return false;
     }
     LoadedPlugin fresh;
