@@ -1,9 +1,12 @@
 #include "halftone_piece.h"
 
+#include <pthread.h>
 #include <stddef.h>
+#include <stdlib.h>
 
 #include "engine/noise.h"
 #include "engine/tone_pass.h"
+#include "engine/tone_workspace.h"
 #include "png_image.h"
 #include "render/tone_field.h"
 
@@ -17,6 +20,37 @@ const NoiseTables* BuiltNoiseTables() {
         return &gNoiseTables;
     }();
     return tables;
+}
+
+// Each of GEGL's workers keeps a workspace of its own from piece to piece: a pass
+// would otherwise take and free its storage for every tile. It ends with the thread.
+void ReleaseThreadWorkspace(void* workspace) {
+    ReleaseToneWorkspace(static_cast<ToneWorkspace*>(workspace));
+    free(workspace);
+}
+
+pthread_key_t WorkspaceKey() {
+    static const pthread_key_t key = [] {
+        pthread_key_t made;
+        pthread_key_create(&made, ReleaseThreadWorkspace);
+        return made;
+    }();
+    return key;
+}
+
+// Null when none can be had: the pass then takes its own storage.
+ToneWorkspace* ThreadWorkspace() {
+    const pthread_key_t key = WorkspaceKey();
+    ToneWorkspace* workspace = static_cast<ToneWorkspace*>(pthread_getspecific(key));
+    if (workspace) return workspace;
+    workspace = static_cast<ToneWorkspace*>(calloc(1, sizeof(ToneWorkspace)));
+    if (!workspace) return nullptr;
+    OpenToneWorkspace(workspace);
+    if (pthread_setspecific(key, workspace) != 0) {
+        free(workspace);
+        return nullptr;
+    }
+    return workspace;
 }
 
 ToneParams ParamsOf(const HalftoneSettings& settings) {
@@ -62,6 +96,7 @@ bool RunPass(const PixelView& view, const HalftonePiece& piece,
     TonePassOptions options = DefaultTonePassOptions();
     options.tables = BuiltNoiseTables();
     options.members.maxMembers = piece.maxMembers;
+    options.workspace = ThreadWorkspace();
     const ToneCheckPoint never = {nullptr, nullptr};
     return RunTonePass(view, field, never, options) == kTonePassFinished;
 }

@@ -60,12 +60,20 @@ static HalftoneSettings SettingsOf(const GeglProperties* o) {
     return settings;
 }
 
-// GEGL's workers share the area already, in pieces too small to pay for helpers of
-// the engine's own.
+// A coordinate of the full picture at a reduced level (GIMP's display zoomed out): each
+// level halves, rounding down.
+static gint AtLevel(gint coordinate, gint level) {
+    const gint scale = 1 << level;
+    return coordinate >= 0 ? coordinate / scale : -((-coordinate + scale - 1) / scale);
+}
+
+// GEGL's workers share the area already, a tile at a time: helpers of the engine's own
+// inside them measured no faster on 12 MP (18 to 25 ms with them, 18 to 20 without, on
+// 15 threads; 96 against 84 ms on one), and most tiles are too small to start one. At a
+// reduced level the pattern falls on the reduced pixels, anchored at the area's corner.
 static gboolean process(GeglOperation* operation, void* in_buf, void* out_buf, glong samples,
                         const GeglRectangle* roi, gint level) {
     (void)samples;
-    (void)level;
     const GeglRectangle* area = gegl_operation_source_get_bounding_box(operation, "input");
     const WorkingLayout layout =
         KestraneWorkingLayout(gegl_operation_get_format(operation, "output"));
@@ -75,8 +83,8 @@ static gboolean process(GeglOperation* operation, void* in_buf, void* out_buf, g
     piece.output = out_buf;
     piece.width = roi->width;
     piece.height = roi->height;
-    piece.columnsIn = area ? roi->x - area->x : 0;
-    piece.rowsIn = area ? roi->y - area->y : 0;
+    piece.columnsIn = area ? roi->x - AtLevel(area->x, level) : 0;
+    piece.rowsIn = area ? roi->y - AtLevel(area->y, level) : 0;
     piece.colourPlanes = layout.colourPlanes;
     piece.hasAlpha = layout.hasAlpha;
     piece.bytesPerSample = layout.bytesPerSample;
