@@ -14,17 +14,26 @@
 # picture (1, 12 and 48 MP RGB, 12 MP 16-bit RGB), run in turn, A B A B, medians of
 # BENCH_RUNS pairs (default 7) after one warm-up; the floor under them, a 32-bit program
 # that does nothing, paired with the 1 MP run; then the phases of a 12 MP run from its
-# --report (read and decode, the plug-in's calls, encode and write).
-# Usage: scripts/bench.sh [--end-to-end] [benchmark options, e.g. --benchmark_filter=Noise]
+# --report (read and decode, the plug-in's calls, encode and write). GEGL: the
+# kestrane:halftone operation (build/linux) inside the `gegl` command line on the 12 MP
+# picture, paired with `gegl` copying the same picture without it and with
+# gegl:newsprint at its defaults, PNG in and out; then each operation's own time in
+# those runs (GEGL_DEBUG_TIME), medians of BENCH_RUNS runs.
+# Usage: scripts/bench.sh [--end-to-end | --gegl] [benchmark options, e.g. --benchmark_filter=Noise]
 #   --end-to-end   only the whole runs and their phases (the Windows builds must exist)
+#   --gegl         only the GEGL figures (builds build/linux)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 BENCH_DIR="$BUILD_DIR/bench"
 BENCH_RUNS=${BENCH_RUNS:-7}
 
 end_to_end_only=0
+gegl_only=0
 if [ "${1:-}" = --end-to-end ]; then
     end_to_end_only=1
+    shift
+elif [ "${1:-}" = --gegl ]; then
+    gegl_only=1
     shift
 fi
 
@@ -132,6 +141,58 @@ end_to_end() {
     rm -rf "$out"
 }
 
+# Milliseconds one operation took inside a `gegl` run, by GEGL's own account: its share
+# of the processing, of the whole run.
+gegl_operation_ms() {
+    local picture=$1 out=$2 operation=$3
+    shift 3
+    GEGL_DEBUG_TIME=1 gegl "$picture" -o "$out" -- "$operation" "$@" 2>&1 </dev/null |
+        awk -v op="$operation" '/^Total time/ {t = $3 + 0} /^  process / {p = $2 + 0}
+            $1 == op {o = $2 + 0} END {printf "%.1f\n", t * p * o / 10}'
+}
+
+# gegl_run PICTURE OUTPUT [OPERATION PROPERTY=VALUE...]: one `gegl` run (pair takes
+# "--" for its own).
+gegl_run() {
+    local picture=$1 out=$2
+    shift 2
+    if [ $# -eq 0 ]; then
+        gegl "$picture" -o "$out"
+    else
+        gegl "$picture" -o "$out" -- "$@"
+    fi
+}
+
+gegl_figures() {
+    build_linux >/dev/null
+    local out picture operation i
+    out=$(mktemp -d)
+    picture=$(bench_picture rgb-12MP 4000x3000 8)
+    # The module's folder alone with GEGL's own: the build folder's .json files are not
+    # GEGL's to read.
+    export GEGL_PATH="$LINUX_DIR/gegl-module:$(pkg-config --variable=pluginsdir gegl-0.4)"
+    log "GEGL, 12 MP RGB PNG in and out ($BENCH_RUNS pairs)"
+    pair "gegl 12MP" halftone copy -- gegl_run "$picture" "$out/a.png" kestrane:halftone -- \
+        gegl_run "$picture" "$out/b.png"
+    pair "gegl 12MP AA" halftone copy -- gegl_run "$picture" "$out/a.png" kestrane:halftone \
+        antialias=true -- gegl_run "$picture" "$out/b.png"
+    pair "gegl 12MP" halftone newsprint -- gegl_run "$picture" "$out/a.png" kestrane:halftone \
+        -- gegl_run "$picture" "$out/b.png" gegl:newsprint
+    log "each operation's own time in those runs (ms, medians of $BENCH_RUNS)"
+    for operation in "kestrane:halftone" "kestrane:halftone antialias=true" gegl:newsprint; do
+        # shellcheck disable=SC2086
+        printf '%-34s %s\n' "$operation" "$(for ((i = 0; i < BENCH_RUNS; i++)); do
+            gegl_operation_ms "$picture" "$out/a.png" $operation
+        done | median)"
+    done
+    rm -rf "$out"
+}
+
+if [ "$gegl_only" = 1 ]; then
+    gegl_figures
+    exit
+fi
+
 if [ "$end_to_end_only" = 1 ]; then
     end_to_end
     exit
@@ -165,3 +226,4 @@ for dir in "$WIN32_DIR" "$WIN64_DIR"; do
 done
 
 end_to_end
+gegl_figures
