@@ -2,8 +2,8 @@
 # Takes docs/gimp-gegl-tool.png: GIMP 2.10 on its own Xvfb display, with a private
 # profile and the GEGL operation installed by scripts/install-linux.sh into a scratch
 # home, opens a photograph, chooses Tools > GEGL Operation and kestrane:halftone in
-# its list, sets the coarseness to about 45 and photographs the window with the tool's dialog
-# beside it. Builds build/linux first.
+# its list, sets the coarseness to about 45 and photographs the window with the tool's
+# dialog beside it. Builds build/linux first.
 #
 # Xvfb has no window manager: the keyboard goes to the window under the pointer and
 # windows stay where GIMP puts them (its window at 200,100, 1034x768; the tool's dialog

@@ -4,6 +4,7 @@
 #
 #   gegl_cases.sh pictures KIND    every parameter case on a picture of KIND
 #   gegl_cases.sh threads          thread counts and tile sizes give the same pixels
+#   gegl_cases.sh formats          buffers of other formats, filtered as perceptual u16
 #
 # `gegl` exits 0 on an unknown operation or property, so its output is read too: any
 # warning or error fails the case, and the files are checked.
@@ -152,9 +153,42 @@ threads() {
     done
 }
 
+# Float buffers are filtered as perceptual 16 bits: an 8-bit picture made perceptual
+# float before the operation gives what its exact 16-bit twin (v * 257) gives. Linear
+# light and half floats go to perceptual 16 bits and back, not exactly: without
+# antialiasing every colour sample still ends empty or full.
+formats() {
+    local kind input wide format out
+    for kind in "rgba8|R'G'B'A float" "greya8|Y'A float" "rgb8|R'G'B' float"; do
+        format=${kind#*|} kind=${kind%%|*}
+        input=$(make_picture "$kind")
+        wide="$WORK/$kind-as-16.png"
+        convert "$input" -depth 16 -define png:bit-depth=16 "PNG:$wide"
+        out="$WORK/$kind-float.png"
+        if run_gegl "$out.log" "$out" "$input" gegl:convert-format format="$format" \
+            kestrane:halftone coarseness=-30 scale=2 x-offset=9 y-offset=-4 antialias=true; then
+            "$CHECK" render "$wide" "$out" -30 2 9 -4 1 ||
+                fail "$kind as $format: not the render of its 16-bit twin"
+        else
+            fail "$kind as $format: gegl wrote no picture or complained"
+        fi
+    done
+    input=$(make_picture rgba8)
+    for format in "RGBA float" "R'G'B'A half" "YA float"; do
+        out="$WORK/other-${format//[^A-Za-z]/}.png"
+        if run_gegl "$out.log" "$out" "$input" gegl:convert-format format="$format" \
+            kestrane:halftone coarseness=10; then
+            "$CHECK" levels "$out" || fail "$format: colour samples between the two levels"
+        else
+            fail "$format: gegl wrote no picture or complained"
+        fi
+    done
+}
+
 case ${1:-} in
 pictures) pictures "$2" ;;
 threads) threads ;;
-*) echo "usage: $0 pictures KIND | threads" >&2; exit 2 ;;
+formats) formats ;;
+*) echo "usage: $0 pictures KIND | threads | formats" >&2; exit 2 ;;
 esac
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }

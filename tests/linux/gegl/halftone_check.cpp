@@ -12,6 +12,8 @@
 //     conversions there and back.
 //   halftone_check same A B
 //     A and B hold the same pixels.
+//   halftone_check levels RESULT
+//     every colour sample of RESULT is empty or full (a render without antialiasing).
 //
 // Every file is read as 16-bit samples (an 8-bit one as v * 257, as GEGL widens it), in
 // its own channels. Exit 0 when everything matches, 1 with the first difference, 2 on
@@ -198,6 +200,22 @@ int CheckSame(char** argv) {
     return Compare(b, a, Rect{0, 0, a.height, a.width}, "second against first");
 }
 
+int CheckLevels(char** argv) {
+    Picture result;
+    if (!Load(argv[2], &result)) return 2;
+    for (int r = 0; r < result.height; ++r)
+        for (int c = 0; c < result.width; ++c)
+            for (int p = 0; p < result.ColourPlanes(); ++p) {
+                const uint16_t v = result.At(r, c, p);
+                if (v != 0 && v != 65535) {
+                    fprintf(stderr, "halftone_check: row %d column %d plane %d is %u\n", r, c, p,
+                            v);
+                    return 1;
+                }
+            }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,6 +224,7 @@ int main(int argc, char** argv) {
         return CheckRender(argc, argv);
     if (strcmp(command, "host") == 0 && (argc == 4 || argc == 5)) return CheckHost(argc, argv);
     if (strcmp(command, "same") == 0 && argc == 4) return CheckSame(argv);
-    fprintf(stderr, "usage: halftone_check render|host|same ... (see its source)\n");
+    if (strcmp(command, "levels") == 0 && argc == 3) return CheckLevels(argv);
+    fprintf(stderr, "usage: halftone_check render|host|same|levels ... (see its source)\n");
     return 2;
 }
