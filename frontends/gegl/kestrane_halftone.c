@@ -68,9 +68,9 @@ static gint AtLevel(gint coordinate, gint level) {
 }
 
 // GEGL's workers share the area already, a tile at a time: helpers of the engine's own
-// inside them measured no faster on 12 MP (18 to 25 ms with them, 18 to 20 without, on
-// 15 threads; 96 against 84 ms on one), and most tiles are too small to start one. At a
-// reduced level the pattern falls on the reduced pixels, anchored at the area's corner.
+// inside them gave nothing measurable on 12 MP (docs/developing.md), and a tile of the
+// default size is too small to start one. At a reduced level the pattern falls on the
+// reduced pixels, anchored at the area's corner.
 static gboolean process(GeglOperation* operation, void* in_buf, void* out_buf, glong samples,
                         const GeglRectangle* roi, gint level) {
     (void)samples;
