@@ -24,6 +24,10 @@ const NoiseTables* BuiltNoiseTables() {
 
 // Each of GEGL's workers keeps a workspace of its own from piece to piece: a pass
 // would otherwise take and free its storage for every tile. It ends with the thread.
+// A piece larger than this many pixels (a caller that asks for the whole area at once)
+// takes storage of its own, so that no worker keeps that much between calls.
+constexpr size_t kKeptPiecePixels = size_t(1) << 18;
+
 void ReleaseThreadWorkspace(void* workspace) {
     ReleaseToneWorkspace(static_cast<ToneWorkspace*>(workspace));
     free(workspace);
@@ -96,7 +100,7 @@ bool RunPass(const PixelView& view, const HalftonePiece& piece,
     TonePassOptions options = DefaultTonePassOptions();
     options.tables = BuiltNoiseTables();
     options.members.maxMembers = piece.maxMembers;
-    options.workspace = ThreadWorkspace();
+    if (PixelCount(piece) <= kKeptPiecePixels) options.workspace = ThreadWorkspace();
     const ToneCheckPoint never = {nullptr, nullptr};
     return RunTonePass(view, field, never, options) == kTonePassFinished;
 }
