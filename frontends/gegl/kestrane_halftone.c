@@ -1,8 +1,8 @@
-// kestrane:halftone, the Kestrane filter as a GEGL point filter: every colour plane of
-// the area becomes a halftone of gradient noise, alpha comes back as it was. The
-// pattern is anchored at the input's bounding box, the area the plug-in would be
-// given as its selection, so every piece GEGL hands over, from whichever thread, is
-// rendered as part of one pass over that area.
+// kestrane:halftone, the Kestrane filter as a GEGL filter: every colour plane of the
+// area becomes a halftone of gradient noise, alpha comes back as it was. The pattern is
+// anchored at the input's bounding box, the area the plug-in would be given as its
+// selection, so every piece GEGL hands over, from whichever thread, is rendered as part
+// of one pass over that area.
 #ifdef GEGL_PROPERTIES
 
 property_int(coarseness, "Coarseness", 0)
@@ -34,7 +34,7 @@ property_boolean(antialias, "Antialias", FALSE)
 
 #else
 
-#define GEGL_OP_POINT_FILTER
+#define GEGL_OP_FILTER
 #define GEGL_OP_NAME kestrane_halftone
 #define GEGL_OP_C_SOURCE kestrane_halftone.c
 
@@ -67,37 +67,76 @@ static gint AtLevel(gint coordinate, gint level) {
     return coordinate >= 0 ? coordinate / scale : -((-coordinate + scale - 1) / scale);
 }
 
-// GEGL's workers share the area already, a tile at a time: helpers of the engine's own
-// inside them gave nothing measurable on 12 MP (docs/developing.md), and a tile of the
-// default size is too small to start one. At a reduced level the pattern falls on the
-// reduced pixels, anchored at the area's corner.
-static gboolean process(GeglOperation* operation, void* in_buf, void* out_buf, glong samples,
-                        const GeglRectangle* roi, gint level) {
-    (void)samples;
-    const GeglRectangle* area = gegl_operation_source_get_bounding_box(operation, "input");
-    const WorkingLayout layout =
-        KestraneWorkingLayout(gegl_operation_get_format(operation, "output"));
-    const HalftoneSettings settings = SettingsOf(GEGL_PROPERTIES(operation));
+// Rows of this many pixels at most go through the engine at a time: a band of full
+// rows sets up the noise's columns once for all of them, and stays in the processor's
+// cache between reading, filtering and writing.
+enum { kBandPixels = 1 << 16 };
+
+// One band of rows, read from input into band, filtered there and written to output.
+static gboolean FilterBand(GeglBuffer* input, GeglBuffer* output, const GeglRectangle* part,
+                           const GeglRectangle* area, gint level, const Babl* format,
+                           const HalftoneSettings* settings, guchar* band) {
+    const WorkingLayout layout = KestraneWorkingLayout(format);
+    gegl_buffer_get(input, part, 1.0 / (1 << level), format, band, GEGL_AUTO_ROWSTRIDE,
+                    GEGL_ABYSS_NONE);
     HalftonePiece piece;
-    piece.input = in_buf;
-    piece.output = out_buf;
-    piece.width = roi->width;
-    piece.height = roi->height;
-    piece.columnsIn = area ? roi->x - AtLevel(area->x, level) : 0;
-    piece.rowsIn = area ? roi->y - AtLevel(area->y, level) : 0;
+    piece.input = band;
+    piece.output = band;
+    piece.width = part->width;
+    piece.height = part->height;
+    piece.columnsIn = area ? part->x - AtLevel(area->x, level) : 0;
+    piece.rowsIn = area ? part->y - AtLevel(area->y, level) : 0;
     piece.colourPlanes = layout.colourPlanes;
     piece.hasAlpha = layout.hasAlpha;
     piece.bytesPerSample = layout.bytesPerSample;
     piece.maxMembers = 1;
-    return RenderHalftonePiece(&piece, &settings) == 0;
+    if (RenderHalftonePiece(&piece, settings) != 0) return FALSE;
+    gegl_buffer_set(output, part, level, format, band, GEGL_AUTO_ROWSTRIDE);
+    return TRUE;
+}
+
+// GEGL's workers share the area already, each a part of it: helpers of the engine's own
+// inside them gave nothing measurable on 12 MP (docs/developing.md). At a reduced level
+// the pattern falls on the reduced pixels, anchored at the area's corner.
+static gboolean process(GeglOperation* operation, GeglBuffer* input, GeglBuffer* output,
+                        const GeglRectangle* result, gint level) {
+    if (result->width <= 0 || result->height <= 0) return TRUE;
+    const GeglRectangle* area = gegl_operation_source_get_bounding_box(operation, "input");
+    const Babl* format = gegl_operation_get_format(operation, "output");
+    const HalftoneSettings settings = SettingsOf(GEGL_PROPERTIES(operation));
+    const gint bandRows = MAX(1, MIN(result->height, kBandPixels / result->width));
+    guchar* band = g_try_malloc((gsize)babl_format_get_bytes_per_pixel(format) *
+                                (gsize)result->width * (gsize)bandRows);
+    if (!band) return FALSE;
+    gboolean done = TRUE;
+    for (gint y = result->y; done && y < result->y + result->height; y += bandRows) {
+        const GeglRectangle part = {result->x, y, result->width,
+                                    MIN(bandRows, result->y + result->height - y)};
+        done = FilterBand(input, output, &part, area, level, format, &settings, band);
+    }
+    g_free(band);
+    return done;
+}
+
+// Bands of whole rows suit the engine best: each row of the noise is worked out once.
+static GeglSplitStrategy SplitIntoRows(GeglOperation* operation, GeglOperationContext* context,
+                                       const gchar* output_prop, const GeglRectangle* result,
+                                       gint level) {
+    (void)operation;
+    (void)context;
+    (void)output_prop;
+    (void)result;
+    (void)level;
+    return GEGL_SPLIT_STRATEGY_HORIZONTAL;
 }
 
 static void gegl_op_class_init(GeglOpClass* klass) {
     GeglOperationClass* operation_class = GEGL_OPERATION_CLASS(klass);
-    GeglOperationPointFilterClass* point_filter_class =
-        GEGL_OPERATION_POINT_FILTER_CLASS(klass);
+    GeglOperationFilterClass* filter_class = GEGL_OPERATION_FILTER_CLASS(klass);
     operation_class->prepare = prepare;
-    point_filter_class->process = process;
+    operation_class->threaded = TRUE;
+    filter_class->process = process;
+    filter_class->get_split_strategy = SplitIntoRows;
     gegl_operation_class_set_keys(
         operation_class, "name", "kestrane:halftone", "title", "Kestrane Halftone",
         "categories", "artistic", "description",

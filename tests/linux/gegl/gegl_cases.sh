@@ -119,9 +119,11 @@ pictures() {
     done
 }
 
-# The same picture, rendered with 1 and 8 threads and with tiles down to 8x4 pixels
-# (pieces of a few pixels at every tile's edge), with and without antialiasing: the
-# same pixels each time, and the engine's.
+# The same picture, rendered with 1, 3 and 8 threads, with tiles down to 8x4 pixels and
+# with GEGL's chunks of work down to 997 pixels (the operation is asked for pieces of a
+# few rows or pixels, off every tile's corner), with and without antialiasing: the same
+# pixels each time, and the engine's. A crop behind the operation asks it for a part
+# only, which must be that part of the whole.
 threads() {
     local input="$WORK/threads.png" settings reference
     convert "$ROOT/samples/astronaut.png" -resize '1001x733!' -strip PNG32:"$input"
@@ -129,27 +131,41 @@ threads() {
         "coarseness=-20 scale=1 x-offset=-400 y-offset=3 antialias=true|-20 1 -400 3 1"; do
         local properties=${settings%%|*} values=${settings#*|} variant
         reference=""
-        # shellcheck disable=SC2086
-        for variant in "1|" "8|" "8|8x4" "3|33x7" "1|8x4"; do
-            local threads=${variant%%|*} tile=${variant#*|}
-            local out="$WORK/threads-$threads-${tile:-default}.png" environment=(GEGL_THREADS="$threads")
+        # threads|tile size|chunk size
+        for variant in "1||" "8||" "8|8x4|" "3|33x7|997" "1|8x4|997" "8||997"; do
+            local threads tile chunk out environment
+            IFS='|' read -r threads tile chunk <<<"$variant"
+            out="$WORK/threads-$threads-${tile:-default}-${chunk:-default}.png"
+            environment=(GEGL_THREADS="$threads")
             [ -n "$tile" ] && environment+=(GEGL_TILE_SIZE="$tile")
+            [ -n "$chunk" ] && environment+=(GEGL_CHUNK_SIZE="$chunk")
+            # shellcheck disable=SC2086
             if ! env "${environment[@]}" bash -c "$(declare -f run_gegl); run_gegl \"\$@\"" _ \
                 "$out.log" "$out" "$input" kestrane:halftone $properties; then
                 fail "threads $variant: gegl wrote no picture or complained"
                 continue
             fi
             if [ -z "$reference" ]; then
-                reference=$out
+                # shellcheck disable=SC2086
                 "$CHECK" render "$input" "$out" $values ||
                     fail "threads $variant ($properties): not the engine's render"
-                cp "$out" "$WORK/threads-reference.png"
                 reference="$WORK/threads-reference.png"
+                cp "$out" "$reference"
             else
                 "$CHECK" same "$reference" "$out" ||
                     fail "threads $variant ($properties): differs from one thread, default tiles"
             fi
         done
+        local part="$WORK/threads-part.png" wanted="$WORK/threads-part-wanted.png"
+        # shellcheck disable=SC2086
+        if GEGL_CHUNK_SIZE=997 run_gegl "$part.log" "$part" "$input" kestrane:halftone \
+            $properties gegl:crop x=101 y=57 width=300 height=200; then
+            convert "$reference" -crop 300x200+101+57 +repage "PNG64:$wanted"
+            "$CHECK" same "$wanted" "$part" ||
+                fail "a part asked for ($properties) is not that part of the whole"
+        else
+            fail "crop behind the operation: gegl wrote no picture or complained"
+        fi
     done
 }
 
