@@ -100,7 +100,7 @@ static gboolean FilterBand(GeglBuffer* input, GeglBuffer* output, const GeglRect
 // the pattern falls on the reduced pixels, anchored at the area's corner.
 static gboolean process(GeglOperation* operation, GeglBuffer* input, GeglBuffer* output,
                         const GeglRectangle* result, gint level) {
-    if (result->width <= 0 || result->height <= 0) return TRUE;
+    if (!input || result->width <= 0 || result->height <= 0) return TRUE;  // nothing to filter
     const GeglRectangle* area = gegl_operation_source_get_bounding_box(operation, "input");
     const Babl* format = gegl_operation_get_format(operation, "output");
     const HalftoneSettings settings = SettingsOf(GEGL_PROPERTIES(operation));
@@ -138,8 +138,13 @@ static void gegl_op_class_init(GeglOpClass* klass) {
     filter_class->process = process;
     filter_class->get_split_strategy = SplitIntoRows;
     gegl_operation_class_set_keys(
-        operation_class, "name", "kestrane:halftone", "title", "Kestrane Halftone",
-        "categories", "artistic", "description",
+        operation_class,
+        "name", "kestrane:halftone",
+        "title", "Kestrane Halftone",
+        "categories", "artistic",
+        // The pattern lies relative to the area's corner, not to the pixels' content.
+        "position-dependent", "true",
+        "description",
         "Turns every colour plane into a halftone of smooth random noise: each sample "
         "becomes empty or full (one of five levels with antialiasing). The pattern starts "
         "at the corner of the area filtered.",
