@@ -22,6 +22,23 @@ ${XDG_DATA_HOME:-~/.local/share}/kestrane/installed-files.
 USAGE
 }
 
+# What building build/linux needs, of KESTRANE_PACKAGES (scripts/common.sh): the
+# installer names what is missing rather than installing it as root for the user.
+LINUX_BUILD_PACKAGES="cmake make g++ libgtest-dev libstb-dev libtiff-dev libjpeg62-turbo-dev \
+libdeflate-dev libgegl-dev libgimp2.0-dev"
+
+check_build_packages() {
+    local missing=() pkg
+    for pkg in $LINUX_BUILD_PACKAGES; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    log "building needs Debian packages that are missing; install them first:"
+    log "  sudo apt-get install ${missing[*]}"
+    return 1
+}
+
 DATA_HOME=${XDG_DATA_HOME:-$HOME/.local/share}
 MANIFEST="$DATA_HOME/kestrane/installed-files"
 
@@ -112,6 +129,7 @@ if [ "$uninstall" = 1 ]; then
     exit
 fi
 if [ -z "$from" ]; then
+    check_build_packages
     build_linux
     from=$LINUX_DIR
 fi
