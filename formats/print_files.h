@@ -10,8 +10,10 @@
 #include "picture_metadata.h"
 #include "png_image.h"
 
-// 8 or 16 bits; grey, RGB or CMYK, each with or without one alpha channel; any
-// compression libtiff reads. 16-bit samples go to the plug-in range 0..32768.
+// 8 or 16 bits of unsigned integers; grey, RGB or CMYK, each with or without one alpha
+// channel; any compression libtiff reads. 16-bit samples go to the plug-in range
+// 0..32768. The first page of several (a warning says so). A file whose data cannot
+// hold the picture it declares is refused before memory is spent on it.
 bool ReadTiff(const std::string& path, uint64_t memoryBudget, HostImage* image,
               PictureMetadata* metadata, std::string* error);
 
@@ -20,7 +22,10 @@ bool WriteTiff(const std::string& path, const HostImage& image, const PictureMet
                std::string* error);
 
 // 8-bit grey, RGB or CMYK; a warning of the decoder (a truncated or damaged stream,
-// which it would fill with grey) counts as an error.
+// which it would fill with grey) counts as an error. Metadata that cannot be trusted
+// (ICC markers that make no whole profile, the density of an unknown JFIF version) is
+// left out with a warning. A file too small for the picture it declares is refused
+// before memory is spent on it.
 bool ReadJpeg(const std::string& path, uint64_t memoryBudget, HostImage* image,
               PictureMetadata* metadata, std::string* error);
 
@@ -30,6 +35,9 @@ bool WriteJpeg(const std::string& path, const HostImage& image, const PictureMet
 
 // Whether a picture of this layout and depth fits JPEG.
 bool JpegCanHold(const HostImage& image, std::string* why);
+
+// Whether JPEG holds what the picture carries: a colour profile of at most 255 markers.
+bool JpegCanHoldMetadata(const PictureMetadata& metadata, std::string* why);
 
 // Whether the host can hold width x height pixels of pixelBytes: rows within the
 // record's 31-bit strides, and the picture as read, decoded and filtered within budget.

@@ -9,7 +9,8 @@
 # Beside them, a thread-sanitizer build (build/tsan) runs the render tests that start
 # helper threads and the render target for as long, and fails on any report of it.
 #
-# Prints the executions of each target. ./test.sh runs it for a few seconds as a
+# Prints the executions of each target and the coverage it reached (libFuzzer's cov:
+# edges of the instrumented code, ft: features). ./test.sh runs it for a few seconds as a
 # smoke test. Environment: FUZZ_TARGETS (default: all), FUZZ_JOBS (parallel runs).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -98,7 +99,10 @@ for entry in "${pids[@]}"; do
             "$FUZZ_DIR/$name.log")
     else
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$FUZZ_DIR/$name.log" | tail -1)
-        what="${runs:-?} executions"
+        # libFuzzer's last status line: "#N DONE cov: C ft: F corp: ..." (edges, features).
+        reach=$(sed -n 's/^#[0-9]*.*cov: \([0-9]*\) ft: \([0-9]*\).*/cov \1, ft \2/p' \
+            "$FUZZ_DIR/$name.log" | tail -1)
+        what="${runs:-?} executions${reach:+, $reach}"
     fi
     printf '%-18s %-8s %s\n' "$name" "$result" "${what:-?}"
     if [ "$result" != ok ]; then

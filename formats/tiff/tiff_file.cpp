@@ -9,9 +9,11 @@
 #include <tiffio.h>
 
 #include "ink_planes.h"
+#include "metadata_table.h"
 #include "no_throw.h"
 #include "png_check.h"
 #include "print_files.h"
+#include "tiff_limits.h"
 
 namespace {
 
@@ -68,6 +70,7 @@ bool ReadLayout(TIFF* tiff, const std::string& path, TiffLayout* layout, std::st
     TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &layout->extraCount, &extraTypes);
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (!CheckSampleFormat(tiff, path, error)) return false;
     // JPEG-in-TIFF pictures are YCbCr inside; the codec hands RGB on request.
     if (compression == COMPRESSION_JPEG && layout->photometric == PHOTOMETRIC_YCBCR) {
         TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
@@ -103,28 +106,32 @@ bool ReadLayout(TIFF* tiff, const std::string& path, TiffLayout* layout, std::st
     return true;
 }
 
-// One sample from the file into the host's image: 16-bit to the plug-in range, grey
-// stored as white-is-zero turned around.
-void PutSamples(const TiffLayout& layout, const uint8_t* from, int firstPlane, int planes,
-                int row, HostImage* image) {
-    for (uint32_t column = 0; column < layout.width; ++column) {
+// Columns [left, left + columns) of one row from the file into the host's image:
+// 16-bit to the plug-in range, grey stored as white-is-zero turned around.
+void PutColumns(const TiffLayout& layout, const uint8_t* from, int firstPlane, int planes,
+                int row, uint32_t left, uint32_t columns, HostImage* image) {
+    const bool turned = layout.photometric == PHOTOMETRIC_MINISWHITE;
+    for (uint32_t column = 0; column < columns; ++column) {
         for (int p = 0; p < planes; ++p) {
             const size_t at = size_t(column) * size_t(planes) + size_t(p);
+            const bool grey = turned && firstPlane + p == 0;
             uint32_t v;
             if (layout.bits == 16) {
                 uint16_t s;
                 memcpy(&s, from + 2 * at, 2);
-                if (layout.photometric == PHOTOMETRIC_MINISWHITE && firstPlane + p == 0)
-                    s = uint16_t(65535 - s);
-                v = FileToHost16(s);
+                v = FileToHost16(grey ? uint16_t(65535 - s) : s);
             } else {
-                v = from[at];
-                if (layout.photometric == PHOTOMETRIC_MINISWHITE && firstPlane + p == 0)
-                    v = 255 - v;
+                v = grey ? 255u - from[at] : from[at];
             }
-            SetSample(image, row, int(column), firstPlane + p, v);
+            SetSample(image, row, int(left + column), firstPlane + p, v);
         }
     }
+}
+
+// One whole row.
+void PutSamples(const TiffLayout& layout, const uint8_t* from, int firstPlane, int planes,
+                int row, HostImage* image) {
+    PutColumns(layout, from, firstPlane, planes, row, 0, layout.width, image);
 }
 
 bool ReadScanlines(TIFF* tiff, const TiffLayout& layout, const std::string& path,
@@ -149,50 +156,45 @@ bool ReadScanlines(TIFF* tiff, const TiffLayout& layout, const std::string& path
     return true;
 }
 
-// Tiled files through whole tiles; libtiff's scanline interface reads strips only.
+// Tiled files tile by tile; libtiff's scanline interface reads strips only. Of each
+// tile only the rows inside the picture are decoded, so that a tile declared far
+// larger than the picture costs no more than its rows there.
 bool ReadTiles(TIFF* tiff, const TiffLayout& layout, const std::string& path, HostImage* image,
-               std::string* error) {
+               uint64_t memoryBudget, std::string* error) {
     uint32_t tileWidth = 0, tileHeight = 0;
     TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
     TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
     const bool separate = layout.planar == PLANARCONFIG_SEPARATE && layout.samples > 1;
     const int planes = separate ? 1 : layout.samples;
-    const size_t sampleBytes = layout.bits / 8;
-    std::vector<uint8_t> tile, line;
-    if (tileWidth == 0 || tileHeight == 0 ||
-        !TryAssign(&tile, size_t(TIFFTileSize(tiff)), uint8_t(0)) ||
-        !TryAssign(&line, size_t(layout.width) * planes * sampleBytes, uint8_t(0))) {
-        *error = tileWidth == 0 ? Corrupt(path) : path + ": out of memory for the image";
+    const uint64_t tileRowBytes = uint64_t(tileWidth) * uint64_t(planes) * (layout.bits / 8);
+    const uint32_t bufferRows = std::min(tileHeight, layout.height);
+    if (tileWidth == 0 || tileHeight == 0) {
+        *error = Corrupt(path);
+        return false;
+    }
+    if (!CheckTileBuffer(tileWidth, tileHeight, tileRowBytes * bufferRows, image, memoryBudget,
+                         path, error))
+        return false;
+    std::vector<uint8_t> tile;
+    if (!TryAssign(&tile, size_t(tileRowBytes * bufferRows), uint8_t(0))) {
+        *error = path + ": out of memory for the image";
         return false;
     }
     for (int sample = 0; sample < (separate ? layout.samples : 1); ++sample) {
         for (uint32_t top = 0; top < layout.height; top += tileHeight) {
+            const uint32_t rows = std::min(tileHeight, layout.height - top);
             for (uint32_t left = 0; left < layout.width; left += tileWidth) {
-                if (TIFFReadTile(tiff, tile.data(), left, top, 0, uint16_t(sample)) < 0) {
+                const uint32_t index = TIFFComputeTile(tiff, left, top, 0, uint16_t(sample));
+                if (TIFFReadEncodedTile(tiff, index, tile.data(),
+                                        tmsize_t(tileRowBytes * rows)) < 0) {
                     *error = Corrupt(path);
                     return false;
                 }
                 const uint32_t columns = std::min(tileWidth, layout.width - left);
-                for (uint32_t r = 0; r < tileHeight && top + r < layout.height; ++r) {
-                    const size_t bytes = size_t(columns) * planes * sampleBytes;
-                    memcpy(line.data(),
-                           tile.data() + size_t(r) * tileWidth * planes * sampleBytes, bytes);
-                    // The tile's columns land at left in the image.
-                    for (uint32_t c = 0; c < columns; ++c)
-                        for (int p = 0; p < planes; ++p) {
-                            const size_t at = (size_t(c) * planes + p) * sampleBytes;
-                            uint32_t v;
-                            if (sampleBytes == 2) {
-                                uint16_t s;
-                                memcpy(&s, line.data() + at, 2);
-                                v = FileToHost16(s);
-                            } else {
-                                v = line[at];
-                            }
-                            SetSample(image, int(top + r), int(left + c),
-                                      (separate ? sample : 0) + p, v);
-                        }
-                }
+                for (uint32_t r = 0; r < rows; ++r)
+                    PutColumns(layout, tile.data() + size_t(r * tileRowBytes),
+                               separate ? sample : 0, planes, int(top + r), left, columns,
+                               image);
             }
         }
     }
@@ -207,22 +209,25 @@ void ReadTiffMetadata(TIFF* tiff, PictureMetadata* metadata) {
         metadata->iccProfile.assign(bytes, bytes + iccSize);
     }
     float x = 0, y = 0;
-    uint16_t unit = RESUNIT_INCH;
+    uint16_t code = RESUNIT_INCH;
+    ResolutionUnit unit = resolutionInch;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &code);
     if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) &&
-        TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) && x > 0 && y > 0) {
-        TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
-        metadata->resolution.known = true;
-        metadata->resolution.unit = unit == RESUNIT_CENTIMETER ? resolutionCentimetre
-                                    : unit == RESUNIT_NONE     ? resolutionNone
-                                                               : resolutionInch;
-        metadata->resolution.x = x;
-        metadata->resolution.y = y;
-    }
-    static const int kTags[] = {270, 269, 305, 315, 33432};
-    for (int tag : kTags) {
+        TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) && UnitOfTiffCode(code, &unit))
+        metadata->resolution = StoredResolution(unit, x, y);
+    if (metadata->resolution.known) FitTiffResolution(&metadata->resolution);
+    size_t count = 0;
+    const TextField* fields = TextFields(&count);
+    size_t textBytes = 0;
+    for (size_t i = 0; i < count; ++i) {
         const char* text = nullptr;
-        if (TIFFGetField(tiff, uint32_t(tag), &text) && text && *text)
-            metadata->texts.push_back(PictureText{KeywordOfTiffTag(tag), text});
+        if (fields[i].tiffTag == 0 || fields[i].tiffWhenFree ||
+            !TIFFGetField(tiff, uint32_t(fields[i].tiffTag), &text) || !text || !*text)
+            continue;
+        const size_t size = strlen(text);
+        if (size > kMaxTextBytes - textBytes) continue;
+        textBytes += size;
+        metadata->texts.push_back(PictureText{fields[i].keyword, text});
     }
 }
 
@@ -259,7 +264,11 @@ bool ReadTiff(const std::string& path, uint64_t memoryBudget, HostImage* image,
     TiffLayout layout;
     if (!ReadLayout(file.tiff, path, &layout, error)) return false;
     if (!CheckPictureSize(layout.width, layout.height,
-                          uint64_t(layout.samples) * layout.bits / 8, memoryBudget, path, error))
+                          uint64_t(layout.samples) * layout.bits / 8, memoryBudget, path,
+                          error) ||
+        !CheckStoredData(
+            file.tiff, path,
+            uint64_t(layout.width) * layout.height * layout.samples * (layout.bits / 8), error))
         return false;
     *image = HostImage();
     image->width = int(layout.width);
@@ -273,11 +282,12 @@ bool ReadTiff(const std::string& path, uint64_t memoryBudget, HostImage* image,
         return false;
     }
     const bool read = TIFFIsTiled(file.tiff)
-                          ? ReadTiles(file.tiff, layout, path, image, error)
+                          ? ReadTiles(file.tiff, layout, path, image, memoryBudget, error)
                           : ReadScanlines(file.tiff, layout, path, image, error);
     if (!read) return false;
     if (image->colourPlanes == 4) InvertInkPlanes(image);
     ReadTiffMetadata(file.tiff, metadata);
+    WarnOfOtherPages(file.tiff, path, metadata);
     return true;
 }
 
@@ -287,14 +297,13 @@ void WriteTiffMetadata(TIFF* tiff, const PictureMetadata& metadata) {
     if (!metadata.iccProfile.empty())
         TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(metadata.iccProfile.size()),
                      metadata.iccProfile.data());
-    const PictureResolution& r = metadata.resolution;
-    if (r.known) {
-        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(r.x));
-        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(r.y));
-        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT,
-                     uint16_t(r.unit == resolutionCentimetre ? RESUNIT_CENTIMETER
-                              : r.unit == resolutionNone     ? RESUNIT_NONE
-                                                             : RESUNIT_INCH));
+    if (metadata.resolution.known) {
+        float x = 0, y = 0;
+        uint16_t unit = RESUNIT_INCH;
+        TiffResolution(metadata.resolution, &x, &y, &unit);
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, x);
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, y);
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, unit);
     }
     for (const auto& text : TiffTexts(metadata))
         TIFFSetField(tiff, uint32_t(text.first), text.second.c_str());
