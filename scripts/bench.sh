@@ -14,13 +14,19 @@
 # picture (1, 12 and 48 MP RGB, 12 MP 16-bit RGB), run in turn, A B A B, medians of
 # BENCH_RUNS pairs (default 7) after one warm-up; the floor under them, a 32-bit program
 # that does nothing, paired with the 1 MP run; then the phases of a 12 MP run from its
-# --report (read and decode, the plug-in's calls, encode and write). GEGL: the
-# kestrane:halftone operation (build/linux) inside the `gegl` command line on the 12 MP
-# picture, paired with `gegl` copying the same picture without it and with
-# gegl:newsprint at its defaults, PNG in and out; then each operation's own time in
-# those runs (GEGL_DEBUG_TIME), medians of BENCH_RUNS runs.
+# --report (read and decode, the plug-in's calls, encode and write), and the floor of that
+# run beside its median: Wine's start (the program that does nothing), the file read and
+# inflated once and the output deflated on every core (run_floor_win.exe), and the pass
+# (the report's continue_ms). Batches: 50 pictures of 1 MP and 20 of 12 MP in one batch
+# run, paired with ImageMagick started on the same files by xargs -P (one per logical
+# processor); the batch's memory budget and peak from its --report and its peak resident
+# set from /usr/bin/time. GEGL: the kestrane:halftone operation (build/linux) inside the
+# `gegl` command line on the 12 MP picture, paired with `gegl` copying the same picture
+# without it and with gegl:newsprint at its defaults, PNG in and out; then each
+# operation's own time in those runs (GEGL_DEBUG_TIME), medians of BENCH_RUNS runs.
 # Usage: scripts/bench.sh [--end-to-end | --gegl] [benchmark options, e.g. --benchmark_filter=Noise]
-#   --end-to-end   only the whole runs and their phases (the Windows builds must exist)
+#   --end-to-end   only the whole runs, their phases and the batches (the Windows builds
+#                  must exist)
 #   --gegl         only the GEGL figures (builds build/linux)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -138,7 +144,74 @@ end_to_end() {
     for phase in read_ms continue_ms write_ms; do
         printf '%-12s %s\n' "$phase" "$(cat "$out"/report-*.txt | sed -n "s/^$phase=//p" | median)"
     done
+    run_floor "$picture" "$out"
+    batches "$out"
     rm -rf "$out"
+}
+
+# The 12 MP run's median beside its floor: Wine's start, the read and inflate, the pass,
+# the parallel deflate.
+run_floor() {
+    local picture=$1 out=$2 floor_exe="$WIN32_DIR/tests/run_floor_win.exe" i
+    [ -f "$floor_exe" ] || { log "no run_floor_win.exe: no floor"; return 0; }
+    log "a 12 MP run beside its floor (medians of $BENCH_RUNS)"
+    keep_wine_server_warm
+    local runs=() starts=() floors=()
+    for ((i = 0; i < BENCH_RUNS; i++)); do
+        runs+=("$(run_ms "$WIN32_DIR/wine-run.sh" "$WIN32_DIR/filterhost.exe" --quiet \
+            "$WIN32_DIR/Kestrane.8bf" "$picture" "$out/host.png")")
+        starts+=("$(run_ms "$WIN32_DIR/wine-run.sh" "$(wine_floor_program)")")
+        "$WIN32_DIR/wine-run.sh" "$floor_exe" "$picture" "$out/host.png" "$out/scratch.png" \
+            >"$out/floor-$i.txt" 2>/dev/null </dev/null || true
+    done
+    local run start read pass write
+    run=$(printf '%s\n' "${runs[@]}" | median)
+    start=$(printf '%s\n' "${starts[@]}" | median)
+    read=$(cat "$out"/floor-*.txt | sed -n 's/^read_inflate_ms=//p' | median)
+    write=$(cat "$out"/floor-*.txt | sed -n 's/^deflate_write_ms=//p' | median)
+    pass=$(cat "$out"/report-*.txt | sed -n 's/^continue_ms=//p' | median)
+    awk -v run="$run" -v start="$start" -v read="$read" -v pass="$pass" -v write="$write" \
+        'BEGIN {floor = start + read + pass + write;
+                printf "12MP run %d ms   floor %.0f ms (start %d, read and inflate %.0f, pass %.0f, deflate and write %.0f)   ratio %.2f\n",
+                       run, floor, start, read, pass, write, run / floor}'
+}
+
+# Copies of a bench picture in a folder of their own, named p01.png, p02.png, ...
+bench_folder() {
+    local picture=$1 count=$2 folder=$3 i
+    mkdir -p "$folder"
+    for ((i = 1; i <= count; i++)); do
+        [ -s "$folder/$(printf 'p%02d.png' "$i")" ] || cp "$picture" "$folder/$(printf 'p%02d.png' "$i")"
+    done
+}
+
+# Batches against ImageMagick on every core, and the batch's memory against its budget.
+batches() {
+    local out=$1 jobs case_line name size count folder
+    jobs=$(nproc)
+    for case_line in "1MP 1155x866 50" "12MP 4000x3000 20"; do
+        read -r name size count <<<"$case_line"
+        folder="$BUILD_DIR/bench-images/batch-$name"
+        bench_folder "$(bench_picture "rgb-$name" "$size" 8)" "$count" "$folder"
+        mkdir -p "$out/batch-host" "$out/batch-magick"
+        log "$count pictures of $name: one batch run against ImageMagick by xargs -P $jobs ($BENCH_RUNS pairs)"
+        keep_wine_server_warm
+        pair "$count x $name" batch "xargs -P $jobs" -- "$WIN32_DIR/wine-run.sh" \
+            "$WIN32_DIR/filterhost.exe" --quiet --force "$WIN32_DIR/Kestrane.8bf" "$folder"/p*.png \
+            --out-dir "$out/batch-host" -- \
+            sh -c 'cd "$1" && ls p*.png | xargs -P "$2" -I{} convert {} -random-threshold 0x100% "$3/{}"' \
+            _ "$folder" "$jobs" "$out/batch-magick"
+        /usr/bin/time -f '%M' -o "$out/rss.txt" "$WIN32_DIR/wine-run.sh" "$WIN32_DIR/filterhost.exe" \
+            --quiet --force --report "$out/batch-report.txt" "$WIN32_DIR/Kestrane.8bf" \
+            "$folder"/p*.png --out-dir "$out/batch-host" >/dev/null 2>&1 </dev/null || true
+        awk -F= -v rss="$(tail -1 "$out/rss.txt")" '
+            {v[$1] = $2}
+            END {printf "%-22s budget %d MiB   peak %d MiB (resident %d MiB)   pictures at once %d (%d MiB held by their count)   helpers %d   in the plug-in %.0f ms\n",
+                        "memory", v["memory_budget_kb"] / 1024, v["peak_memory_kb"] / 1024, rss / 1024,
+                        v["pictures_most_at_once"], v["pictures_most_held_kb"] / 1024, v["helpers"],
+                        v["filter_ms"]}' "$out/batch-report.txt"
+        rm -rf "$out/batch-host" "$out/batch-magick"
+    done
 }
 
 # Milliseconds one operation took inside a `gegl` run, by GEGL's own account: its share
@@ -211,7 +284,7 @@ log "native"
 wine_started=0
 for dir in "$WIN32_DIR" "$WIN64_DIR"; do
     [ -f "$dir/Makefile" ] || continue
-    cmake --build "$dir" -j "$JOBS" --target render_bench_win render_memory_win render_speed_win \
+    cmake --build "$dir" -j "$JOBS" --target render_bench_win render_memory_win render_speed_win run_floor_win \
         preview_latency_win
     if [ "$wine_started" = 0 ]; then
         # The prefix ./run.sh uses: Wine's server ends by itself after the last run.

@@ -7,7 +7,8 @@
 #   scripts/fuzz.sh [SECONDS]     (default 180)
 #
 # Beside them, a thread-sanitizer build (build/tsan) runs the render tests that start
-# helper threads and the render target for as long, and fails on any report of it.
+# helper threads, the batch pipeline's tests and the render target for as long, and
+# fails on any report of it.
 #
 # Prints the executions of each target and the coverage it reached (libFuzzer's cov:
 # edges of the instrumented code, ft: features). ./test.sh runs it for a few seconds as a
@@ -35,7 +36,14 @@ build_fuzzers() {
     cmake -S "$KESTRANE_ROOT" -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKESTRANE_FUZZ=ON \
         -DKESTRANE_TSAN=ON >/dev/null
-    cmake --build "$TSAN_DIR" --target render_tests fuzz_render -j "$JOBS" >/dev/null
+    cmake --build "$TSAN_DIR" --target render_tests fuzz_render batch_pipeline_test -j "$JOBS" \
+        >/dev/null
+}
+
+# filterhost's batch pipeline (its helpers and the calling thread) under the thread
+# sanitizer, every test of it.
+run_tsan_batch_tests() {
+    "$TSAN_DIR/tests/filterhost/batch_pipeline_test" >"$FUZZ_DIR/tsan_batch_tests.log" 2>&1
 }
 
 # The threaded render tests under the thread sanitizer; a pattern of the filter that
@@ -88,12 +96,14 @@ run_tsan_tests &
 pids+=("$!:tsan_tests")
 run_tsan_fuzzer &
 pids+=("$!:tsan_render")
+run_tsan_batch_tests &
+pids+=("$!:tsan_batch_tests")
 status=0
 for entry in "${pids[@]}"; do
     pid=${entry%%:*}
     name=${entry#*:}
     if wait "$pid"; then result=ok; else result=FINDING; status=1; fi
-    if [ "$name" = tsan_tests ]; then
+    if [ "$name" = tsan_tests ] || [ "$name" = tsan_batch_tests ]; then
         # gtest's closing line: "[==========] N tests from M test suites ran. (T ms total)"
         what=$(sed -n 's/^\[==========\] \([0-9]*\) tests\{0,1\} from.*(\([0-9]*\) ms total)/\1 tests in \2 ms/p' \
             "$FUZZ_DIR/$name.log")

@@ -1,5 +1,6 @@
 // TIFF through libtiff. Its errors and warnings go to handlers that keep the first
-// error's text for the message instead of printing it.
+// error's text for the message instead of printing it: each thread's own, since a
+// batch reads and writes several pictures at once.
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -17,7 +18,7 @@
 
 namespace {
 
-std::string gTiffError;
+thread_local std::string gTiffError;
 
 void KeepTiffError(const char* module, const char* format, va_list arguments) {
     if (!gTiffError.empty()) return;
@@ -35,10 +36,17 @@ struct TiffHandle {
     }
 };
 
-TIFF* OpenTiff(const std::string& path, const char* mode) {
-    gTiffError.clear();
+// The handlers are libtiff's globals: set once, before any thread opens a file.
+bool SetTiffHandlers() {
     TIFFSetErrorHandler(KeepTiffError);
     TIFFSetWarningHandler(IgnoreTiffWarning);
+    return true;
+}
+
+TIFF* OpenTiff(const std::string& path, const char* mode) {
+    static const bool handlersSet = SetTiffHandlers();
+    (void)handlersSet;
+    gTiffError.clear();
     return TIFFOpen(path.c_str(), mode);
 }
 
