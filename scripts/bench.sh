@@ -20,13 +20,16 @@
 # (the report's continue_ms). Batches: 50 pictures of 1 MP and 20 of 12 MP in one batch
 # run, paired with ImageMagick started on the same files by xargs -P (one per logical
 # processor); the batch's memory budget and peak from its --report and its peak resident
-# set from /usr/bin/time. GEGL: the kestrane:halftone operation (build/linux) inside the
-# `gegl` command line on the 12 MP picture, paired with `gegl` copying the same picture
-# without it and with gegl:newsprint at its defaults, PNG in and out; then each
+# set from /usr/bin/time. GIMP: the plug-in (build/linux) in gimp-console on 12 MP RGB in
+# 8 and 16 bits, its time in the filter and the steps of it against the engine's pass over
+# the same pixels in memory. GEGL: the kestrane:halftone operation (build/linux) inside
+# the `gegl` command line on the 12 MP picture, paired with `gegl` copying the same
+# picture without it and with gegl:newsprint at its defaults, PNG in and out; then each
 # operation's own time in those runs (GEGL_DEBUG_TIME), medians of BENCH_RUNS runs.
-# Usage: scripts/bench.sh [--end-to-end | --gegl] [benchmark options, e.g. --benchmark_filter=Noise]
+# Usage: scripts/bench.sh [--end-to-end | --gimp | --gegl] [benchmark options, e.g. --benchmark_filter=Noise]
 #   --end-to-end   only the whole runs, their phases and the batches (the Windows builds
 #                  must exist)
+#   --gimp         only the GIMP figures (build/linux must exist)
 #   --gegl         only the GEGL figures (builds build/linux)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -34,9 +37,13 @@ BENCH_DIR="$BUILD_DIR/bench"
 BENCH_RUNS=${BENCH_RUNS:-7}
 
 end_to_end_only=0
+gimp_only=0
 gegl_only=0
 if [ "${1:-}" = --end-to-end ]; then
     end_to_end_only=1
+    shift
+elif [ "${1:-}" = --gimp ]; then
+    gimp_only=1
     shift
 elif [ "${1:-}" = --gegl ]; then
     gegl_only=1
@@ -147,6 +154,50 @@ end_to_end() {
     run_floor "$picture" "$out"
     batches "$out"
     rm -rf "$out"
+}
+
+# The plug-in inside gimp-console, BENCH_RUNS filters of one loaded picture: the steps
+# it reports (KESTRANE_GIMP_TIMING: GEGL's read of the drawable, the filter, GEGL's write
+# to the shadow buffer, GIMP's merge) against the engine's pass over the same size in
+# memory; and the whole call as Script-Fu sees it (the plug-in's start included), from
+# batches with and without the filters.
+gimp_filter() {
+    local plugin="$LINUX_DIR/plug-in-kestrane" tool="$LINUX_DIR/tests/linux/gimp/gimp_picture_tool"
+    [ -x "$plugin" ] && [ -x "$tool" ] || { log "no build/linux: no GIMP figures"; return 0; }
+    source "$KESTRANE_ROOT/tests/linux/gimp/gimp_profile.sh"
+    local work
+    work=$(mktemp -d)
+    make_gimp_profile "$work/profile" "$plugin"
+    timeout 600 gimp-console-2.10 -i -d -f -b '(gimp-quit 0)' >/dev/null 2>&1 || true
+    log "GIMP: the plug-in in gimp-console, medians of $BENCH_RUNS filters (milliseconds)"
+    printf '%-16s %7s %7s %7s %7s %7s %12s %7s %12s\n' picture read filter write merge whole \
+        "engine pass" ratio "script call"
+    local depth picture calls i
+    for depth in 8 16; do
+        picture=$(bench_picture "12MP-$depth" 4000x3000 "$depth")
+        calls=""
+        for ((i = 0; i < BENCH_RUNS; i++)); do
+            calls+="(plug-in-kestrane RUN-NONINTERACTIVE img drw 0 1 0 0 0)"
+        done
+        local load="(let* ((img (car (gimp-file-load RUN-NONINTERACTIVE \"$picture\" \"$picture\"))) (drw (car (gimp-image-get-active-drawable img))))"
+        KESTRANE_GIMP_TIMING=1 timeout 900 gimp-console-2.10 -i -d -f \
+            -b "$load $calls)" -b '(gimp-quit 0)' >"$work/gimp.log" 2>&1 || true
+        local with without
+        with=$(run_ms timeout 900 gimp-console-2.10 -i -d -f -b "$load $calls)" -b '(gimp-quit 0)')
+        without=$(run_ms timeout 900 gimp-console-2.10 -i -d -f -b "$load #t)" -b '(gimp-quit 0)')
+        step() { sed -n "s/.* $1 \([0-9.]*\) ms.*/\1/p" "$work/gimp.log" | median; }
+        local read filter write merge whole pass
+        read=$(step read) filter=$(step filter) write=$(step write) merge=$(step merge)
+        whole=$(step whole)
+        [ -n "$whole" ] || { log "the plug-in reported nothing"; cat "$work/gimp.log" >&2; continue; }
+        pass=$("$tool" time 4000 3000 3 "$depth" 0)
+        printf '%-16s %7s %7s %7s %7s %7s %12s %7s %12s\n' "12MP RGB $depth-bit" "$read" \
+            "$filter" "$write" "$merge" "$whole" "$pass" \
+            "$(awk -v w="$whole" -v p="$pass" -v r="$read" -v wr="$write" -v m="$merge" \
+                'BEGIN {printf "%.2f", w / (p + r + wr + m)}')" \
+            "$(((with - without) / BENCH_RUNS))"
+    done
+    rm -rf "$work"
 }
 
 # The 12 MP run's median beside its floor: Wine's start, the read and inflate, the pass,
@@ -270,6 +321,10 @@ if [ "$end_to_end_only" = 1 ]; then
     end_to_end
     exit
 fi
+if [ "$gimp_only" = 1 ]; then
+    gimp_filter
+    exit
+fi
 
 forget_moved_cache "$BENCH_DIR" || true
 cmake -S "$KESTRANE_ROOT" -B "$BENCH_DIR" -DCMAKE_BUILD_TYPE=Release \
@@ -299,4 +354,5 @@ for dir in "$WIN32_DIR" "$WIN64_DIR"; do
 done
 
 end_to_end
+gimp_filter
 gegl_figures
