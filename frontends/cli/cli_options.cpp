@@ -14,23 +14,34 @@
 namespace {
 
 // The options shared with filterhost that take a value.
-const char* const kValueOptions[] = {"--set",         "--replay",      "--record",
-                                     "--mask",        "--rect",        "--out-dir",
-                                     "--out-format",  "--jpeg-quality"};
+const char* const kValueOptions[] = {"--set",  "--replay",  "--record",     "--mask",
+                                     "--rect", "--out-dir", "--out-format", "--jpeg-quality"};
 // Those without one.
-const char* const kFlagOptions[] = {"--force", "--as-multichannel", "--as-duotone",
-                                    "--quiet"};
+const char* const kFlagOptions[] = {"--force", "--as-multichannel", "--as-duotone", "--quiet"};
 
 // filterhost's options for a host of plug-ins: its dialogs, its record's kinds and
 // the aids of its tests. kestrane runs the engine itself and has none of these.
-const char* const kHostOptions[] = {
-    "--about",          "--info",                 "--abort-after",
-    "--old-host",       "--play-info",            "--no-advance-state",
-    "--fail-advance-state", "--no-descriptors",   "--no-handle-suite",
-    "--handle-suite-version", "--runs",           "--record-info",
-    "--scale-down",     "--run-scales",           "--zero-column-strides",
-    "--like-gimp-bridge", "--bridge-reads-master-pointer", "--alpha-behind-planes",
-    "--report",         "--close-alerts",         "--confirm-dialog"};
+const char* const kHostOptions[] = {"--about",
+                                    "--info",
+                                    "--abort-after",
+                                    "--old-host",
+                                    "--play-info",
+                                    "--no-advance-state",
+                                    "--fail-advance-state",
+                                    "--no-descriptors",
+                                    "--no-handle-suite",
+                                    "--handle-suite-version",
+                                    "--runs",
+                                    "--record-info",
+                                    "--scale-down",
+                                    "--run-scales",
+                                    "--zero-column-strides",
+                                    "--like-gimp-bridge",
+                                    "--bridge-reads-master-pointer",
+                                    "--alpha-behind-planes",
+                                    "--report",
+                                    "--close-alerts",
+                                    "--confirm-dialog"};
 
 template <size_t N>
 bool IsOneOf(const std::string& arg, const char* const (&names)[N]) {
@@ -47,8 +58,9 @@ std::string RefusalOf(const std::string& arg) {
         return "--dialog: kestrane has no dialog; it filters with the values of --set and "
                "--replay (the plug-in's dialog shows in an editor or in filterhost.exe "
                "--dialog)";
-    return arg + " is an option of filterhost.exe, a host of plug-ins; kestrane runs the "
-                 "filter itself and has no use for it (see --help)";
+    return arg +
+           " is an option of filterhost.exe, a host of plug-ins; kestrane runs the "
+           "filter itself and has no use for it (see --help)";
 }
 
 struct SortedArguments {
@@ -133,8 +145,7 @@ bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* er
 std::string SpokenByKestrane(const std::string& message) {
     static const std::string kHost = "filterhost";
     std::string text = message;
-    for (size_t at = text.find(kHost); at != std::string::npos;
-         at = text.find(kHost, at + 8))
+    for (size_t at = text.find(kHost); at != std::string::npos; at = text.find(kHost, at + 8))
         text.replace(at, kHost.size(), "kestrane");
     return text;
 }

@@ -128,8 +128,7 @@ std::string PictureRefusal(const HostImage& picture, const std::string& path) {
         return std::string();
     return path + ": kestrane takes pictures of at most " +
            std::to_string(LargestPictureSide()) + " pixels a side, as the plug-in does; " +
-           "this one is " + std::to_string(picture.width) + "x" +
-           std::to_string(picture.height);
+           "this one is " + std::to_string(picture.width) + "x" + std::to_string(picture.height);
 }
 
 HalftoneResult HalftonePicture(HostImage* picture, const HalftoneRequest& request) {

@@ -23,7 +23,8 @@ bool ProcessIsAlive(long process) { return kill(pid_t(process), 0) == 0 || errno
 // run that writes the same destination removes it, unless its process still runs.
 void RemoveStaleTemporaries(const std::string& destination) {
     const size_t slash = destination.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : destination.substr(0, slash + 1);
+    const std::string folder = slash == std::string::npos ? "."
+                                                          : destination.substr(0, slash + 1);
     const std::string prefix = slash == std::string::npos ? "" : folder;
     DIR* entries = opendir(folder.c_str());
     if (!entries) return;
@@ -104,9 +105,9 @@ bool CommitOutputs(StagedOutputs* outputs, std::string* error) {
         const StagedOutput& file = outputs->staged[i];
         const int why = MoveIntoPlace(file.temporary, file.destination, outputs->keepExisting);
         if (why == 0) continue;
-        *error = why == EEXIST ? file.destination + " exists (--force replaces it)"
-                               : "cannot replace " + file.destination + " (" + strerror(why) +
-                                     ")";
+        *error = why == EEXIST
+                     ? file.destination + " exists (--force replaces it)"
+                     : "cannot replace " + file.destination + " (" + strerror(why) + ")";
         outputs->staged.erase(outputs->staged.begin(), outputs->staged.begin() + long(i));
         DiscardOutputs(outputs);
         return false;

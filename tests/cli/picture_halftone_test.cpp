@@ -76,29 +76,89 @@ struct PictureCase {
 const PictureCase kPictureCases[] = {
     {"Grey8Defaults", 1, false, 1, presentAsPicture, {}, false, false},
     {"GreyAlpha8", 1, true, 1, presentAsPicture, {"coarseness=-60", "scale=2"}, false, false},
-    {"Rgb8Antialiased", 3, false, 1, presentAsPicture, {"antialias=true", "xOffset=7"}, false,
+    {"Rgb8Antialiased",
+     3,
+     false,
+     1,
+     presentAsPicture,
+     {"antialias=true", "xOffset=7"},
+     false,
      false},
-    {"Rgba8InARect", 3, true, 1, presentAsPicture, {"coarseness=-90", "yOffset=-3"}, true,
+    {"Rgba8InARect",
+     3,
+     true,
+     1,
+     presentAsPicture,
+     {"coarseness=-90", "yOffset=-3"},
+     true,
      false},
-    {"Rgb16Masked", 3, false, 2, presentAsPicture, {"coarseness=-80", "antialias=1"}, true,
+    {"Rgb16Masked",
+     3,
+     false,
+     2,
+     presentAsPicture,
+     {"coarseness=-80", "antialias=1"},
+     true,
      true},
     {"Rgba16", 3, true, 2, presentAsPicture, {"scale=3", "xOffset=-999"}, false, false},
     {"Cmyk8", 4, false, 1, presentAsPicture, {"coarseness=-70"}, false, false},
-    {"CmykAlpha16InARect", 4, true, 2, presentAsPicture, {"coarseness=-97", "antialias=1"},
-     true, false},
+    {"CmykAlpha16InARect",
+     4,
+     true,
+     2,
+     presentAsPicture,
+     {"coarseness=-97", "antialias=1"},
+     true,
+     false},
     {"MultichannelRgb8", 3, false, 1, presentAsMultichannel, {"coarseness=-55"}, false, true},
-    {"MultichannelCmykAlpha16", 4, true, 2, presentAsMultichannel, {"coarseness=-20", "scale=4"},
-     false, false},
-    {"DuotoneGrey8", 1, false, 1, presentAsDuotone, {"coarseness=-90", "antialias=1"}, true,
+    {"MultichannelCmykAlpha16",
+     4,
+     true,
+     2,
+     presentAsMultichannel,
+     {"coarseness=-20", "scale=4"},
+     false,
      false},
-    {"DuotoneGreyAlpha16", 1, true, 2, presentAsDuotone, {"coarseness=100", "scale=10"}, false,
+    {"DuotoneGrey8",
+     1,
+     false,
+     1,
+     presentAsDuotone,
+     {"coarseness=-90", "antialias=1"},
+     true,
      false},
-    {"PastEveryRange", 3, false, 1, presentAsPicture,
-     {"coarseness=500", "scale=0", "xOffset=-5000", "yOffset=5000"}, false, false},
-    {"WrappingInSixteenBits", 3, false, 1, presentAsPicture,
-     {"coarseness=65476", "scale=65538", "xOffset=-65536"}, false, false},
-    {"KeysOfTheWrongType", 1, false, 1, presentAsPicture,
-     {"Coar=true", "Anti=5", "Scl =2", "Junk=3"}, false, false},
+    {"DuotoneGreyAlpha16",
+     1,
+     true,
+     2,
+     presentAsDuotone,
+     {"coarseness=100", "scale=10"},
+     false,
+     false},
+    {"PastEveryRange",
+     3,
+     false,
+     1,
+     presentAsPicture,
+     {"coarseness=500", "scale=0", "xOffset=-5000", "yOffset=5000"},
+     false,
+     false},
+    {"WrappingInSixteenBits",
+     3,
+     false,
+     1,
+     presentAsPicture,
+     {"coarseness=65476", "scale=65538", "xOffset=-65536"},
+     false,
+     false},
+    {"KeysOfTheWrongType",
+     1,
+     false,
+     1,
+     presentAsPicture,
+     {"Coar=true", "Anti=5", "Scl =2", "Junk=3"},
+     false,
+     false},
 };
 
 class PictureHalftone : public ::testing::TestWithParam<PictureCase> {};
@@ -119,8 +179,8 @@ TEST_P(PictureHalftone, EqualsThePlugInRunByFilterhostsSuites) {
     }
     HostSession session;
     PluginKeep keep;
-    const RunOutcome outcome =
-        RunFilter(PluginMain, options, picture, mask, descriptor, nullptr, &session, &keep);
+    const RunOutcome outcome = RunFilter(PluginMain, options, picture, mask, descriptor, nullptr,
+                                         &session, &keep);
     ASSERT_EQ(outcome.result, noErr) << outcome.failedSelector;
 
     HostImage filtered = picture;
@@ -133,7 +193,8 @@ TEST_P(PictureHalftone, EqualsThePlugInRunByFilterhostsSuites) {
     ASSERT_EQ(HalftonePicture(&filtered, request), halftoneDone);
 
     EXPECT_NE(filtered.pixels, picture.pixels) << "nothing was filtered";
-    EXPECT_TRUE(filtered.pixels == session.result.pixels) << "the bytes differ from the plug-in's";
+    EXPECT_TRUE(filtered.pixels == session.result.pixels)
+        << "the bytes differ from the plug-in's";
     ASSERT_TRUE(outcome.haveRecorded);
     EXPECT_EQ(FormatDescriptorText(RecordedDescriptor(request.params)),
               FormatDescriptorText(outcome.recorded));
@@ -167,8 +228,8 @@ std::string ReadWholeFile(const std::string& path) {
 // kestrane takes what the plug-in announces it takes: every document mode filterhost
 // presents, and pictures up to the largest size of its property list.
 TEST(PictureHalftoneLimits, AreThoseThePropertyListAnnounces) {
-    const GeneratedResources resources =
-        GenerateResources(ReadWholeFile(KESTRANE_DESCRIPTION), ModuleWidth::bits32);
+    const GeneratedResources resources = GenerateResources(ReadWholeFile(KESTRANE_DESCRIPTION),
+                                                           ModuleWidth::bits32);
     ASSERT_EQ(resources.error, "");
     PiplInfo pipl;
     std::string error;
@@ -178,7 +239,8 @@ TEST(PictureHalftoneLimits, AreThoseThePropertyListAnnounces) {
     EXPECT_EQ(pipl.maxHeight, LargestPictureSide());
     for (int colour : {1, 3, 4})
         for (int bytes : {1, 2})
-            for (int presentation : {presentAsPicture, presentAsMultichannel, presentAsDuotone}) {
+            for (int presentation :
+                 {presentAsPicture, presentAsMultichannel, presentAsDuotone}) {
                 const HostImage picture = Scattered(2, 2, colour, false, bytes);
                 const int mode = DocumentModeOf(picture, presentation);
                 EXPECT_TRUE(PiplSupportsMode(pipl, mode)) << DocumentModeName(mode);
