@@ -5,6 +5,9 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
 
 #include <tiffio.h>
 
@@ -127,8 +130,107 @@ void PutSamples(const TiffLayout& layout, const uint8_t* from, int firstPlane, i
     }
 }
 
+// A row of a strip decoded into the host's image: as it is for 8 bits, each sample to
+// the plug-in's range for 16, and sample by sample for grey stored turned around.
+void PutStripRow(const TiffLayout& layout, const uint8_t* from, uint32_t row, HostImage* image) {
+    uint8_t* to = image->pixels.data() + size_t(row) * size_t(image->RowBytes());
+    const size_t samples = size_t(layout.width) * layout.samples;
+    if (layout.photometric == PHOTOMETRIC_MINISWHITE) {
+        PutSamples(layout, from, 0, layout.samples, int(row), image);
+    } else if (layout.bits == 8) {
+        memcpy(to, from, samples);
+    } else {
+        for (size_t i = 0; i < samples; ++i) {
+            uint16_t v;
+            memcpy(&v, from + 2 * i, 2);
+            v = FileToHost16(v);
+            memcpy(to + 2 * i, &v, 2);
+        }
+    }
+}
+
+struct StripReading {
+    const std::string* path;
+    const TiffLayout* layout;
+    HostImage* image;
+    uint32_t strips;
+    uint32_t rowsPerStrip;
+    tmsize_t rowBytes;
+    std::atomic<uint32_t> next{0};
+    std::atomic<bool> failed{false};
+};
+
+// One reader's share: a handle of its own, the next strip nobody has taken, until none
+// is left or one reader failed.
+void ReadSomeStrips(StripReading* reading) {
+    TIFF* tiff = TIFFOpen(reading->path->c_str(), "r");
+    std::vector<uint8_t> strip;
+    const size_t stripBytes = size_t(reading->rowBytes) * reading->rowsPerStrip;
+    if (!tiff || !TryAssign(&strip, stripBytes, uint8_t(0))) {
+        reading->failed = true;
+        if (tiff) TIFFClose(tiff);
+        return;
+    }
+    const uint32_t height = reading->layout->height;
+    for (uint32_t s = reading->next++; s < reading->strips && !reading->failed;
+         s = reading->next++) {
+        const uint32_t top = s * reading->rowsPerStrip;
+        const uint32_t rows = std::min(reading->rowsPerStrip, height - top);
+        const tmsize_t wanted = reading->rowBytes * tmsize_t(rows);
+        if (TIFFReadEncodedStrip(tiff, s, strip.data(), wanted) != wanted) {
+            reading->failed = true;
+            break;
+        }
+        for (uint32_t r = 0; r < rows; ++r)
+            PutStripRow(*reading->layout, strip.data() + size_t(r) * size_t(reading->rowBytes),
+                        top + r, reading->image);
+    }
+    TIFFClose(tiff);
+}
+
+// A picture of many strips decodes them on every core, each reader through a handle of
+// its own (libtiff's handles share nothing). False when it cannot, or when any strip
+// fails: the reading row by row then finds the first fault and says what it is.
+bool ReadStripsOnThreads(TIFF* tiff, const TiffLayout& layout, const std::string& path,
+                         HostImage* image) {
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    const uint32_t strips = TIFFNumberOfStrips(tiff);
+    const unsigned cores = std::thread::hardware_concurrency();
+    // JPEG's colour mode is a setting of the first handle only.
+    if (layout.planar != PLANARCONFIG_CONTIG || compression == COMPRESSION_JPEG ||
+        rowsPerStrip == 0 || strips < 8 || cores < 2 ||
+        uint64_t(strips) < (uint64_t(layout.height) + rowsPerStrip - 1) / rowsPerStrip)
+        return false;
+    StripReading reading;
+    reading.path = &path;
+    reading.layout = &layout;
+    reading.image = image;
+    reading.strips = strips;
+    reading.rowsPerStrip = std::min(rowsPerStrip, layout.height);
+    reading.rowBytes = TIFFScanlineSize(tiff);
+    if (reading.rowBytes != tmsize_t(layout.width) * layout.samples * (layout.bits / 8))
+        return false;
+    // The handlers are the process's: the readers' faults are found again row by row.
+    TIFFSetErrorHandler(IgnoreTiffWarning);
+    const unsigned helpers = std::min<unsigned>(std::min(cores, 16u), strips / 4) - 1;
+    std::vector<std::thread> started;
+    try {
+        for (unsigned i = 0; i < helpers; ++i) started.emplace_back(ReadSomeStrips, &reading);
+    } catch (const std::system_error&) {
+        // Fewer helpers: the strips are shared by those that started.
+    }
+    ReadSomeStrips(&reading);
+    for (std::thread& thread : started) thread.join();
+    TIFFSetErrorHandler(KeepTiffError);
+    return !reading.failed;
+}
+
 bool ReadScanlines(TIFF* tiff, const TiffLayout& layout, const std::string& path,
                    HostImage* image, std::string* error) {
+    if (ReadStripsOnThreads(tiff, layout, path, image)) return true;
     const bool separate = layout.planar == PLANARCONFIG_SEPARATE && layout.samples > 1;
     std::vector<uint8_t> line;
     if (!TryAssign(&line, size_t(TIFFScanlineSize(tiff)) + 16, uint8_t(0))) {
@@ -306,32 +408,33 @@ void FileRows(const HostImage& image, int top, int rows, uint8_t* to) {
     const int planes = image.TotalPlanes();
     const size_t samples = size_t(image.width) * size_t(planes) * size_t(rows);
     const size_t first = size_t(top) * size_t(image.width) * size_t(planes);
-    const bool ink = image.colourPlanes == 4;
+    const size_t inks = image.colourPlanes == 4 ? 4 : 0;
     if (image.bytesPerSample == 1) {
         const uint8_t* from = image.pixels.data() + first;
-        if (!ink) {
-            memcpy(to, from, samples);
-            return;
-        }
-        for (size_t i = 0; i < samples; ++i)
-            to[i] = int(i % size_t(planes)) < 4 ? uint8_t(255 - from[i]) : from[i];
+        memcpy(to, from, samples);
+        // Pixel by pixel, not sample by sample: a division per sample cost more than
+        // the deflating.
+        for (size_t i = 0; inks > 0 && i < samples; i += size_t(planes))
+            for (size_t p = 0; p < inks; ++p) to[i + p] = uint8_t(255 - from[i + p]);
         return;
     }
     const uint16_t* from = reinterpret_cast<const uint16_t*>(image.pixels.data()) + first;
-    for (size_t i = 0; i < samples; ++i) {
-        const bool turn = ink && int(i % size_t(planes)) < 4;
-        const uint16_t v = HostToFile16(turn ? uint16_t(32768 - from[i]) : from[i]);
-        memcpy(to + 2 * i, &v, 2);
-    }
+    for (size_t i = 0; i < samples; i += size_t(planes))
+        for (size_t p = 0; p < size_t(planes); ++p) {
+            const uint16_t host = from[i + p];
+            const uint16_t v = HostToFile16(p < inks ? uint16_t(32768 - host) : host);
+            memcpy(to + 2 * (i + p), &v, 2);
+        }
 }
 
 const size_t kStripBytes = 1 << 20;
 
-bool WriteTiffFile(TIFF* tiff, const HostImage& image, const PictureMetadata& metadata) {
+// The tags of the picture's layout and its compression, the same in the file and in
+// the scratch files its strips are compressed in.
+void SetLayoutTags(TIFF* tiff, const HostImage& image, int rowsPerStrip) {
     const uint16_t photometric = image.colourPlanes == 4   ? PHOTOMETRIC_SEPARATED
                                  : image.colourPlanes == 3 ? PHOTOMETRIC_RGB
                                                            : PHOTOMETRIC_MINISBLACK;
-    const int rowsPerStrip = int(std::max<size_t>(1, kStripBytes / size_t(image.RowBytes())));
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.width));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(image.height));
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(image.bytesPerSample * 8));
@@ -350,16 +453,165 @@ bool WriteTiffFile(TIFF* tiff, const HostImage& image, const PictureMetadata& me
     TIFFSetField(tiff, TIFFTAG_ZIPQUALITY, 1);
     TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
+}
+
+int RowsPerStrip(const HostImage& image) {
+    return int(std::max<size_t>(1, kStripBytes / size_t(image.RowBytes())));
+}
+
+int StripCount(const HostImage& image) {
+    const int rows = RowsPerStrip(image);
+    return (image.height + rows - 1) / rows;
+}
+
+// Strip index of the picture, in file order, into strip (of room for its rows).
+tmsize_t FileStrip(const HostImage& image, int index, uint8_t* strip) {
+    const int rowsPerStrip = RowsPerStrip(image);
+    const int top = index * rowsPerStrip;
+    const int rows = std::min(rowsPerStrip, image.height - top);
+    FileRows(image, top, rows, strip);
+    return tmsize_t(size_t(rows) * size_t(image.RowBytes()));
+}
+
+// A TIFF in memory, for compressing strips apart from the file: libtiff compresses
+// each strip afresh, so a strip's bytes are the same whichever file it goes into.
+struct MemoryFile {
+    std::vector<uint8_t> bytes;
+    uint64_t at = 0;
+};
+
+tmsize_t MemoryRead(thandle_t handle, void* to, tmsize_t size) {
+    MemoryFile* file = static_cast<MemoryFile*>(handle);
+    const uint64_t available = file->at < file->bytes.size() ? file->bytes.size() - file->at : 0;
+    const size_t n = size_t(std::min<uint64_t>(available, uint64_t(size)));
+    if (n > 0) memcpy(to, file->bytes.data() + file->at, n);
+    file->at += n;
+    return tmsize_t(n);
+}
+
+tmsize_t MemoryWrite(thandle_t handle, void* from, tmsize_t size) {
+    MemoryFile* file = static_cast<MemoryFile*>(handle);
+    const uint64_t end = file->at + uint64_t(size);
+    const bool grown = CatchingMemoryFull(false, [&] {
+        if (end > file->bytes.size()) file->bytes.resize(size_t(end));
+        return true;
+    });
+    if (!grown) return -1;
+    memcpy(file->bytes.data() + file->at, from, size_t(size));
+    file->at = end;
+    return size;
+}
+
+toff_t MemorySeek(thandle_t handle, toff_t offset, int whence) {
+    MemoryFile* file = static_cast<MemoryFile*>(handle);
+    const uint64_t base = whence == SEEK_CUR   ? file->at
+                          : whence == SEEK_END ? file->bytes.size()
+                                               : 0;
+    file->at = base + offset;
+    return file->at;
+}
+
+int MemoryClose(thandle_t) { return 0; }
+toff_t MemorySize(thandle_t handle) { return static_cast<MemoryFile*>(handle)->bytes.size(); }
+int MemoryMap(thandle_t, void**, toff_t*) { return 0; }
+void MemoryUnmap(thandle_t, void*, toff_t) {}
+
+struct StripWriting {
+    const HostImage* image;
+    int strips;
+    std::vector<std::vector<uint8_t>> compressed;  // each strip's bytes, by index
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+};
+
+// One compressor's share: a scratch file of its own, the next strip nobody has taken.
+void CompressSomeStrips(StripWriting* writing) {
+    const HostImage& image = *writing->image;
+    MemoryFile memory;
+    TIFF* scratch = TIFFClientOpen("strips", "w", &memory, MemoryRead, MemoryWrite, MemorySeek,
+                                   MemoryClose, MemorySize, MemoryMap, MemoryUnmap);
+    std::vector<uint8_t> strip;
+    if (!scratch ||
+        !TryAssign(&strip, size_t(image.RowBytes()) * size_t(RowsPerStrip(image)), uint8_t(0))) {
+        writing->failed = true;
+        if (scratch) TIFFClose(scratch);
+        return;
+    }
+    SetLayoutTags(scratch, image, RowsPerStrip(image));
+    for (int s = writing->next++; s < writing->strips && !writing->failed; s = writing->next++) {
+        const tmsize_t size = FileStrip(image, s, strip.data());
+        if (TIFFWriteEncodedStrip(scratch, uint32_t(s), strip.data(), size) < 0) {
+            writing->failed = true;
+            break;
+        }
+        const uint64_t offset = TIFFGetStrileOffset(scratch, uint32_t(s));
+        const uint64_t count = TIFFGetStrileByteCount(scratch, uint32_t(s));
+        const bool kept = offset + count <= memory.bytes.size() &&
+                          CatchingMemoryFull(false, [&] {
+                              writing->compressed[size_t(s)].assign(
+                                  memory.bytes.begin() + long(offset),
+                                  memory.bytes.begin() + long(offset + count));
+                              return true;
+                          });
+        if (!kept) writing->failed = true;
+    }
+    TIFFClose(scratch);
+}
+
+enum StripsOnThreads { stripsNotWritten, stripsWritten, stripsFailed };
+
+// The strips compressed on every core, then written in their order as they are: the
+// same file as compressing them one after the other into it. stripsNotWritten when
+// they could not be compressed so; the file has no strip yet then.
+StripsOnThreads WriteStripsOnThreads(TIFF* tiff, const HostImage& image) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    StripWriting writing;
+    writing.image = &image;
+    writing.strips = StripCount(image);
+    if (writing.strips < 4 || cores < 2) return stripsNotWritten;
+    if (!CatchingMemoryFull(false, [&] {
+            writing.compressed.resize(size_t(writing.strips));
+            return true;
+        }))
+        return stripsNotWritten;
+    // The handlers are the process's: a compressor's fault is found again by the
+    // writing strip after strip.
+    TIFFSetErrorHandler(IgnoreTiffWarning);
+    const unsigned helpers = std::min<unsigned>(std::min(cores, 16u),
+                                                unsigned(writing.strips) / 2) -
+                             1;
+    std::vector<std::thread> started;
+    try {
+        for (unsigned i = 0; i < helpers; ++i)
+            started.emplace_back(CompressSomeStrips, &writing);
+    } catch (const std::system_error&) {
+        // Fewer helpers: the strips are shared by those that started.
+    }
+    CompressSomeStrips(&writing);
+    for (std::thread& thread : started) thread.join();
+    TIFFSetErrorHandler(KeepTiffError);
+    if (writing.failed) return stripsNotWritten;
+    for (int s = 0; s < writing.strips; ++s) {
+        std::vector<uint8_t>& bytes = writing.compressed[size_t(s)];
+        if (TIFFWriteRawStrip(tiff, uint32_t(s), bytes.data(), tmsize_t(bytes.size())) < 0)
+            return stripsFailed;
+        std::vector<uint8_t>().swap(bytes);
+    }
+    return stripsWritten;
+}
+
+bool WriteTiffFile(TIFF* tiff, const HostImage& image, const PictureMetadata& metadata) {
+    const int rowsPerStrip = RowsPerStrip(image);
+    SetLayoutTags(tiff, image, rowsPerStrip);
     WriteTiffMetadata(tiff, metadata);
+    const StripsOnThreads onThreads = WriteStripsOnThreads(tiff, image);
+    if (onThreads != stripsNotWritten) return onThreads == stripsWritten;
     std::vector<uint8_t> strip;
     if (!TryAssign(&strip, size_t(image.RowBytes()) * size_t(rowsPerStrip), uint8_t(0)))
         return false;
-    for (int top = 0, index = 0; top < image.height; top += rowsPerStrip, ++index) {
-        const int rows = std::min(rowsPerStrip, image.height - top);
-        FileRows(image, top, rows, strip.data());
-        if (TIFFWriteEncodedStrip(tiff, uint32_t(index), strip.data(),
-                                  tmsize_t(size_t(rows) * size_t(image.RowBytes()))) < 0)
-            return false;
+    for (int index = 0; index < StripCount(image); ++index) {
+        const tmsize_t size = FileStrip(image, index, strip.data());
+        if (TIFFWriteEncodedStrip(tiff, uint32_t(index), strip.data(), size) < 0) return false;
     }
     return true;
 }
