@@ -14,17 +14,25 @@
 # picture (1, 12 and 48 MP RGB, 12 MP 16-bit RGB), run in turn, A B A B, medians of
 # BENCH_RUNS pairs (default 7) after one warm-up; the floor under them, a 32-bit program
 # that does nothing, paired with the 1 MP run; then the phases of a 12 MP run from its
-# --report (read and decode, the plug-in's calls, encode and write).
-# Usage: scripts/bench.sh [--end-to-end] [benchmark options, e.g. --benchmark_filter=Noise]
-#   --end-to-end   only the whole runs and their phases (the Windows builds must exist)
+# --report (read and decode, the plug-in's calls, encode and write). The command line:
+# whole runs of kestrane (build/linux) paired with ImageMagick's random threshold on 1 and
+# 12 MP RGB PNG and a 12 MP CMYK TIFF.
+# Usage: scripts/bench.sh [--end-to-end | --command-line] [benchmark options, e.g.
+#        --benchmark_filter=Noise]
+#   --end-to-end    only the whole runs and their phases (the Windows builds must exist)
+#   --command-line  only kestrane's whole runs
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 BENCH_DIR="$BUILD_DIR/bench"
 BENCH_RUNS=${BENCH_RUNS:-7}
 
 end_to_end_only=0
+command_line_only=0
 if [ "${1:-}" = --end-to-end ]; then
     end_to_end_only=1
+    shift
+elif [ "${1:-}" = --command-line ]; then
+    command_line_only=1
     shift
 fi
 
@@ -93,6 +101,37 @@ bench_picture() {
     echo "$file"
 }
 
+# The 12 MP picture as a CMYK TIFF (LZW), by ImageMagick's plain conversion.
+bench_cmyk_tiff() {
+    local file="$BUILD_DIR/bench-images/cmyk-12MP.tif" rgb
+    rgb=$(bench_picture rgb-12MP 4000x3000 8)
+    if [ ! -s "$file" ]; then
+        convert "$rgb" -colorspace CMYK -compress lzw "$file.new.tif"
+        mv "$file.new.tif" "$file"
+    fi
+    echo "$file"
+}
+
+# kestrane (the engine natively, no plug-in) against ImageMagick on the same picture,
+# in turn, as the other whole runs are timed.
+command_line_end_to_end() {
+    build_linux
+    local kestrane="$LINUX_DIR/kestrane" out
+    out=$(mktemp -d)
+    log "kestrane, end to end, against ImageMagick ($BENCH_RUNS pairs)"
+    local name size picture
+    for case_line in "1MP 1155x866" "12MP 4000x3000"; do
+        read -r name size <<<"$case_line"
+        picture=$(bench_picture "rgb-$name" "$size" 8)
+        pair "$name RGB PNG" kestrane ImageMagick -- "$kestrane" "$picture" "$out/k.png" -- \
+            convert "$picture" -random-threshold 0x100% "$out/magick.png"
+    done
+    picture=$(bench_cmyk_tiff)
+    pair "12MP CMYK TIFF" kestrane ImageMagick -- "$kestrane" "$picture" "$out/k.tif" -- \
+        convert "$picture" -random-threshold 0x100% "$out/magick.tif"
+    rm -rf "$out"
+}
+
 # Wine's server ends three seconds after its last process, so a host run that follows
 # ImageMagick's would pay a cold start each time; one started to linger for 30 seconds
 # ends by itself too, and keeps the host's runs warm, as in an editor's session. A server
@@ -132,8 +171,13 @@ end_to_end() {
     rm -rf "$out"
 }
 
+if [ "$command_line_only" = 1 ]; then
+    command_line_end_to_end
+    exit
+fi
 if [ "$end_to_end_only" = 1 ]; then
     end_to_end
+    command_line_end_to_end
     exit
 fi
 
@@ -165,3 +209,4 @@ for dir in "$WIN32_DIR" "$WIN64_DIR"; do
 done
 
 end_to_end
+command_line_end_to_end

@@ -36,6 +36,10 @@ make_inputs() (
     convert rgb8.png -quality 85 rgb.jpg
     convert rgb8.png \( -size 150x200 gradient:white-black -rotate 90 \) -alpha off \
         -compose copy_opacity -composite -colorspace CMYK -depth 16 -compress zip cmyka16.tif
+    # Pictures of many strips, which the TIFF reader and writer share among cores.
+    convert "$sample" -resize 2000x1500! -colorspace CMYK -compress lzw cmyk-large.tif
+    convert "$sample" -resize 1600x1200! \( -size 1200x1600 gradient:white-black -rotate 90 \) \
+        -alpha off -compose copy_opacity -composite -depth 16 -compress zip rgba16-large.tif
     # A profile's header and an empty tag table, a resolution and a comment.
     printf '\0\0\0\x84\0\0\0\0\x02\x10\0\0prtrCMYKLab \0\0\0\0\0\0\0\0\0\0\0\0acsp' >t.icc
     head -c 88 /dev/zero >>t.icc
@@ -137,6 +141,8 @@ both duotone-grey8 --as-duotone --set coarseness=-90 --set scale=2 --set xOffset
     --set antialias=true ../../in/grey8.png out.png
 both duotone-greya16 --as-duotone --set coarseness=100 --set scale=10 --set xOffset=-1000 \
     --set yOffset=1000 --set antialias=true ../../in/greya16.tif out.tif
+both cmyk-large-tif --set coarseness=-30 --set antialias=true ../../in/cmyk-large.tif out.tif
+both rgba16-large-tif --set scale=2 ../../in/rgba16-large.tif out.tif
 both metadata-tif ../../in/paper.tif out.tif
 both metadata-jpg-into-tif ../../in/paper.jpg out.tif
 both metadata-tif-into-jpg ../../in/paper.tif out.jpg
