@@ -6,11 +6,9 @@
 #include "png_metadata.h"
 #include "print_files.h"
 
-namespace {
-
 // The format the file's first bytes name, else the one its name says, else PNG (whose
 // reader says what is wrong with the file).
-PictureFormat FormatToRead(const std::string& path) {
+PictureFormat FormatOfFile(const std::string& path) {
     uint8_t start[8] = {0};
     size_t size = 0;
     if (FILE* file = fopen(path.c_str(), "rb")) {
@@ -23,12 +21,10 @@ PictureFormat FormatToRead(const std::string& path) {
     return named != formatUnknown ? named : formatPng;
 }
 
-}  // namespace
-
 bool ReadPicture(const std::string& path, uint64_t memoryBudget, HostImage* image,
                  PictureMetadata* metadata, std::string* error) {
     *metadata = PictureMetadata();
-    switch (FormatToRead(path)) {
+    switch (FormatOfFile(path)) {
     case formatTiff:
         return ReadTiff(path, memoryBudget, image, metadata, error);
     case formatJpeg:

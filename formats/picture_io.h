@@ -5,8 +5,13 @@
 
 #include <string>
 
+#include "picture_format.h"
 #include "picture_metadata.h"
 #include "png_image.h"
+
+// The format ReadPicture reads path in: the one its first bytes name, else the one its
+// name says, else PNG.
+PictureFormat FormatOfFile(const std::string& path);
 
 bool ReadPicture(const std::string& path, uint64_t memoryBudget, HostImage* image,
                  PictureMetadata* metadata, std::string* error);

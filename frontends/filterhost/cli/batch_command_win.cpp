@@ -15,6 +15,7 @@
 #include "host_windows.h"
 #include "interrupt.h"
 #include "path_checks.h"
+#include "picture_io.h"
 #include "run_steps.h"
 
 namespace {
@@ -143,7 +144,8 @@ int BatchCommand(const HostOptions& options) {
         return exitHostError;
     }
     for (const std::string& input : options.inputPaths)
-        state.outputs.push_back(BatchOutputPath(options.outDir, input, options.outFormat));
+        state.outputs.push_back(
+            BatchOutputPath(options.outDir, input, options.outFormat, FormatOfFile(input)));
 
     StartAlertWatcherIfAsked(options);
     int code = exitOk;
