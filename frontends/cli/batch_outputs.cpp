@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <sys/stat.h>
 
+#include "batch_plan.h"
 #include "file_system.h"
 #include "path_checks.h"
 #include "picture_format.h"
@@ -19,9 +20,14 @@ std::string FileNameOf(const std::string& path) {
 }  // namespace
 
 std::string OutputPathInFolder(const std::string& folder, const std::string& input,
-                               const std::string& extension) {
+                               const std::string& extension, PictureFormat content) {
     std::string name = FileNameOf(input);
-    std::string kept = FormatOfExtension(name) == formatUnknown ? ".png" : ExtensionOf(name);
+    const PictureFormat named = FormatOfExtension(name);
+    std::string kept = ExtensionOf(name);
+    if (content != formatUnknown && content != named)
+        kept = ExtensionOfFormat(content);
+    else if (named == formatUnknown)
+        kept = ".png";
     for (char& c : kept) c = LowerAscii(c);
     name = WithExtension(name, extension.empty() ? kept : extension);
     const bool endsInSlash = !folder.empty() && folder.back() == '/';

@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
-// NAME.EXT is the input's file name with its picture extension in small letters (.png
-// for a name without one, the format the reader takes it for), or extension (".tif")
-// when one is given.
+#include "picture_format.h"
+
+// NAME.EXT is the input's file name with the extension of the format its content shows
+// (content; a name that already says that format keeps its own, in small letters; .png
+// for a name of no picture format and content of none), or extension (".tif") when one
+// is given: filterhost's rule.
 std::string OutputPathInFolder(const std::string& folder, const std::string& input,
-                               const std::string& extension = std::string());
+                               const std::string& extension = std::string(),
+                               PictureFormat content = formatUnknown);
 
 // The index of an earlier output of the same name as outputs[index] (names that differ
 // in case are different files here), -1 when there is none.

@@ -15,6 +15,7 @@
 #include "interrupt.h"
 #include "kestrane_runs.h"
 #include "picture_halftone.h"
+#include "picture_io.h"
 #include "staged_outputs.h"
 
 namespace {
@@ -95,7 +96,8 @@ int RunBatch(const HostOptions& options) {
     }
     std::vector<std::string> outputs;
     for (const std::string& input : options.inputPaths)
-        outputs.push_back(OutputPathInFolder(options.outDir, input, options.outFormat));
+        outputs.push_back(
+            OutputPathInFolder(options.outDir, input, options.outFormat, FormatOfFile(input)));
     const ToneParams params = ParamsOfDescriptor(descriptor);
 
     int code = exitOk;

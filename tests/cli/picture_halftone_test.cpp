@@ -49,14 +49,14 @@ HostImage GreyMask(int width, int height) {
     return mask;
 }
 
-std::vector<DescriptorEntry> Descriptor(const std::vector<std::string>& settings) {
+// The descriptor of a --replay file's lines, which may hold any value (--set keeps to
+// the parameters' ranges).
+std::vector<DescriptorEntry> Descriptor(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
     std::vector<DescriptorEntry> entries;
-    for (const std::string& setting : settings) {
-        DescriptorEntry entry;
-        std::string error;
-        EXPECT_TRUE(ParseSetting(setting, &entry, &error)) << error;
-        SetDescriptorEntry(&entries, entry);
-    }
+    std::string error;
+    EXPECT_TRUE(ParseDescriptorText(text, &entries, &error)) << error;
     return entries;
 }
 
@@ -66,7 +66,7 @@ struct PictureCase {
     bool alpha;
     int bytesPerSample;
     int presentation;
-    std::vector<std::string> settings;  // --set values
+    std::vector<std::string> settings;  // descriptor lines
     bool rect;                          // a rectangle away from the corner
     bool mask;
 };
@@ -75,13 +75,20 @@ struct PictureCase {
 // and parameters past their ranges, of the wrong type and wrapping in 16 bits.
 const PictureCase kPictureCases[] = {
     {"Grey8Defaults", 1, false, 1, presentAsPicture, {}, false, false},
-    {"GreyAlpha8", 1, true, 1, presentAsPicture, {"coarseness=-60", "scale=2"}, false, false},
+    {"GreyAlpha8",
+     1,
+     true,
+     1,
+     presentAsPicture,
+     {"coarseness long -60", "scale long 2"},
+     false,
+     false},
     {"Rgb8Antialiased",
      3,
      false,
      1,
      presentAsPicture,
-     {"antialias=true", "xOffset=7"},
+     {"antialias bool true", "xOffset long 7"},
      false,
      false},
     {"Rgba8InARect",
@@ -89,7 +96,7 @@ const PictureCase kPictureCases[] = {
      true,
      1,
      presentAsPicture,
-     {"coarseness=-90", "yOffset=-3"},
+     {"coarseness long -90", "yOffset long -3"},
      true,
      false},
     {"Rgb16Masked",
@@ -97,26 +104,40 @@ const PictureCase kPictureCases[] = {
      false,
      2,
      presentAsPicture,
-     {"coarseness=-80", "antialias=1"},
+     {"coarseness long -80", "antialias bool true"},
      true,
      true},
-    {"Rgba16", 3, true, 2, presentAsPicture, {"scale=3", "xOffset=-999"}, false, false},
-    {"Cmyk8", 4, false, 1, presentAsPicture, {"coarseness=-70"}, false, false},
+    {"Rgba16",
+     3,
+     true,
+     2,
+     presentAsPicture,
+     {"scale long 3", "xOffset long -999"},
+     false,
+     false},
+    {"Cmyk8", 4, false, 1, presentAsPicture, {"coarseness long -70"}, false, false},
     {"CmykAlpha16InARect",
      4,
      true,
      2,
      presentAsPicture,
-     {"coarseness=-97", "antialias=1"},
+     {"coarseness long -97", "antialias bool true"},
      true,
      false},
-    {"MultichannelRgb8", 3, false, 1, presentAsMultichannel, {"coarseness=-55"}, false, true},
+    {"MultichannelRgb8",
+     3,
+     false,
+     1,
+     presentAsMultichannel,
+     {"coarseness long -55"},
+     false,
+     true},
     {"MultichannelCmykAlpha16",
      4,
      true,
      2,
      presentAsMultichannel,
-     {"coarseness=-20", "scale=4"},
+     {"coarseness long -20", "scale long 4"},
      false,
      false},
     {"DuotoneGrey8",
@@ -124,7 +145,7 @@ const PictureCase kPictureCases[] = {
      false,
      1,
      presentAsDuotone,
-     {"coarseness=-90", "antialias=1"},
+     {"coarseness long -90", "antialias bool true"},
      true,
      false},
     {"DuotoneGreyAlpha16",
@@ -132,7 +153,7 @@ const PictureCase kPictureCases[] = {
      true,
      2,
      presentAsDuotone,
-     {"coarseness=100", "scale=10"},
+     {"coarseness long 100", "scale long 10"},
      false,
      false},
     {"PastEveryRange",
@@ -140,7 +161,7 @@ const PictureCase kPictureCases[] = {
      false,
      1,
      presentAsPicture,
-     {"coarseness=500", "scale=0", "xOffset=-5000", "yOffset=5000"},
+     {"Coar long 500", "Scl  long 0", "xpos long -5000", "ypos long 5000"},
      false,
      false},
     {"WrappingInSixteenBits",
@@ -148,7 +169,7 @@ const PictureCase kPictureCases[] = {
      false,
      1,
      presentAsPicture,
-     {"coarseness=65476", "scale=65538", "xOffset=-65536"},
+     {"Coar long 65476", "Scl  long 65538", "xpos long -65536"},
      false,
      false},
     {"KeysOfTheWrongType",
@@ -156,7 +177,7 @@ const PictureCase kPictureCases[] = {
      false,
      1,
      presentAsPicture,
-     {"Coar=true", "Anti=5", "Scl =2", "Junk=3"},
+     {"Coar bool true", "Anti long 5", "Scl  long 2", "Junk long 3"},
      false,
      false},
 };

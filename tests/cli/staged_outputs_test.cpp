@@ -106,6 +106,9 @@ TEST(BatchOutputs, EachInputKeepsItsNameAndFormatInTheFolder) {
     EXPECT_EQ(OutputPathInFolder("out/", "b.Tiff"), "out/b.tiff");
     EXPECT_EQ(OutputPathInFolder("out", "c.jpg", ".tif"), "out/c.tif");
     EXPECT_EQ(OutputPathInFolder("out", "no_extension"), "out/no_extension.png");
+    // The content names the format, as in filterhost: a JPEG named .png stays a JPEG.
+    EXPECT_EQ(OutputPathInFolder("out", "a.png", "", formatJpeg), "out/a.jpg");
+    EXPECT_EQ(OutputPathInFolder("out", "b.TIFF", "", formatTiff), "out/b.tiff");
     // A backslash is part of a name here, not a folder.
     EXPECT_EQ(OutputPathInFolder("o", "x/a\\b.png"), "o/a\\b.png");
     const std::vector<std::string> outputs = {"o/a.png", "o/A.png", "o/a.png"};

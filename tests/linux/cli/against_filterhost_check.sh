@@ -53,6 +53,7 @@ make_inputs() (
         mask.png
     convert -size 3x2 xc:gray -depth 8 -define png:color-type=0 small.png
     cp rgb8.png sub/rgb8.png
+    cp rgb.jpg named-png.png
     printf '\x89PNG\r\n\x1a\nthis is no image data' >corrupt.png
     echo "plain text, no picture" >text.png
     head -c 20000 rgb8.png >truncated.png
@@ -60,6 +61,9 @@ make_inputs() (
     head -c 5000 cmyk8.tif >truncated.tif
     printf '# the look of the proofs\nscale long 3\nCoar long -30\n\nAnti bool true\n' >replay.txt
     printf 'Coar long 3\ncoarse long 4\n' >unknown_key.txt
+    # Values a replayed file may hold past the ranges --set keeps to.
+    printf 'Coar long 500\nScl  long 0\nxpos long -5000\nypos long 99999\n' >past_range.txt
+    printf 'Coar long 65476\nScl  long 65538\nxpos long -65536\n' >wrapping.txt
     mkdir -p folder.png
 )
 make_inputs || { echo "FAILED: ImageMagick could not make the inputs"; exit 1; }
@@ -154,8 +158,9 @@ both mask-and-rect-16 --mask ../../in/mask.png --rect 5,5,140,190 --set antialia
     ../../in/rgb16.png out.png
 both record --record rec.txt --set scale=4 --set Junk=3 ../../in/rgb8.png out.png
 both replay --replay ../../in/replay.txt --set xOffset=5 ../../in/grey8.png out.png
-both past-every-range --set coarseness=500 --set scale=0 --set xOffset=-5000 \
-    --set yOffset=99999 --record rec.txt ../../in/rgb8.png out.png
+both past-every-range --replay ../../in/past_range.txt --record rec.txt ../../in/rgb8.png out.png
+both wrapping-in-16-bits --replay ../../in/wrapping.txt --record rec.txt ../../in/rgb8.png out.png
+both set-past-its-range --set coarseness=500 ../../in/rgb8.png out.png
 both wrong-types --set Coar=true --set Anti=5 --set "Scl =2" --record rec.txt \
     ../../in/rgb8.png out.png
 seed replaces-the-output 'echo earlier >out.png; echo earlier >rec.txt'
@@ -206,6 +211,7 @@ both batch-forced --force ../../in/rgb8.png ../../in/grey8.png --out-dir out
 both batch-same-name-twice ../../in/rgb8.png ../../in/sub/rgb8.png --out-dir out
 both batch-goes-on-after-a-failure ../../in/rgb8.png ../../in/corrupt.png \
     ../../in/grey8.png --out-dir out/
+both batch-names-by-content ../../in/named-png.png ../../in/rgb8.png --out-dir out
 both batch-in-another-format ../../in/rgb8.png ../../in/cmyk.jpg --out-dir out \
     --out-format tif --replay ../../in/replay.txt
 both batch-cmyk-into-png ../../in/cmyk8.tif ../../in/rgb8.png --out-dir out --out-format png
