@@ -473,63 +473,79 @@ tmsize_t FileStrip(const HostImage& image, int index, uint8_t* strip) {
     return tmsize_t(size_t(rows) * size_t(image.RowBytes()));
 }
 
-// A TIFF in memory, for compressing strips apart from the file: libtiff compresses
-// each strip afresh, so a strip's bytes are the same whichever file it goes into.
-struct MemoryFile {
-    std::vector<uint8_t> bytes;
+// A scratch TIFF for compressing strips apart from the file: libtiff compresses each
+// strip afresh, so a strip's bytes are the same whichever file they go into. What is
+// written while a strip is being compressed goes to that strip's bytes; the rest (the
+// header, the directory) is only counted, so that libtiff's offsets stay consistent.
+struct ScratchFile {
+    uint64_t size = 0;
     uint64_t at = 0;
+    std::vector<uint8_t>* strip = nullptr;
+    bool full = false;  // memory ran out for a strip
 };
 
-tmsize_t MemoryRead(thandle_t handle, void* to, tmsize_t size) {
-    MemoryFile* file = static_cast<MemoryFile*>(handle);
-    const uint64_t available = file->at < file->bytes.size() ? file->bytes.size() - file->at : 0;
-    const size_t n = size_t(std::min<uint64_t>(available, uint64_t(size)));
-    if (n > 0) memcpy(to, file->bytes.data() + file->at, n);
-    file->at += n;
-    return tmsize_t(n);
+tmsize_t ScratchRead(thandle_t, void*, tmsize_t) { return 0; }
+
+tmsize_t ScratchWrite(thandle_t handle, void* from, tmsize_t size) {
+    ScratchFile* file = static_cast<ScratchFile*>(handle);
+    if (file->strip) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(from);
+        file->full = file->full || !CatchingMemoryFull(false, [&] {
+                         file->strip->insert(file->strip->end(), bytes, bytes + size);
+                         return true;
+                     });
+    }
+    file->at += uint64_t(size);
+    file->size = std::max(file->size, file->at);
+    return file->full ? -1 : size;
 }
 
-tmsize_t MemoryWrite(thandle_t handle, void* from, tmsize_t size) {
-    MemoryFile* file = static_cast<MemoryFile*>(handle);
-    const uint64_t end = file->at + uint64_t(size);
-    const bool grown = CatchingMemoryFull(false, [&] {
-        if (end > file->bytes.size()) file->bytes.resize(size_t(end));
-        return true;
-    });
-    if (!grown) return -1;
-    memcpy(file->bytes.data() + file->at, from, size_t(size));
-    file->at = end;
-    return size;
-}
-
-toff_t MemorySeek(thandle_t handle, toff_t offset, int whence) {
-    MemoryFile* file = static_cast<MemoryFile*>(handle);
-    const uint64_t base = whence == SEEK_CUR   ? file->at
-                          : whence == SEEK_END ? file->bytes.size()
-                                               : 0;
+toff_t ScratchSeek(thandle_t handle, toff_t offset, int whence) {
+    ScratchFile* file = static_cast<ScratchFile*>(handle);
+    const uint64_t base = whence == SEEK_CUR ? file->at : whence == SEEK_END ? file->size : 0;
     file->at = base + offset;
     return file->at;
 }
 
-int MemoryClose(thandle_t) { return 0; }
-toff_t MemorySize(thandle_t handle) { return static_cast<MemoryFile*>(handle)->bytes.size(); }
-int MemoryMap(thandle_t, void**, toff_t*) { return 0; }
-void MemoryUnmap(thandle_t, void*, toff_t) {}
+int ScratchClose(thandle_t) { return 0; }
+toff_t ScratchSize(thandle_t handle) { return static_cast<ScratchFile*>(handle)->size; }
+int ScratchMap(thandle_t, void**, toff_t*) { return 0; }
+void ScratchUnmap(thandle_t, void*, toff_t) {}
 
 struct StripWriting {
     const HostImage* image;
     int strips;
     std::vector<std::vector<uint8_t>> compressed;  // each strip's bytes, by index
+    std::vector<std::atomic<bool>> done;           // compressed[s] is complete
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
+    // The file's side, on the calling thread only: the next strip to write.
+    TIFF* tiff = nullptr;
+    int written = 0;
+    bool writeFailed = false;
 };
 
+// The strips compressed so far that come next in the file, written and let go: only
+// the calling thread does this, and the strips in flight are all that is held.
+void WriteCompressedStrips(StripWriting* writing) {
+    while (!writing->writeFailed && writing->written < writing->strips &&
+           writing->done[size_t(writing->written)].load()) {
+        std::vector<uint8_t>& bytes = writing->compressed[size_t(writing->written)];
+        if (TIFFWriteRawStrip(writing->tiff, uint32_t(writing->written), bytes.data(),
+                              tmsize_t(bytes.size())) < 0)
+            writing->writeFailed = true;
+        std::vector<uint8_t>().swap(bytes);
+        ++writing->written;
+    }
+}
+
 // One compressor's share: a scratch file of its own, the next strip nobody has taken.
-void CompressSomeStrips(StripWriting* writing) {
+void CompressSomeStrips(StripWriting* writing, bool writesTheFile) {
     const HostImage& image = *writing->image;
-    MemoryFile memory;
-    TIFF* scratch = TIFFClientOpen("strips", "w", &memory, MemoryRead, MemoryWrite, MemorySeek,
-                                   MemoryClose, MemorySize, MemoryMap, MemoryUnmap);
+    ScratchFile scratchFile;
+    TIFF* scratch = TIFFClientOpen("strips", "w", &scratchFile, ScratchRead, ScratchWrite,
+                                   ScratchSeek, ScratchClose, ScratchSize, ScratchMap,
+                                   ScratchUnmap);
     std::vector<uint8_t> strip;
     if (!scratch ||
         !TryAssign(&strip, size_t(image.RowBytes()) * size_t(RowsPerStrip(image)), uint8_t(0))) {
@@ -540,37 +556,38 @@ void CompressSomeStrips(StripWriting* writing) {
     SetLayoutTags(scratch, image, RowsPerStrip(image));
     for (int s = writing->next++; s < writing->strips && !writing->failed; s = writing->next++) {
         const tmsize_t size = FileStrip(image, s, strip.data());
-        if (TIFFWriteEncodedStrip(scratch, uint32_t(s), strip.data(), size) < 0) {
+        scratchFile.strip = &writing->compressed[size_t(s)];
+        const bool compressed = TIFFWriteEncodedStrip(scratch, uint32_t(s), strip.data(),
+                                                      size) >= 0 &&
+                                !scratchFile.full &&
+                                uint64_t(scratchFile.strip->size()) ==
+                                    TIFFGetStrileByteCount(scratch, uint32_t(s));
+        scratchFile.strip = nullptr;
+        if (!compressed) {
             writing->failed = true;
             break;
         }
-        const uint64_t offset = TIFFGetStrileOffset(scratch, uint32_t(s));
-        const uint64_t count = TIFFGetStrileByteCount(scratch, uint32_t(s));
-        const bool kept = offset + count <= memory.bytes.size() &&
-                          CatchingMemoryFull(false, [&] {
-                              writing->compressed[size_t(s)].assign(
-                                  memory.bytes.begin() + long(offset),
-                                  memory.bytes.begin() + long(offset + count));
-                              return true;
-                          });
-        if (!kept) writing->failed = true;
+        writing->done[size_t(s)].store(true);
+        if (writesTheFile) WriteCompressedStrips(writing);
     }
     TIFFClose(scratch);
 }
 
 enum StripsOnThreads { stripsNotWritten, stripsWritten, stripsFailed };
 
-// The strips compressed on every core, then written in their order as they are: the
+// The strips compressed on every core and written in their order as they are: the
 // same file as compressing them one after the other into it. stripsNotWritten when
-// they could not be compressed so; the file has no strip yet then.
+// they could not be compressed so and the file has no strip yet.
 StripsOnThreads WriteStripsOnThreads(TIFF* tiff, const HostImage& image) {
     const unsigned cores = std::thread::hardware_concurrency();
     StripWriting writing;
     writing.image = &image;
     writing.strips = StripCount(image);
+    writing.tiff = tiff;
     if (writing.strips < 4 || cores < 2) return stripsNotWritten;
     if (!CatchingMemoryFull(false, [&] {
             writing.compressed.resize(size_t(writing.strips));
+            std::vector<std::atomic<bool>>(size_t(writing.strips)).swap(writing.done);
             return true;
         }))
         return stripsNotWritten;
@@ -583,21 +600,18 @@ StripsOnThreads WriteStripsOnThreads(TIFF* tiff, const HostImage& image) {
     std::vector<std::thread> started;
     try {
         for (unsigned i = 0; i < helpers; ++i)
-            started.emplace_back(CompressSomeStrips, &writing);
+            started.emplace_back(CompressSomeStrips, &writing, false);
     } catch (const std::system_error&) {
         // Fewer helpers: the strips are shared by those that started.
     }
-    CompressSomeStrips(&writing);
+    CompressSomeStrips(&writing, true);
     for (std::thread& thread : started) thread.join();
     TIFFSetErrorHandler(KeepTiffError);
-    if (writing.failed) return stripsNotWritten;
-    for (int s = 0; s < writing.strips; ++s) {
-        std::vector<uint8_t>& bytes = writing.compressed[size_t(s)];
-        if (TIFFWriteRawStrip(tiff, uint32_t(s), bytes.data(), tmsize_t(bytes.size())) < 0)
-            return stripsFailed;
-        std::vector<uint8_t>().swap(bytes);
-    }
-    return stripsWritten;
+    if (!writing.failed) WriteCompressedStrips(&writing);
+    if (writing.written == 0 && !writing.writeFailed) return stripsNotWritten;
+    return writing.failed || writing.writeFailed || writing.written < writing.strips
+               ? stripsFailed
+               : stripsWritten;
 }
 
 bool WriteTiffFile(TIFF* tiff, const HostImage& image, const PictureMetadata& metadata) {

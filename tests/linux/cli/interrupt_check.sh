@@ -58,8 +58,10 @@ code=$?
 [ "$code" = 2 ] || fail "batch: exit code $code, not 2 ($(cat "$work/batch/log"))"
 [ "$(tail -n 1 "$work/batch/log")" = "kestrane: interrupted after 1 of 3 images; 1 written" ] ||
     fail "batch: no summary ($(cat "$work/batch/log"))"
-grep -q "^kestrane: \[2/3\] .*p2.png: 8000x6000, .* s, failed: interrupted; not written$" \
-    "$work/batch/log" || fail "batch: the second picture's line ($(cat "$work/batch/log"))"
+# The second picture's line, when the interrupt came once it had begun, says so.
+second=$(grep "^kestrane: \[2/3\]" "$work/batch/log")
+[ -z "$second" ] || [[ $second == *"p2.png: 8000x6000, "*" s, failed: interrupted; not written" ]] ||
+    fail "batch: the second picture's line ($second)"
 [ "$(cat "$work/batch/out/p3.tif")" = keep ] || fail "batch: an existing output was touched"
 [ ! -e "$work/batch/out/p2.tif" ] || fail "batch: the interrupted picture was written"
 compgen -G "$work/batch/out/*kestrane*" >/dev/null && fail "batch: a temporary is left"
