@@ -163,7 +163,8 @@ struct StripReading {
 // One reader's share: a handle of its own, the next strip nobody has taken, until none
 // is left or one reader failed.
 void ReadSomeStrips(StripReading* reading) {
-    TIFF* tiff = TIFFOpen(reading->path->c_str(), "r");
+    // Read, not mapped: a 32-bit process has no room for a map of a large file per reader.
+    TIFF* tiff = TIFFOpen(reading->path->c_str(), "rm");
     std::vector<uint8_t> strip;
     const size_t stripBytes = size_t(reading->rowBytes) * reading->rowsPerStrip;
     if (!tiff || !TryAssign(&strip, stripBytes, uint8_t(0))) {
