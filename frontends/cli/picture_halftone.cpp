@@ -3,28 +3,22 @@
 #include "document_modes.h"
 #include "engine/band_plan.h"
 #include "engine/tone_pass.h"
-#include "host/host_interface.h"
 #include "image_buffers.h"
+#include "params/script_params.h"
 #include "render/plane_roles.h"
 #include "render/tone_field.h"
 
 namespace {
 
-constexpr uint32_t kCoarseness = MakeFourCC('C', 'o', 'a', 'r');
-constexpr uint32_t kScale = MakeFourCC('S', 'c', 'l', ' ');
-constexpr uint32_t kXOffset = MakeFourCC('x', 'p', 'o', 's');
-constexpr uint32_t kYOffset = MakeFourCC('y', 'p', 'o', 's');
-constexpr uint32_t kAntialias = MakeFourCC('A', 'n', 't', 'i');
-
 int16_t* IntegerField(ToneParams* params, uint32_t key) {
     switch (key) {
-    case kCoarseness:
+    case keyCoarseness:
         return &params->coarseness;
-    case kScale:
+    case keyScale:
         return &params->scale;
-    case kXOffset:
+    case keyXOffset:
         return &params->xOffset;
-    case kYOffset:
+    case keyYOffset:
         return &params->yOffset;
     default:
         return nullptr;
@@ -101,7 +95,7 @@ ToneParams ParamsOfDescriptor(const std::vector<DescriptorEntry>& descriptor) {
     for (const DescriptorEntry& entry : descriptor) {
         if (int16_t* field = IntegerField(&params, entry.key)) {
             if (entry.type == typeInteger) *field = int16_t(uint16_t(uint32_t(entry.value)));
-        } else if (entry.key == kAntialias && entry.type == typeBoolean) {
+        } else if (entry.key == keyAntialias && entry.type == typeBoolean) {
             params.antialias = entry.value ? 1 : 0;
         }
     }
@@ -109,11 +103,11 @@ ToneParams ParamsOfDescriptor(const std::vector<DescriptorEntry>& descriptor) {
 }
 
 std::vector<DescriptorEntry> RecordedDescriptor(const ToneParams& params) {
-    return {Entry(kCoarseness, typeInteger, params.coarseness),
-            Entry(kScale, typeInteger, params.scale),
-            Entry(kXOffset, typeInteger, params.xOffset),
-            Entry(kYOffset, typeInteger, params.yOffset),
-            Entry(kAntialias, typeBoolean, (params.antialias & 0xFF) ? 1 : 0)};
+    return {Entry(keyCoarseness, typeInteger, params.coarseness),
+            Entry(keyScale, typeInteger, params.scale),
+            Entry(keyXOffset, typeInteger, params.xOffset),
+            Entry(keyYOffset, typeInteger, params.yOffset),
+            Entry(keyAntialias, typeBoolean, (params.antialias & 0xFF) ? 1 : 0)};
 }
 
 int32_t ThresholdedPlanesOfPicture(const HostImage& picture, int presentation) {
