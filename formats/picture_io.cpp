@@ -36,11 +36,12 @@ bool ReadPicture(const std::string& path, uint64_t memoryBudget, HostImage* imag
     }
 }
 
-bool OutputCanHold(const std::string& path, const HostImage& image, std::string* error) {
+bool OutputCanHold(const std::string& path, const HostImage& image,
+                   const PictureMetadata& metadata, std::string* error) {
     std::string why;
     const PictureFormat format = FormatOfExtension(path);
     if (format == formatPng && image.colourPlanes == 4) why = "PNG holds no CMYK";
-    if (format == formatJpeg) JpegCanHold(image, &why);
+    if (format == formatJpeg && JpegCanHold(image, &why)) JpegCanHoldMetadata(metadata, &why);
     if (why.empty()) return true;
     *error = "cannot write " + path + ": " + why +
              " (.tif holds every picture filterhost reads)";

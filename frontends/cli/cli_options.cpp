@@ -139,6 +139,7 @@ bool ParseCliOptions(int argc, char** argv, CliOptions* options, std::string* er
         *error = SpokenByKestrane(*error);
         return false;
     }
+    options->run.programName = "kestrane";
     return FileCountFits(sorted, error);
 }
 

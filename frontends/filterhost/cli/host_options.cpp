@@ -83,7 +83,8 @@ void PrintHostUsage() {
         "                        to its data's address) in place of GlobalSize/GlobalLock\n"
         "  --alpha-behind-planes leave the transparency plane out of 'planes' (it is\n"
         "                        still delivered behind the colour planes on request)\n"
-        "  --report FILE         write a machine-readable summary of the run\n"
+        "  --report FILE         write a machine-readable summary of the run (of a\n"
+        "                        batch: its images, its memory budget and peak)\n"
         "  --close-alerts        close message boxes and dialogs of this process as they\n"
         "                        appear (the filter's own dialog too) and report their text\n"
         "  --confirm-dialog MS   press OK in each dialog once it has been up MS ms\n"
@@ -179,7 +180,6 @@ int RunScale(const HostOptions& options, int index) {
 // The options that serve one run of one image and have no meaning for a batch.
 static const char* SingleImageOptionGiven(const HostOptions& options) {
     if (!options.recordPath.empty()) return "--record";
-    if (!options.reportPath.empty()) return "--report";
     if (options.runs != 1) return "--runs";
     if (!options.runScales.empty()) return "--scale-down or --run-scales";
     if (!options.bridgePath.empty()) return "--like-gimp-bridge";

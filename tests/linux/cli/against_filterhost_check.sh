@@ -65,6 +65,7 @@ make_inputs() (
     printf 'Coar long 500\nScl  long 0\nxpos long -5000\nypos long 99999\n' >past_range.txt
     printf 'Coar long 65476\nScl  long 65538\nxpos long -65536\n' >wrapping.txt
     mkdir -p folder.png
+    convert rgb8.png grey8.png two-pages.tif
 )
 make_inputs || { echo "FAILED: ImageMagick could not make the inputs"; exit 1; }
 
@@ -163,6 +164,10 @@ both wrapping-in-16-bits --replay ../../in/wrapping.txt --record rec.txt ../../i
 both set-past-its-range --set coarseness=500 ../../in/rgb8.png out.png
 both wrong-types --set Coar=true --set Anti=5 --set "Scl =2" --record rec.txt \
     ../../in/rgb8.png out.png
+# What a reader leaves out is said as a warning, in kestrane's own name.
+both two-pages-warned ../../in/two-pages.tif out.tif
+grep -q '^kestrane: warning: ' "$work/logs/two-pages-warned.k.err" ||
+    fail "two-pages-warned: no warning of kestrane's own: $(cat "$work/logs/two-pages-warned.k.err")"
 seed replaces-the-output 'echo earlier >out.png; echo earlier >rec.txt'
 both replaces-the-output --record rec.txt ../../in/grey8.png out.png
 
