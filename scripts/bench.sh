@@ -13,24 +13,30 @@
 # of the 32-bit filterhost paired with ImageMagick's random threshold on the same
 # picture (1, 12 and 48 MP RGB, 12 MP 16-bit RGB), run in turn, A B A B, medians of
 # BENCH_RUNS pairs (default 7) after one warm-up; the floor under them, a 32-bit program
-# that does nothing, paired with the 1 MP run; then the phases of a 12 MP run from its
-# --report (read and decode, the plug-in's calls, encode and write), and the floor of that
-# run beside its median: Wine's start (the program that does nothing), the file read and
-# inflated once and the output deflated on every core (run_floor_win.exe), and the pass
-# (the report's continue_ms). Batches: 50 pictures of 1 MP and 20 of 12 MP in one batch
-# run, paired with ImageMagick started on the same files by xargs -P (one per logical
-# processor); the batch's memory budget and peak from its --report and its peak resident
-# set from /usr/bin/time. GIMP: the plug-in (build/linux) in gimp-console on 12 MP RGB in
-# 8 and 16 bits, its time in the filter and the steps of it against the engine's pass over
-# the same pixels in memory. GEGL: the kestrane:halftone operation (build/linux) inside
-# the `gegl` command line on the 12 MP picture, paired with `gegl` copying the same
-# picture without it and with gegl:newsprint at its defaults, PNG in and out; then each
-# operation's own time in those runs (GEGL_DEBUG_TIME), medians of BENCH_RUNS runs.
-# Usage: scripts/bench.sh [--end-to-end | --gimp | --gegl] [benchmark options, e.g. --benchmark_filter=Noise]
-#   --end-to-end   only the whole runs, their phases and the batches (the Windows builds
-#                  must exist)
-#   --gimp         only the GIMP figures (build/linux must exist)
-#   --gegl         only the GEGL figures (builds build/linux)
+# that does nothing, paired with the 1 MP run; the print pictures, a 12 MP CMYK TIFF
+# (LZW in, Deflate out) and a 12 MP JPEG, paired the same way; then the phases of the
+# 12 MP runs (RGB, 16-bit RGB, the TIFF and the JPEG) from their --report (read and
+# decode, the plug-in's calls, encode and write), and the floor of the RGB run beside its
+# median: Wine's start (the program that does nothing), the file read and inflated once
+# and the output deflated on every core (run_floor_win.exe), and the pass (the report's
+# continue_ms). Batches: 50 pictures of 1 MP and 20 of 12 MP in one batch run, paired
+# with ImageMagick started on the same files by xargs -P (one per logical processor);
+# the batch's memory budget and peak from its --report and its peak resident set from
+# /usr/bin/time. GIMP: the plug-in (build/linux) in gimp-console on 12 MP RGB in 8 and 16
+# bits, its time in the filter and the steps of it against the engine's pass over the
+# same pixels in memory. The command line: whole runs of kestrane (build/linux) paired
+# with ImageMagick's random threshold on 1 and 12 MP RGB PNG and a 12 MP CMYK TIFF. GEGL:
+# the kestrane:halftone operation (build/linux) inside the `gegl` command line on the
+# 12 MP picture, paired with `gegl` copying the same picture without it and with
+# gegl:newsprint at its defaults, PNG in and out; then each operation's own time in those
+# runs (GEGL_DEBUG_TIME), medians of BENCH_RUNS runs.
+# Usage: scripts/bench.sh [--end-to-end | --gimp | --command-line | --gegl] [benchmark
+#        options, e.g. --benchmark_filter=Noise]
+#   --end-to-end    only the whole runs, their phases and the batches (the Windows builds
+#                   must exist), and kestrane's whole runs
+#   --gimp          only the GIMP figures (build/linux must exist)
+#   --command-line  only kestrane's whole runs
+#   --gegl          only the GEGL figures (builds build/linux)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 BENCH_DIR="$BUILD_DIR/bench"
@@ -38,12 +44,16 @@ BENCH_RUNS=${BENCH_RUNS:-7}
 
 end_to_end_only=0
 gimp_only=0
+command_line_only=0
 gegl_only=0
 if [ "${1:-}" = --end-to-end ]; then
     end_to_end_only=1
     shift
 elif [ "${1:-}" = --gimp ]; then
     gimp_only=1
+    shift
+elif [ "${1:-}" = --command-line ]; then
+    command_line_only=1
     shift
 elif [ "${1:-}" = --gegl ]; then
     gegl_only=1
@@ -115,6 +125,38 @@ bench_picture() {
     echo "$file"
 }
 
+# The print pictures made once from the same sample: a CMYK TIFF compressed with LZW
+# (ImageMagick's plain conversion) and a JPEG of quality 90, both 4000x3000.
+bench_print_picture() {
+    local file="$BUILD_DIR/bench-images/$1"
+    if [ ! -s "$file" ]; then
+        mkdir -p "$BUILD_DIR/bench-images"
+        case $1 in
+        *.tif) convert "$KESTRANE_ROOT/samples/astronaut.png" -resize '4000x3000!' \
+            -attenuate 0.4 +noise Gaussian -colorspace CMYK -compress LZW "TIFF:$file.new" ;;
+        *) convert "$KESTRANE_ROOT/samples/astronaut.png" -resize '4000x3000!' \
+            -attenuate 0.4 +noise Gaussian -quality 90 "JPEG:$file.new" ;;
+        esac
+        mv "$file.new" "$file"
+    fi
+    echo "$file"
+}
+
+# phases LABEL PREFIX PICTURE OUTPUT: medians of BENCH_RUNS runs' --report phases, the
+# reports kept as PREFIX-N.txt.
+phases() {
+    local label=$1 prefix=$2 picture=$3 output=$4 i phase line=""
+    rm -f "$out/$prefix"-*.txt
+    for ((i = 0; i < BENCH_RUNS; i++)); do
+        "$WIN32_DIR/wine-run.sh" "$host" --quiet --report "$out/$prefix-$i.txt" "$module" \
+            "$picture" "$output" >/dev/null 2>&1 </dev/null || true
+    done
+    for phase in read_ms continue_ms write_ms; do
+        line+="$(printf '  %s %s' "$phase" "$(cat "$out/$prefix"-*.txt | sed -n "s/^$phase=//p" | median)")"
+    done
+    printf '%-22s%s\n' "$label" "$line"
+}
+
 # Wine's server ends three seconds after its last process, so a host run that follows
 # ImageMagick's would pay a cold start each time; one started to linger for 30 seconds
 # ends by itself too, and keeps the host's runs warm, as in an editor's session. A server
@@ -141,16 +183,24 @@ end_to_end() {
     pair "1MP RGB" filterhost nothing.exe -- "$WIN32_DIR/wine-run.sh" "$host" --quiet "$module" \
         "$(bench_picture rgb-1MP 1155x866 8)" "$out/host.png" -- \
         "$WIN32_DIR/wine-run.sh" "$(wine_floor_program)"
-    log "phases of a 12 MP run (milliseconds, medians of $BENCH_RUNS runs)"
+    log "print pictures, 12 MP: CMYK TIFF (LZW in, Deflate out) and JPEG against ImageMagick"
+    local print
+    for print in cmyk-12MP-lzw.tif rgb-12MP.jpg; do
+        picture=$(bench_print_picture "$print")
+        keep_wine_server_warm
+        pair "${print%%.*} ${print##*.}" filterhost ImageMagick -- "$WIN32_DIR/wine-run.sh" \
+            "$host" --quiet "$module" "$picture" "$out/host.${print##*.}" -- \
+            convert "$picture" -random-threshold 0x100% "$out/magick.${print##*.}"
+    done
+    log "phases of the 12 MP runs (milliseconds, medians of $BENCH_RUNS runs)"
+    keep_wine_server_warm
     picture=$(bench_picture rgb-12MP 4000x3000 8)
-    for ((i = 0; i < BENCH_RUNS; i++)); do
-        "$WIN32_DIR/wine-run.sh" "$host" --quiet --report "$out/report-$i.txt" "$module" \
-            "$picture" "$out/host.png" >/dev/null 2>&1 </dev/null || true
-    done
-    local phase
-    for phase in read_ms continue_ms write_ms; do
-        printf '%-12s %s\n' "$phase" "$(cat "$out"/report-*.txt | sed -n "s/^$phase=//p" | median)"
-    done
+    phases "12MP RGB PNG" report "$picture" "$out/host.png"
+    phases "12MP 16-bit PNG" sixteen "$(bench_picture rgb-12MP-16bit 4000x3000 16)" \
+        "$out/host.png"
+    phases "12MP CMYK TIFF" tiff "$(bench_print_picture cmyk-12MP-lzw.tif)" "$out/host.tif"
+    phases "12MP JPEG" jpeg "$(bench_print_picture rgb-12MP.jpg)" "$out/host.jpg"
+    # The floor takes the pass from the RGB run's reports (report-*.txt).
     run_floor "$picture" "$out"
     batches "$out"
     rm -rf "$out"
@@ -265,6 +315,26 @@ batches() {
     done
 }
 
+# kestrane (the engine natively, no plug-in) against ImageMagick on the same picture,
+# in turn, as the other whole runs are timed.
+command_line_end_to_end() {
+    build_linux
+    local kestrane="$LINUX_DIR/kestrane" out
+    out=$(mktemp -d)
+    log "kestrane, end to end, against ImageMagick ($BENCH_RUNS pairs)"
+    local name size picture
+    for case_line in "1MP 1155x866" "12MP 4000x3000"; do
+        read -r name size <<<"$case_line"
+        picture=$(bench_picture "rgb-$name" "$size" 8)
+        pair "$name RGB PNG" kestrane ImageMagick -- "$kestrane" "$picture" "$out/k.png" -- \
+            convert "$picture" -random-threshold 0x100% "$out/magick.png"
+    done
+    picture=$(bench_print_picture cmyk-12MP-lzw.tif)
+    pair "12MP CMYK TIFF" kestrane ImageMagick -- "$kestrane" "$picture" "$out/k.tif" -- \
+        convert "$picture" -random-threshold 0x100% "$out/magick.tif"
+    rm -rf "$out"
+}
+
 # Milliseconds one operation took inside a `gegl` run, by GEGL's own account: its share
 # of the processing, of the whole run.
 gegl_operation_ms() {
@@ -319,10 +389,15 @@ fi
 
 if [ "$end_to_end_only" = 1 ]; then
     end_to_end
+    command_line_end_to_end
     exit
 fi
 if [ "$gimp_only" = 1 ]; then
     gimp_filter
+    exit
+fi
+if [ "$command_line_only" = 1 ]; then
+    command_line_end_to_end
     exit
 fi
 
@@ -355,4 +430,5 @@ done
 
 end_to_end
 gimp_filter
+command_line_end_to_end
 gegl_figures

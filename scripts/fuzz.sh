@@ -7,8 +7,9 @@
 #   scripts/fuzz.sh [SECONDS]     (default 180)
 #
 # Beside them, a thread-sanitizer build (build/tsan) runs the render tests that start
-# helper threads, the batch pipeline's tests and the render target for as long, and
-# fails on any report of it.
+# helper threads, the batch pipeline's tests, the picture formats' tests that share
+# strips and bands among threads, and the render target for as long, and fails on any
+# report of it.
 #
 # Prints the executions of each target and the coverage it reached (libFuzzer's cov:
 # edges of the instrumented code, ft: features). ./test.sh runs it for a few seconds as a
@@ -24,6 +25,8 @@ TSAN_DIR="$BUILD_DIR/tsan"
 # it) only in runs of a minute or more.
 TSAN_TESTS='WorkCrew.*:TonePass.EachWorkingBlock*:TonePass.HelperThreads*:ToneWorkspace.*:RenderOracle.RandomCases'
 [ "$seconds" -ge 60 ] && TSAN_TESTS="$TSAN_TESTS:RenderOracle.TableWithHelperThreads"
+# The formats' tests whose readers and writers share strips and bands among threads.
+TSAN_FORMATS_TESTS='TiffStrips.*:JpegBands.*:FormatThreads.*:Pictures/PngBands.*'
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 
 build_fuzzers() {
@@ -36,8 +39,8 @@ build_fuzzers() {
     cmake -S "$KESTRANE_ROOT" -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKESTRANE_FUZZ=ON \
         -DKESTRANE_TSAN=ON >/dev/null
-    cmake --build "$TSAN_DIR" --target render_tests fuzz_render batch_pipeline_test -j "$JOBS" \
-        >/dev/null
+    cmake --build "$TSAN_DIR" --target render_tests fuzz_render batch_pipeline_test formats_test \
+        -j "$JOBS" >/dev/null
 }
 
 # filterhost's batch pipeline (its helpers and the calling thread) under the thread
@@ -59,6 +62,11 @@ run_tsan_tests() {
         fi
     done
     "$tests" --gtest_filter="$TSAN_TESTS" >"$log" 2>&1
+}
+
+run_tsan_formats() {
+    "$TSAN_DIR/tests/formats/formats_test" --gtest_filter="$TSAN_FORMATS_TESTS" \
+        >"$FUZZ_DIR/tsan_formats.log" 2>&1
 }
 
 # The render target under the thread sanitizer, from the tree's seeds and whatever the
@@ -94,6 +102,8 @@ for name in $targets; do
 done
 run_tsan_tests &
 pids+=("$!:tsan_tests")
+run_tsan_formats &
+pids+=("$!:tsan_formats")
 run_tsan_fuzzer &
 pids+=("$!:tsan_render")
 run_tsan_batch_tests &
@@ -103,7 +113,7 @@ for entry in "${pids[@]}"; do
     pid=${entry%%:*}
     name=${entry#*:}
     if wait "$pid"; then result=ok; else result=FINDING; status=1; fi
-    if [ "$name" = tsan_tests ] || [ "$name" = tsan_batch_tests ]; then
+    if [[ $name == tsan_tests || $name == tsan_batch_tests || $name == tsan_formats ]]; then
         # gtest's closing line: "[==========] N tests from M test suites ran. (T ms total)"
         what=$(sed -n 's/^\[==========\] \([0-9]*\) tests\{0,1\} from.*(\([0-9]*\) ms total)/\1 tests in \2 ms/p' \
             "$FUZZ_DIR/$name.log")

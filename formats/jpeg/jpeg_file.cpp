@@ -5,15 +5,18 @@
 // samples stored with full scale meaning no ink: the host's own convention.
 #include <setjmp.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
+#include <thread>
 
 #include <jpeglib.h>
 // After jpeglib.h, which it needs.
 #include <jerror.h>
 
 #include "ink_planes.h"
+#include "jpeg_bands.h"
 #include "jpeg_icc.h"
 #include "metadata_table.h"
 #include "no_throw.h"
@@ -189,13 +192,18 @@ bool DecodeGuarded(FILE* file, JpegErrors* errors, jpeg_decompress_struct* info,
         *sizeRefused = true;
         return false;
     }
-    while (info->output_scanline < info->output_height) {
-        JSAMPROW row = image->pixels.data() + size_t(info->output_scanline) * image->RowBytes();
-        jpeg_read_scanlines(info, &row, 1);
+    if (DecodeJpegFileInBands(path, *info, image)) {
+        jpeg_abort_decompress(info);
+    } else {
+        while (info->output_scanline < info->output_height) {
+            JSAMPROW row = image->pixels.data() +
+                           size_t(info->output_scanline) * image->RowBytes();
+            jpeg_read_scanlines(info, &row, 1);
+            if (errors->warned) return false;
+        }
+        jpeg_finish_decompress(info);
         if (errors->warned) return false;
     }
-    jpeg_finish_decompress(info);
-    if (errors->warned) return false;
     // A CMYK JPEG without the Adobe marker stores ink the plain way (0 no ink).
     if (picture.components == 4 && !picture.adobeCmyk) InvertInkPlanes(image);
     return true;
@@ -248,11 +256,19 @@ bool JpegCanHoldMetadata(const PictureMetadata& metadata, std::string* why) {
 
 namespace {
 
+// A picture of several bands: the file header goes into memory first, the bands behind
+// it into the file (jpeg_bands.h).
+struct BandedOutput {
+    unsigned char* prefix = nullptr;
+    unsigned long prefixSize = 0;
+    std::string error;
+};
+
 bool EncodeGuarded(FILE* file, JpegErrors* errors, jpeg_compress_struct* info,
-                   const HostImage& image, const PictureMetadata& metadata, int quality) {
+                   const HostImage& image, const PictureMetadata& metadata, int quality,
+                   BandedOutput* banded) {
     if (setjmp(errors->back)) return false;
     jpeg_create_compress(info);
-    jpeg_stdio_dest(info, file);
     info->image_width = JDIMENSION(image.width);
     info->image_height = JDIMENSION(image.height);
     info->input_components = image.colourPlanes;
@@ -261,6 +277,11 @@ bool EncodeGuarded(FILE* file, JpegErrors* errors, jpeg_compress_struct* info,
                                                      : JCS_GRAYSCALE;
     jpeg_set_defaults(info);
     jpeg_set_quality(info, quality, TRUE);
+    const bool inBands = JpegEncodesInBands(*info);
+    if (inBands)
+        jpeg_mem_dest(info, &banded->prefix, &banded->prefixSize);
+    else
+        jpeg_stdio_dest(info, file);
     const PictureResolution& r = metadata.resolution;
     UINT8 unit = 0;
     UINT16 x = 1, y = 1;
@@ -285,6 +306,16 @@ bool EncodeGuarded(FILE* file, JpegErrors* errors, jpeg_compress_struct* info,
     for (const std::string& comment : JpegComments(metadata))
         jpeg_write_marker(info, JPEG_COM, reinterpret_cast<const JOCTET*>(comment.data()),
                           unsigned(comment.size() > 65533 ? 65533 : comment.size()));
+    if (inBands) {
+        // The memory destination says where its bytes are once it is ended.
+        (*info->dest->term_destination)(info);
+        const bool written = WriteJpegBands(info, banded->prefix, banded->prefixSize, image,
+                                            quality, std::thread::hardware_concurrency(), file,
+                                            &banded->error);
+        if (!written)
+            snprintf(errors->message, sizeof errors->message, "%s", banded->error.c_str());
+        return written;
+    }
     const uint8_t* rows = image.pixels.data();
     while (info->next_scanline < info->image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(rows +
@@ -314,8 +345,10 @@ bool WriteJpeg(const std::string& path, const HostImage& image, const PictureMet
     jpeg_compress_struct info;
     memset(&info, 0, sizeof info);
     info.err = &errors.manager;
-    const bool encoded = EncodeGuarded(file, &errors, &info, image, metadata, quality);
+    BandedOutput banded;
+    const bool encoded = EncodeGuarded(file, &errors, &info, image, metadata, quality, &banded);
     jpeg_destroy_compress(&info);
+    free(banded.prefix);
     const bool closed = fclose(file) == 0;
     if (encoded && closed) return true;
     remove(path.c_str());

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <thread>
 
 #include <tiffio.h>
 
@@ -15,6 +16,7 @@
 #include "png_check.h"
 #include "print_files.h"
 #include "tiff_limits.h"
+#include "tiff_strips.h"
 
 namespace {
 
@@ -164,6 +166,38 @@ bool ReadScanlines(TIFF* tiff, const TiffLayout& layout, const std::string& path
     return true;
 }
 
+// Strips decoded side by side, each row put in place by the thread that decoded it.
+bool ReadStrips(TIFF* tiff, const TiffLayout& layout, const std::string& path, unsigned threads,
+                HostImage* image, std::string* error) {
+    const bool separate = layout.planar == PLANARCONFIG_SEPARATE && layout.samples > 1;
+    const uint32_t strips = TIFFNumberOfStrips(tiff);
+    const uint32_t perPlane = separate ? strips / layout.samples : strips;
+    const size_t lineBytes = size_t(TIFFScanlineSize(tiff));
+    uint32_t rowsPerStrip = layout.height;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    if (perPlane == 0 || rowsPerStrip == 0 || lineBytes == 0) {
+        *error = Corrupt(path);
+        return false;
+    }
+    auto put = [&](uint32_t strip, const uint8_t* data, size_t bytes) {
+        const uint64_t first = uint64_t(strip % perPlane) * rowsPerStrip;
+        if (first >= layout.height) return true;
+        const uint32_t top = uint32_t(first);
+        const uint32_t rows = std::min(rowsPerStrip, layout.height - top);
+        if (bytes < size_t(rows) * lineBytes) return false;
+        const int sample = separate ? int(strip / perPlane) : 0;
+        for (uint32_t r = 0; r < rows; ++r)
+            PutSamples(layout, data + size_t(r) * lineBytes, sample,
+                       separate ? 1 : layout.samples, int(top + r), image);
+        return true;
+    };
+    std::string libraryError;
+    if (DecodeTiffStrips(tiff, path, threads, put, &libraryError)) return true;
+    if (gTiffError.empty()) gTiffError = libraryError;
+    *error = Corrupt(path);
+    return false;
+}
+
 // Tiled files tile by tile; libtiff's scanline interface reads strips only. Of each
 // tile only the rows inside the picture are decoded, so that a tile declared far
 // larger than the picture costs no more than its rows there.
@@ -260,8 +294,21 @@ bool CheckPictureSize(uint64_t width, uint64_t height, uint64_t pixelBytes, uint
     return false;
 }
 
-bool ReadTiff(const std::string& path, uint64_t memoryBudget, HostImage* image,
-              PictureMetadata* metadata, std::string* error) {
+namespace {
+
+// A thread count that the picture's size and the cores choose.
+const unsigned kThreadsByTheWork = ~0u;
+
+unsigned StripThreads(TIFF* tiff, unsigned threads, uint64_t bytes) {
+    const uint64_t stripBytes = uint64_t(std::max<tmsize_t>(TIFFStripSize(tiff), 0));
+    if (threads == kThreadsByTheWork)
+        return TiffThreadsFor(bytes, TIFFNumberOfStrips(tiff), stripBytes,
+                              std::thread::hardware_concurrency());
+    return TiffThreadsFor(UINT64_MAX, TIFFNumberOfStrips(tiff), stripBytes, threads);
+}
+
+bool ReadTiffWith(const std::string& path, uint64_t memoryBudget, unsigned threads,
+                  HostImage* image, PictureMetadata* metadata, std::string* error) {
     TiffHandle file;
     file.tiff = OpenTiff(path, "r");
     if (!file.tiff) {
@@ -289,14 +336,28 @@ bool ReadTiff(const std::string& path, uint64_t memoryBudget, HostImage* image,
         *error = path + ": out of memory for the image";
         return false;
     }
+    threads = StripThreads(file.tiff, threads, image->pixels.size());
     const bool read = TIFFIsTiled(file.tiff)
                           ? ReadTiles(file.tiff, layout, path, image, memoryBudget, error)
-                          : ReadScanlines(file.tiff, layout, path, image, error);
+                      : threads > 1 ? ReadStrips(file.tiff, layout, path, threads, image, error)
+                                    : ReadScanlines(file.tiff, layout, path, image, error);
     if (!read) return false;
     if (image->colourPlanes == 4) InvertInkPlanes(image);
     ReadTiffMetadata(file.tiff, metadata);
     WarnOfOtherPages(file.tiff, path, metadata);
     return true;
+}
+
+}  // namespace
+
+bool ReadTiff(const std::string& path, uint64_t memoryBudget, HostImage* image,
+              PictureMetadata* metadata, std::string* error) {
+    return ReadTiffWith(path, memoryBudget, kThreadsByTheWork, image, metadata, error);
+}
+
+bool ReadTiffOnThreads(const std::string& path, uint64_t memoryBudget, unsigned threads,
+                       HostImage* image, PictureMetadata* metadata, std::string* error) {
+    return ReadTiffWith(path, memoryBudget, threads, image, metadata, error);
 }
 
 namespace {
@@ -320,31 +381,37 @@ void WriteTiffMetadata(TIFF* tiff, const PictureMetadata& metadata) {
 // A strip of rows in file order: 16-bit samples back to 0..65535, CMYK's colour
 // planes back to the ink (0 none).
 void FileRows(const HostImage& image, int top, int rows, uint8_t* to) {
-    const int planes = image.TotalPlanes();
-    const size_t samples = size_t(image.width) * size_t(planes) * size_t(rows);
-    const size_t first = size_t(top) * size_t(image.width) * size_t(planes);
-    const bool ink = image.colourPlanes == 4;
+    const size_t planes = size_t(image.TotalPlanes());
+    const size_t pixels = size_t(image.width) * size_t(rows);
+    const size_t first = size_t(top) * size_t(image.width) * planes;
+    // The ink planes are the first four of a CMYK picture; alpha stays as it is.
+    const size_t turned = image.colourPlanes == 4 ? 4 : 0;
     if (image.bytesPerSample == 1) {
         const uint8_t* from = image.pixels.data() + first;
-        if (!ink) {
-            memcpy(to, from, samples);
+        if (turned == 0) {
+            memcpy(to, from, pixels * planes);
             return;
         }
-        for (size_t i = 0; i < samples; ++i)
-            to[i] = int(i % size_t(planes)) < 4 ? uint8_t(255 - from[i]) : from[i];
+        for (size_t i = 0; i < pixels; ++i, from += planes, to += planes) {
+            for (size_t p = 0; p < turned; ++p) to[p] = uint8_t(255 - from[p]);
+            for (size_t p = turned; p < planes; ++p) to[p] = from[p];
+        }
         return;
     }
     const uint16_t* from = reinterpret_cast<const uint16_t*>(image.pixels.data()) + first;
-    for (size_t i = 0; i < samples; ++i) {
-        const bool turn = ink && int(i % size_t(planes)) < 4;
-        const uint16_t v = HostToFile16(turn ? uint16_t(32768 - from[i]) : from[i]);
-        memcpy(to + 2 * i, &v, 2);
-    }
+    for (size_t i = 0; i < pixels; ++i, from += planes, to += 2 * planes)
+        for (size_t p = 0; p < planes; ++p) {
+            const uint16_t v = HostToFile16(p < turned ? uint16_t(32768 - from[p]) : from[p]);
+            memcpy(to + 2 * p, &v, 2);
+        }
 }
 
 const size_t kStripBytes = 1 << 20;
 
-bool WriteTiffFile(TIFF* tiff, const HostImage& image, const PictureMetadata& metadata) {
+// Deflated on threads threads where libtiff's own encoder can be matched byte for
+// byte; one strip after another through libtiff's encoder otherwise (threads 0).
+bool WriteTiffFile(TIFF* tiff, const HostImage& image, const PictureMetadata& metadata,
+                   unsigned threads) {
     const uint16_t photometric = image.colourPlanes == 4   ? PHOTOMETRIC_SEPARATED
                                  : image.colourPlanes == 3 ? PHOTOMETRIC_RGB
                                                            : PHOTOMETRIC_MINISBLACK;
@@ -368,6 +435,15 @@ bool WriteTiffFile(TIFF* tiff, const HostImage& image, const PictureMetadata& me
     TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
     WriteTiffMetadata(tiff, metadata);
+    if (threads > 0 && CanWriteDeflateStrips(tiff)) {
+        threads = StripThreads(tiff, threads, image.pixels.size());
+        return WriteDeflateStrips(tiff, threads, [&](uint32_t index, uint8_t* to) {
+            const int top = int(index) * rowsPerStrip;
+            const int rows = std::min(rowsPerStrip, image.height - top);
+            FileRows(image, top, rows, to);
+            return size_t(rows) * size_t(image.RowBytes());
+        });
+    }
     std::vector<uint8_t> strip;
     if (!TryAssign(&strip, size_t(image.RowBytes()) * size_t(rowsPerStrip), uint8_t(0)))
         return false;
@@ -385,12 +461,17 @@ bool WriteTiffFile(TIFF* tiff, const HostImage& image, const PictureMetadata& me
 
 bool WriteTiff(const std::string& path, const HostImage& image, const PictureMetadata& metadata,
                std::string* error) {
+    return WriteTiffOnThreads(path, image, metadata, kThreadsByTheWork, error);
+}
+
+bool WriteTiffOnThreads(const std::string& path, const HostImage& image,
+                        const PictureMetadata& metadata, unsigned threads, std::string* error) {
     TIFF* tiff = OpenTiff(path, "w");
     if (!tiff) {
         *error = "cannot create " + path;
         return false;
     }
-    const bool written = WriteTiffFile(tiff, image, metadata);
+    const bool written = WriteTiffFile(tiff, image, metadata, threads);
     const bool flushed = written && TIFFFlush(tiff) == 1;
     TIFFClose(tiff);
     if (written && flushed) return true;

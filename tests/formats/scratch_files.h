@@ -5,28 +5,31 @@
 
 #include <stdint.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
 
+#include <filesystem>
+#include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
+// Under the system's temporary folder, natively and in the Windows tests alike.
 struct ScratchFolder {
     std::string path;
-    std::vector<std::string> names;
     ScratchFolder() {
-        char name[] = "/tmp/formats_test_XXXXXX";
-        path = mkdtemp(name);
+        std::random_device random;
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        std::filesystem::path folder;
+        do {
+            folder = base / ("formats_test_" + std::to_string(random()));
+        } while (!std::filesystem::create_directory(folder));
+        path = folder.string();
     }
     ~ScratchFolder() {
-        for (const std::string& name : names) remove(name.c_str());
-        rmdir(path.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
     }
     // A file in the folder, removed with it.
-    std::string File(const std::string& name) {
-        names.push_back(path + "/" + name);
-        return names.back();
-    }
+    std::string File(const std::string& name) const { return path + "/" + name; }
 };
 
 inline std::vector<uint8_t> FileBytes(const std::string& path) {
