@@ -17,6 +17,9 @@ std::string BatchOutputPath(const std::string& folder, const std::string& input,
                             const std::string& extension = std::string(),
                             PictureFormat content = formatUnknown);
 
+// The extension a batch gives an output of this content: .tif, .jpg or .png.
+const char* ExtensionOfFormat(PictureFormat format);
+
 // The index of an earlier output of the same name as outputs[index], the names
 // compared without regard to case as Windows compares them; -1 when there is none.
 int EarlierSameOutput(const std::vector<std::string>& outputs, size_t index);

@@ -90,7 +90,7 @@ bool ReadRunImages(const HostOptions& options, RunInputs* inputs, std::string* e
         return false;
     // What the reader left out of the picture, one line each, before the run.
     for (const std::string& warning : inputs->metadata.warnings)
-        fprintf(stderr, "filterhost: warning: %s\n", warning.c_str());
+        fprintf(stderr, "%s: warning: %s\n", options.programName, warning.c_str());
     if (!CheckPresentation(inputs->image, options.presentation, options.inputPath, error) ||
         !OutputCanHold(options.outputPath, inputs->image, inputs->metadata, error) ||
         !OldHostTakesImage(options, inputs->image, error))
