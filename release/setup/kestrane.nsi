@@ -62,6 +62,7 @@ Var InstalledBytes
 Var Elevated
 Var RecordNew
 
+!include options.nsh
 !include editors.nsh
 !include record.nsh
 
@@ -100,30 +101,19 @@ Function .onInit
     StrCpy $Partial 0
     StrCpy $InstalledBytes 0
     StrCpy $UserWidth 64
-    ${GetParameters} $R0
-    ClearErrors
-    ${GetOptions} $R0 "/ELEVATED" $R1
-    ${IfNot} ${Errors}
-        StrCpy $Elevated 1
-    ${EndIf}
-    ClearErrors
-    ${GetOptions} $R0 "/PLUGINS=" $R1
-    ${IfNot} ${Errors}
-        StrCpy $UserFolder $R1
-    ${EndIf}
-    ClearErrors
-    ${GetOptions} $R0 "/WIDTH=" $R1
-    ${IfNot} ${Errors}
-        ${If} $R1 == 32
-            StrCpy $UserWidth 32
-        ${EndIf}
+    !insertmacro OptionValue "/ELEVATED" $R1
+    StrCpy $Elevated $OptionFound
+    !insertmacro OptionValue "/PLUGINS=" $UserFolder
+    !insertmacro OptionValue "/WIDTH=" $R1
+    ${If} $R1 == 32
+        StrCpy $UserWidth 32
     ${EndIf}
     Call FindEditors
     Call CheckInstalledVersion
     Call ChooseEditors
     ${If} $Elevated == 1
         ; started again with administrator rights: the choices are the ones the user made
-        ${GetOptions} $R0 "/CHOICES=" $R1
+        !insertmacro OptionValue "/CHOICES=" $R1
         CopyFiles /SILENT $R1 "${EDITORS_INI}"
         Delete $R1
         ReadINIStr $UserFolder "${EDITORS_INI}" user folder
@@ -138,10 +128,8 @@ Function CheckInstalledVersion
     StrCmp $OldVersion "" done
     ${VersionCompare} $OldVersion "${VERSION}" $R1
     ${If} $R1 == 1
-        ${GetParameters} $R0
-        ClearErrors
-        ${GetOptions} $R0 "/DOWNGRADE" $R2
-        ${If} ${Errors}
+        !insertmacro OptionValue "/DOWNGRADE" $R2
+        ${If} $OptionFound == 0
         ${AndIf} ${Silent}
             SetErrorLevel ${EXIT_NEWER_KEPT}
             Quit
@@ -174,7 +162,7 @@ Function ChooseEditors
     IfErrors done
     ${Do}
         Call RecordLine
-        ${IfThen} ${Errors} ${|} ${ExitDo} ${|}
+        ${IfThen} $RecordFolder == "" ${|} ${ExitDo} ${|}
         StrCpy $EditorName $RecordFolder
         StrCpy $EditorFolder $RecordFolder
         StrCpy $EditorWidth $RecordWidth
@@ -446,7 +434,7 @@ Function WasRecorded
     ${IfNot} ${Errors}
         ${Do}
             Call RecordLine
-            ${IfThen} ${Errors} ${|} ${ExitDo} ${|}
+            ${IfThen} $RecordFolder == "" ${|} ${ExitDo} ${|}
             ${If} $RecordFolder == $R5
             ${AndIf} $RecordWidth == $R6
                 StrCpy $R7 1
@@ -469,7 +457,7 @@ Function RemoveUnchosen
     IfErrors done
     ${Do}
         Call RecordLine
-        ${IfThen} ${Errors} ${|} ${ExitDo} ${|}
+        ${IfThen} $RecordFolder == "" ${|} ${ExitDo} ${|}
         StrCpy $R5 $RecordFolder
         StrCpy $R6 $RecordWidth
         Push $R9
@@ -478,7 +466,7 @@ Function RemoveUnchosen
         StrCpy $R7 0
         ${Do}
             Call RecordLine
-            ${IfThen} ${Errors} ${|} ${ExitDo} ${|}
+            ${IfThen} $RecordFolder == "" ${|} ${ExitDo} ${|}
             ${If} $RecordFolder == $R5
             ${AndIf} $RecordWidth == $R6
                 StrCpy $R7 1
@@ -547,23 +535,17 @@ Function Register
     WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\uninstall.exe,0"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    ; _?= runs the uninstaller where it is, not from a copy in the temporary folder that
+    ; only a restart of Windows would remove (un.onUninstSuccess)
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe" _?=$INSTDIR'
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" \
+        '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $R0
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 FunctionEnd
 
 ; ---- uninstallation ----------------------------------------------------------------
-
-Function un.onInit
-    ${GetParameters} $R0
-    ClearErrors
-    ${GetOptions} $R0 "/ELEVATED" $R1
-    ${IfNot} ${Errors}
-        StrCpy $Elevated 1
-    ${EndIf}
-FunctionEnd
 
 ; Removes the modules the record names, the record, the uninstaller, the setup's folder
 ; when nothing else is in it, and the registry entry. The installer has a copy of its
@@ -575,7 +557,7 @@ Function ${PREFIX}RemoveEverything
     ${IfNot} ${Errors}
         ${Do}
             Call ${PREFIX}RecordLine
-            ${IfThen} ${Errors} ${|} ${ExitDo} ${|}
+            ${IfThen} $RecordFolder == "" ${|} ${ExitDo} ${|}
             !insertmacro ModuleFileOf $RecordWidth $R3
             Delete "$RecordFolder\$R3"
         ${Loop}
@@ -586,6 +568,8 @@ Function ${PREFIX}RemoveEverything
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
+    ; the list of uninstallers, when this setup's entry was all it held
+    DeleteRegKey /ifempty HKCU "Software\Microsoft\Windows\CurrentVersion\Uninstall"
 FunctionEnd
 !macroend
 !insertmacro RemoveEverythingFunction ""
@@ -594,3 +578,14 @@ FunctionEnd
 Section "Uninstall"
     Call un.RemoveEverything
 SectionEnd
+
+; An uninstaller that runs where it is cannot remove its own file: a hidden command
+; prompt does once it has ended, and then the folder if that is empty.
+Function un.onUninstSuccess
+    ${If} $EXEDIR == $INSTDIR
+        SetOutPath $TEMP
+        ; (ping waits: a second for each echo after the first)
+        StrCpy $R0 'ping -n 3 127.0.0.1 & del /f /q "$INSTDIR\uninstall.exe"'
+        ExecShell "" "$SYSDIR\cmd.exe" '/c $R0 & $R0 & rmdir "$INSTDIR"' SW_HIDE
+    ${EndIf}
+FunctionEnd

@@ -14,7 +14,7 @@
 !macroend
 
 ; RecordLine: reads the next line of the open record $R9 into RecordWidth and
-; RecordFolder; the error flag is set at the end.
+; RecordFolder; at the end of the record both are empty.
 Var RecordWidth
 Var RecordFolder
 
@@ -23,9 +23,12 @@ Function ${PREFIX}RecordLine
     Push $0
     Push $1
     record_line_again:
+    StrCpy $RecordWidth ""
+    StrCpy $RecordFolder ""
     ClearErrors
     FileReadUTF16LE $R9 $0
     IfErrors record_line_end
+    StrCmp $0 "" record_line_end
     ; the line without its end
     StrCpy $1 $0 1 -1
     StrCmp $1 "$\n" 0 +2
