@@ -39,7 +39,8 @@ FunctionEnd
 
 ; FindVersionsOf KEY VALUE SUBFOLDER LABEL WIDTH, in the registry view set before: every
 ; subkey of HKLM\KEY (one per installed version) whose VALUE names a folder that
-; holds SUBFOLDER (empty: the folder itself) is an editor "LABEL SUBKEY".
+; holds SUBFOLDER (empty: the folder itself) is an editor, named by its own folder or
+; else "LABEL SUBKEY".
 !macro FindVersionsOf KEY VALUE SUBFOLDER LABEL WIDTH
     Push "${KEY}"
     Push "${VALUE}"
@@ -65,10 +66,14 @@ Function FindVersions
         StrCpy $R8 $R7 1 -1
         StrCmp $R8 "\" 0 +2
             StrCpy $R7 $R7 -1
-        StrCmp $R2 "" +2
-            StrCpy $R7 "$R7\$R2"
-        IfFileExists "$R7\*.*" 0 versions_loop
+        ; an editor's own folder bears its name ("Adobe Photoshop 2024"); a folder of
+        ; plug-ins does not, and the version key names it instead
         StrCpy $EditorName "$R3 $R6"
+        ${If} $R2 != ""
+            ${GetFileName} $R7 $EditorName
+            StrCpy $R7 "$R7\$R2"
+        ${EndIf}
+        IfFileExists "$R7\*.*" 0 versions_loop
         StrCpy $EditorFolder $R7
         StrCpy $EditorWidth $R4
         Call AddEditor

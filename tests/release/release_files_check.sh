@@ -31,8 +31,8 @@ KESTRANE_DIST=$DIST timeout 1200 "$ROOT/scripts/release.sh" 2>"$WORK/release.log
 
 check_dist() {
     local listing
-    listing=$(cd "$DIST" && ls | tr '\n' ' ')
-    [ "$listing" = "$NAME.zip Kestrane-$VERSION-setup.exe SHA256SUMS " ] ||
+    listing=$(cd "$DIST" && LC_ALL=C ls | tr '\n' ' ')
+    [ "$listing" = "Kestrane-$VERSION-setup.exe $NAME.zip SHA256SUMS " ] ||
         fail "dist holds: $listing"
     (cd "$DIST" && sha256sum --quiet -c SHA256SUMS) || fail "the sums of dist do not hold"
 }
