@@ -56,6 +56,7 @@ build_copy() {
     local dest=$1 mask=$2 zone=$3 language=$4 date=$5
     printf '== building in %s (umask %s, TZ=%s, LANG=%s)\n' "$dest" "$mask" "$zone" \
         "$language" >&2
+    mkdir -p "$(dirname "$dest")"
     (
         umask "$mask"
         copy_tree "$dest"
