@@ -7,17 +7,19 @@ source "$(dirname "$0")/scripts/common.sh"
 
 print_usage() {
     cat <<'EOF'
-usage: ./run.sh [--32 | --64] [--verbose] [host options] [IN.png [OUT.png]]
-       ./run.sh [--32 | --64] [--verbose] [host options] IN.png... --out-dir DIR
+usage: ./run.sh [--32 | --64] [--verbose] [host options] [IN [OUT]]
+       ./run.sh [--32 | --64] [--verbose] [host options] IN... --out-dir DIR
+       ./run.sh [--32 | --64] --info | --about
 
 Installs what is missing, builds Kestrane.8bf (build/win32) and Kestrane64.8bf
-(build/win64), and filters a PNG picture with Kestrane through filterhost.exe under
-Wine. Options and pictures may come in any order.
+(build/win64), and filters a picture (PNG, TIFF or JPEG) with Kestrane through
+filterhost.exe under Wine. Options and pictures may come in any order.
 
   (no picture)      filters samples/astronaut.png into out/astronaut-kestrane.png
-  IN.png            filters IN.png into out/IN-kestrane.png
-  IN.png OUT.png    filters IN.png into OUT.png
-  --out-dir DIR     filters every IN.png into DIR/IN.png in one run of the host
+  IN                filters IN into out/IN-kestrane.EXT, in IN's own format
+  IN OUT            filters IN into OUT, in the format OUT's extension names
+  --out-dir DIR     filters every IN into DIR in one run of the host
+  --info, --about   what the module's property list announces, or its about box
   --32, --64        the 32-bit host and module (the default) or the 64-bit pair
   --verbose         also print what the module's property list announces
   --help            this text, then the host's options
@@ -92,6 +94,25 @@ takes_value() {
 
 # Options keep their place and their values; every other word is a picture. The host
 # takes the plug-in before the first picture.
+# The extension of the format a picture's first bytes show (as the host reads it), else
+# the one its name has, else png: an output without a name keeps its input's format.
+extension_of_content() {
+    local signature
+    signature=$(head -c 4 "$1" 2>/dev/null | od -An -tx1 | tr -d ' \n')
+    case "$signature" in
+        89504e47) echo png ;;
+        49492a00 | 4d4d002a) echo tif ;;
+        ffd8ff*) echo jpg ;;
+        *)
+            case "${1,,}" in
+                *.tif | *.tiff) echo tif ;;
+                *.jpg | *.jpeg) echo jpg ;;
+                *) echo png ;;
+            esac
+            ;;
+    esac
+}
+
 options=()
 pictures=()
 batch=0
@@ -116,6 +137,16 @@ if [ "$verbose" = 1 ]; then
     run_host --info "$module"
 fi
 
+# --info and --about name the module, which is this script's to give.
+for option in "${options[@]}"; do
+    case "$option" in
+        --info | --about)
+            run_host "${options[@]}" "$module"
+            exit
+            ;;
+    esac
+done
+
 if [ "$batch" = 1 ]; then
     if [ ${#pictures[@]} = 1 ]; then log "filtering 1 picture"; else log "filtering ${#pictures[@]} pictures"; fi
     run_host "${options[@]}" "$module" "${pictures[@]}"
@@ -131,7 +162,7 @@ output=${pictures[1]:-}
 if [ -z "$output" ]; then
     mkdir -p "$KESTRANE_ROOT/out"
     name=$(basename "$input")
-    output="$KESTRANE_ROOT/out/${name%.*}-kestrane.png"
+    output="$KESTRANE_ROOT/out/${name%.*}-kestrane.$(extension_of_content "$input")"
 fi
 
 log "filtering $input"

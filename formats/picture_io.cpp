@@ -6,11 +6,9 @@
 #include "png_metadata.h"
 #include "print_files.h"
 
-namespace {
-
 // The format the file's first bytes name, else the one its name says, else PNG (whose
 // reader says what is wrong with the file).
-PictureFormat FormatToRead(const std::string& path) {
+PictureFormat FormatOfFile(const std::string& path) {
     uint8_t start[8] = {0};
     size_t size = 0;
     if (FILE* file = fopen(path.c_str(), "rb")) {
@@ -23,12 +21,10 @@ PictureFormat FormatToRead(const std::string& path) {
     return named != formatUnknown ? named : formatPng;
 }
 
-}  // namespace
-
 bool ReadPicture(const std::string& path, uint64_t memoryBudget, HostImage* image,
                  PictureMetadata* metadata, std::string* error) {
     *metadata = PictureMetadata();
-    switch (FormatToRead(path)) {
+    switch (FormatOfFile(path)) {
     case formatTiff:
         return ReadTiff(path, memoryBudget, image, metadata, error);
     case formatJpeg:
@@ -40,11 +36,12 @@ bool ReadPicture(const std::string& path, uint64_t memoryBudget, HostImage* imag
     }
 }
 
-bool OutputCanHold(const std::string& path, const HostImage& image, std::string* error) {
+bool OutputCanHold(const std::string& path, const HostImage& image,
+                   const PictureMetadata& metadata, std::string* error) {
     std::string why;
     const PictureFormat format = FormatOfExtension(path);
     if (format == formatPng && image.colourPlanes == 4) why = "PNG holds no CMYK";
-    if (format == formatJpeg) JpegCanHold(image, &why);
+    if (format == formatJpeg && JpegCanHold(image, &why)) JpegCanHoldMetadata(metadata, &why);
     if (why.empty()) return true;
     *error = "cannot write " + path + ": " + why +
              " (.tif holds every picture filterhost reads)";

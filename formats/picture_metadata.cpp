@@ -2,82 +2,133 @@
 
 #include <math.h>
 
+#include <algorithm>
+
+#include "metadata_table.h"
+
 namespace {
 
-const double kMetresPerInch = 0.0254;
-const double kCentimetresPerInch = 2.54;
+const double kPngMaxPerMetre = 2147483647.0;
+// TIFF's rationals: a 32-bit numerator over a 32-bit denominator.
+const double kTiffMax = 4294967040.0;  // the largest float below 2^32
+const double kTiffMin = 1e-9;          // above 1 / (2^32 - 1), which libtiff writes as 0
+const double kJfifMax = 65535.0;
 
-// The TIFF tags of text (ImageDescription, DocumentName, Software, Artist, Copyright)
-// and the PNG keywords that mean the same.
-const struct {
-    int tag;
-    const char* keyword;
-} kTextTags[] = {{270, "Description"},
-                 {269, "Title"},
-                 {305, "Software"},
-                 {315, "Author"},
-                 {33432, "Copyright"}};
+// Both values into [low, high]: a pair above high is scaled down together, so that
+// a ratio survives; a value still below low is raised to it.
+void FitPair(double* x, double* y, double low, double high) {
+    const double larger = std::max(*x, *y);
+    if (larger > high) {
+        *x *= high / larger;
+        *y *= high / larger;
+    }
+    *x = std::min(high, std::max(low, *x));
+    *y = std::min(high, std::max(low, *y));
+}
+
+// The whole number of units per metre whose pixels per metre round to perMetre; 0
+// when there is none.
+double WholeUnitsOf(uint32_t perMetre, double unitsPerMetre) {
+    const double units = floor(perMetre / unitsPerMetre + 0.5);
+    return units >= 1 && lround(units * unitsPerMetre) == long(perMetre) ? units : 0;
+}
 
 }  // namespace
 
 double PixelsPerInch(const PictureResolution& resolution, bool horizontal) {
     const double v = horizontal ? resolution.x : resolution.y;
     if (!resolution.known || resolution.unit == resolutionNone || v <= 0) return 1;
-    return resolution.unit == resolutionCentimetre ? v * kCentimetresPerInch : v;
+    return v * CodesOfUnit(resolution.unit).perMetre / CodesOfUnit(resolutionInch).perMetre;
+}
+
+PictureResolution StoredResolution(ResolutionUnit unit, double x, double y) {
+    PictureResolution resolution;
+    if (!std::isfinite(x) || !std::isfinite(y) || x <= 0 || y <= 0) return resolution;
+    resolution.known = true;
+    resolution.unit = unit;
+    resolution.x = x;
+    resolution.y = y;
+    return resolution;
 }
 
 PictureResolution ResolutionFromPixelsPerMetre(uint32_t x, uint32_t y, bool metre) {
-    PictureResolution resolution;
-    resolution.known = x > 0 && y > 0;
-    resolution.unit = metre ? resolutionInch : resolutionNone;
-    resolution.x = metre ? x * kMetresPerInch : x;
-    resolution.y = metre ? y * kMetresPerInch : y;
-    return resolution;
+    if (x == 0 || y == 0 || x > kPngMaxPerMetre || y > kPngMaxPerMetre)
+        return PictureResolution();
+    if (!metre) return StoredResolution(resolutionNone, x, y);
+    for (ResolutionUnit unit : {resolutionCentimetre, resolutionInch}) {
+        const double perMetre = CodesOfUnit(unit).perMetre;
+        const double wholeX = WholeUnitsOf(x, perMetre), wholeY = WholeUnitsOf(y, perMetre);
+        if (wholeX > 0 && wholeY > 0) return StoredResolution(unit, wholeX, wholeY);
+    }
+    const double perMetre = CodesOfUnit(resolutionInch).perMetre;
+    return StoredResolution(resolutionInch, x / perMetre, y / perMetre);
 }
 
 void PixelsPerMetre(const PictureResolution& resolution, uint32_t* x, uint32_t* y, bool* metre) {
     *metre = resolution.unit != resolutionNone;
-    double perUnit = 1;
-    if (resolution.unit == resolutionInch) perUnit = 1 / kMetresPerInch;
-    if (resolution.unit == resolutionCentimetre) perUnit = 100;
-    *x = uint32_t(lround(resolution.x * perUnit));
-    *y = uint32_t(lround(resolution.y * perUnit));
+    const double perUnit = *metre ? CodesOfUnit(resolution.unit).perMetre : 1;
+    double px = resolution.x * perUnit, py = resolution.y * perUnit;
+    if (!std::isfinite(px) || !std::isfinite(py) || px <= 0 || py <= 0) px = py = 1;
+    FitPair(&px, &py, 1, kPngMaxPerMetre);
+    *x = uint32_t(lround(px));
+    *y = uint32_t(lround(py));
 }
 
-int TiffTagOfKeyword(const std::string& keyword) {
-    for (const auto& t : kTextTags)
-        if (keyword == t.keyword) return t.tag;
-    return 0;
+void FitTiffResolution(PictureResolution* resolution) {
+    if (!std::isfinite(resolution->x) || !std::isfinite(resolution->y) || resolution->x <= 0 ||
+        resolution->y <= 0)
+        resolution->x = resolution->y = 1;
+    FitPair(&resolution->x, &resolution->y, kTiffMin, kTiffMax);
+    resolution->x = float(resolution->x);
+    resolution->y = float(resolution->y);
 }
 
-const char* KeywordOfTiffTag(int tag) {
-    for (const auto& t : kTextTags)
-        if (tag == t.tag) return t.keyword;
-    return nullptr;
+void TiffResolution(const PictureResolution& resolution, float* x, float* y, uint16_t* unit) {
+    PictureResolution fitted = resolution;
+    FitTiffResolution(&fitted);
+    *x = float(fitted.x);
+    *y = float(fitted.y);
+    *unit = CodesOfUnit(resolution.unit).tiff;
+}
+
+void JfifDensity(const PictureResolution& resolution, uint8_t* unit, uint16_t* x, uint16_t* y) {
+    ResolutionUnit to = resolution.unit;
+    double fx = resolution.x, fy = resolution.y;
+    if (!std::isfinite(fx) || !std::isfinite(fy) || fx <= 0 || fy <= 0) fx = fy = 1;
+    if (to == resolutionInch && std::max(fx, fy) > kJfifMax + 0.5) {
+        const double ratio = CodesOfUnit(resolutionCentimetre).perMetre /
+                             CodesOfUnit(resolutionInch).perMetre;
+        fx /= ratio;
+        fy /= ratio;
+        to = resolutionCentimetre;
+    }
+    FitPair(&fx, &fy, 1, kJfifMax);
+    *unit = CodesOfUnit(to).jfif;
+    *x = uint16_t(lround(fx));
+    *y = uint16_t(lround(fy));
 }
 
 std::vector<std::string> JpegComments(const PictureMetadata& metadata) {
-    std::vector<std::string> comments;
-    for (const PictureText& text : metadata.texts)
-        if (text.keyword == "Comment") comments.push_back(text.value);
-    if (!comments.empty()) return comments;
-    for (const PictureText& text : metadata.texts)
-        if (text.keyword == "Description") return {text.value};
+    std::vector<std::string> comments, others;
+    for (const PictureText& text : metadata.texts) {
+        const TextField* field = FieldOfKeyword(text.keyword);
+        if (field && field->jpeg == jpegComment) comments.push_back(text.value);
+        if (field && field->jpeg == jpegCommentWhenNone) others.push_back(text.value);
+    }
+    if (comments.empty() && !others.empty()) comments.push_back(others[0]);
     return comments;
 }
 
 std::vector<std::pair<int, std::string>> TiffTexts(const PictureMetadata& metadata) {
     std::vector<std::pair<int, std::string>> texts;
-    const std::string* comment = nullptr;
-    for (const PictureText& text : metadata.texts) {
-        const int tag = TiffTagOfKeyword(text.keyword);
-        bool taken = tag == 0;
-        for (const auto& t : texts) taken = taken || t.first == tag;
-        if (!taken) texts.emplace_back(tag, text.value);
-        if (text.keyword == "Comment" && !comment) comment = &text.value;
-    }
-    bool described = false;
-    for (const auto& t : texts) described = described || t.first == 270;
-    if (!described && comment) texts.emplace_back(270, *comment);
+    // First the texts of each tag's own kind, then those that take a tag left free.
+    for (bool whenFree : {false, true})
+        for (const PictureText& text : metadata.texts) {
+            const TextField* field = FieldOfKeyword(text.keyword);
+            if (!field || field->tiffTag == 0 || field->tiffWhenFree != whenFree) continue;
+            bool taken = false;
+            for (const auto& t : texts) taken = taken || t.first == field->tiffTag;
+            if (!taken) texts.emplace_back(field->tiffTag, text.value);
+        }
     return texts;
 }

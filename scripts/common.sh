@@ -18,7 +18,7 @@ mingw-w64-i686-dev wine wine32:i386 wine64 googletest libgtest-dev \
 libbenchmark-dev libstb-dev libz-mingw-w64-dev xvfb xauth imagemagick x11-utils xdotool \
 fonts-ipafont-gothic \
 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev clang libclang-rt-14-dev \
-clang-format git libdeflate-dev libtiff-dev libjpeg62-turbo-dev dpkg-dev \
+clang-format git libdeflate-dev libtiff-dev libjpeg62-turbo-dev dpkg-dev nasm \
 gegl libgegl-dev gimp libgimp2.0-dev nsis zip unzip"
 
 log() { printf '== %s\n' "$*" >&2; }
@@ -147,21 +147,26 @@ cmake_cross() {
 
 build_image_libs_for() {
     local triple=$1 src="$IMAGE_LIBS_DIR/src" prefix="$IMAGE_LIBS_DIR/$1"
-    [ -f "$prefix/.built" ] && return 0
+    # The marker names the build's kind: libjpeg-turbo with its SIMD code (nasm), which
+    # decodes and encodes two to three times as fast and gives the same bytes.
+    [ -f "$prefix/.built-simd" ] && return 0
     log "building libjpeg-turbo and libtiff for $triple (build/image-libs)"
     local jpeg tiff
     jpeg=$(find "$src" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n1)
     tiff=$(find "$src" -maxdepth 1 -type d -name 'tiff-*' | head -n1)
     [ -n "$jpeg" ] && [ -n "$tiff" ] || { log "image library sources missing in $src"; return 1; }
+    # Built afresh: a work folder copied from another tree names that tree in its caches.
+    rm -rf "$IMAGE_LIBS_DIR/work/$triple"
     cmake_cross "$triple" "$jpeg" "$IMAGE_LIBS_DIR/work/$triple/jpeg" -DENABLE_SHARED=OFF \
-        -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF || return 1
+        -DENABLE_STATIC=ON -DWITH_SIMD=ON -DREQUIRE_SIMD=ON -DWITH_TURBOJPEG=OFF \
+        -DWITH_JPEG8=OFF || return 1
     cmake_cross "$triple" "$tiff" "$IMAGE_LIBS_DIR/work/$triple/tiff" \
         -DJPEG_INCLUDE_DIR="$prefix/include" -DJPEG_LIBRARY="$prefix/lib/libjpeg.a" \
         -DZLIB_INCLUDE_DIR="/usr/$triple/include" -DZLIB_LIBRARY="/usr/$triple/lib/libz.a" \
         -Djpeg=ON -Dzlib=ON -Dold-jpeg=OFF -Djbig=OFF -Dlerc=OFF -Dlzma=OFF -Dzstd=OFF \
         -Dwebp=OFF -Dlibdeflate=OFF -Dpixarlog=ON -Dcxx=OFF -Dtiff-tools=OFF \
         -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF || return 1
-    mkdir -p "$prefix" && touch "$prefix/.built"
+    mkdir -p "$prefix" && touch "$prefix/.built-simd"
 }
 
 build_image_libs() {

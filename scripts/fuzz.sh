@@ -7,9 +7,12 @@
 #   scripts/fuzz.sh [SECONDS]     (default 180)
 #
 # Beside them, a thread-sanitizer build (build/tsan) runs the render tests that start
-# helper threads and the render target for as long, and fails on any report of it.
+# helper threads, the batch pipeline's tests, the picture formats' tests that share
+# strips and bands among threads, and the render target for as long, and fails on any
+# report of it.
 #
-# Prints the executions of each target. ./test.sh runs it for a few seconds as a
+# Prints the executions of each target and the coverage it reached (libFuzzer's cov:
+# edges of the instrumented code, ft: features). ./test.sh runs it for a few seconds as a
 # smoke test. Environment: FUZZ_TARGETS (default: all), FUZZ_JOBS (parallel runs).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -22,6 +25,8 @@ TSAN_DIR="$BUILD_DIR/tsan"
 # it) only in runs of a minute or more.
 TSAN_TESTS='WorkCrew.*:TonePass.EachWorkingBlock*:TonePass.HelperThreads*:ToneWorkspace.*:RenderOracle.RandomCases'
 [ "$seconds" -ge 60 ] && TSAN_TESTS="$TSAN_TESTS:RenderOracle.TableWithHelperThreads"
+# The formats' tests whose readers and writers share strips and bands among threads.
+TSAN_FORMATS_TESTS='TiffStrips.*:JpegBands.*:FormatThreads.*:Pictures/PngBands.*'
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 
 build_fuzzers() {
@@ -34,7 +39,14 @@ build_fuzzers() {
     cmake -S "$KESTRANE_ROOT" -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKESTRANE_FUZZ=ON \
         -DKESTRANE_TSAN=ON >/dev/null
-    cmake --build "$TSAN_DIR" --target render_tests fuzz_render -j "$JOBS" >/dev/null
+    cmake --build "$TSAN_DIR" --target render_tests fuzz_render batch_pipeline_test formats_test \
+        -j "$JOBS" >/dev/null
+}
+
+# filterhost's batch pipeline (its helpers and the calling thread) under the thread
+# sanitizer, every test of it.
+run_tsan_batch_tests() {
+    "$TSAN_DIR/tests/filterhost/batch_pipeline_test" >"$FUZZ_DIR/tsan_batch_tests.log" 2>&1
 }
 
 # The threaded render tests under the thread sanitizer; a pattern of the filter that
@@ -50,6 +62,11 @@ run_tsan_tests() {
         fi
     done
     "$tests" --gtest_filter="$TSAN_TESTS" >"$log" 2>&1
+}
+
+run_tsan_formats() {
+    "$TSAN_DIR/tests/formats/formats_test" --gtest_filter="$TSAN_FORMATS_TESTS" \
+        >"$FUZZ_DIR/tsan_formats.log" 2>&1
 }
 
 # The render target under the thread sanitizer, from the tree's seeds and whatever the
@@ -85,20 +102,27 @@ for name in $targets; do
 done
 run_tsan_tests &
 pids+=("$!:tsan_tests")
+run_tsan_formats &
+pids+=("$!:tsan_formats")
 run_tsan_fuzzer &
 pids+=("$!:tsan_render")
+run_tsan_batch_tests &
+pids+=("$!:tsan_batch_tests")
 status=0
 for entry in "${pids[@]}"; do
     pid=${entry%%:*}
     name=${entry#*:}
     if wait "$pid"; then result=ok; else result=FINDING; status=1; fi
-    if [ "$name" = tsan_tests ]; then
+    if [[ $name == tsan_tests || $name == tsan_batch_tests || $name == tsan_formats ]]; then
         # gtest's closing line: "[==========] N tests from M test suites ran. (T ms total)"
         what=$(sed -n 's/^\[==========\] \([0-9]*\) tests\{0,1\} from.*(\([0-9]*\) ms total)/\1 tests in \2 ms/p' \
             "$FUZZ_DIR/$name.log")
     else
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$FUZZ_DIR/$name.log" | tail -1)
-        what="${runs:-?} executions"
+        # libFuzzer's last status line: "#N DONE cov: C ft: F corp: ..." (edges, features).
+        reach=$(sed -n 's/^#[0-9]*.*cov: \([0-9]*\) ft: \([0-9]*\).*/cov \1, ft \2/p' \
+            "$FUZZ_DIR/$name.log" | tail -1)
+        what="${runs:-?} executions${reach:+, $reach}"
     fi
     printf '%-18s %-8s %s\n' "$name" "$result" "${what:-?}"
     if [ "$result" != ok ]; then

@@ -5,11 +5,20 @@
 // samples stored with full scale meaning no ink: the host's own convention.
 #include <setjmp.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <thread>
+
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 #include "ink_planes.h"
+#include "jpeg_bands.h"
+#include "jpeg_icc.h"
+#include "metadata_table.h"
 #include "no_throw.h"
 #include "print_files.h"
 
@@ -28,10 +37,11 @@ void JumpBack(j_common_ptr info) {
     longjmp(errors->back, 1);
 }
 
-// A warning (level -1) means damaged data that the decoder would paper over.
+// A warning (level -1) means damaged data that the decoder would paper over; but an
+// unknown JFIF version concerns the density alone, which the reader leaves out.
 void KeepWarning(j_common_ptr info, int level) {
     JpegErrors* errors = reinterpret_cast<JpegErrors*>(info->err);
-    if (level >= 0 || errors->warned) return;
+    if (level >= 0 || errors->warned || info->err->msg_code == JWRN_JFIF_MAJOR) return;
     errors->warned = true;
     (*info->err->format_message)(info, errors->message);
 }
@@ -69,32 +79,81 @@ void ReadJpegHeader(jpeg_decompress_struct* info, JpegPicture* picture) {
     picture->adobeCmyk = info->saw_Adobe_marker;
 }
 
-void TakeMarkers(jpeg_decompress_struct* info, PictureMetadata* metadata) {
-    JOCTET* icc = nullptr;
-    unsigned int iccSize = 0;
-    if (jpeg_read_icc_profile(info, &icc, &iccSize) && icc) {
-        metadata->iccProfile.assign(icc, icc + iccSize);
-        free(icc);
-    }
-    for (jpeg_saved_marker_ptr m = info->marker_list; m; m = m->next)
+// The bytes the decoder keeps beside the picture: a progressive or multi-scan file's
+// coefficients, 64 of 2 bytes for each block of each component, for the whole picture.
+uint64_t CoefficientBytes(const jpeg_decompress_struct* info) {
+    if (!info->progressive_mode && info->comps_in_scan >= info->num_components) return 0;
+    uint64_t bytes = 0;
+    for (int c = 0; c < info->num_components; ++c)
+        bytes += uint64_t(info->comp_info[c].width_in_blocks) *
+                 uint64_t(info->comp_info[c].height_in_blocks) * 128;
+    return bytes;
+}
+
+// Whether the file is large enough for the picture it declares. Huffman coding spends
+// a bit at least on each block of 8x8 pixels in the first scan; arithmetic coding can
+// spend far less, and is bounded by the memory budget only.
+bool FileHoldsPicture(const jpeg_decompress_struct* info, uint64_t fileBytes) {
+    if (info->arith_code) return true;
+    const uint64_t blocks = (uint64_t(info->image_width) + 7) / 8 *
+                            ((uint64_t(info->image_height) + 7) / 8);
+    return fileBytes * 8 >= blocks;
+}
+
+// Whether the decoder's own buffers fit in what the picture leaves of the budget.
+bool DecoderFits(const jpeg_decompress_struct* info, uint64_t pictureBytes, uint64_t budget) {
+    const uint64_t reserved = std::min(budget / 3, pictureBytes) * 3;
+    return CoefficientBytes(info) <= budget - reserved;
+}
+
+uint64_t FileBytes(FILE* file) {
+    if (fseek(file, 0, SEEK_END) != 0) return UINT64_MAX;
+    const long size = ftell(file);
+    rewind(file);
+    return size < 0 ? UINT64_MAX : uint64_t(size);
+}
+
+std::string TooLarge(const std::string& path, uint64_t width, uint64_t height) {
+    return path + ": " + std::to_string(width) + "x" + std::to_string(height) +
+           " pixels need more memory than the host has";
+}
+
+void TakeMarkers(jpeg_decompress_struct* info, const std::string& path,
+                 PictureMetadata* metadata) {
+    std::vector<App2Marker> app2;
+    for (jpeg_saved_marker_ptr m = info->marker_list; m; m = m->next) {
+        if (m->marker == JPEG_APP0 + 2) app2.push_back(App2Marker{m->data, m->data_length});
         if (m->marker == JPEG_COM)
             metadata->texts.push_back(PictureText{
                 "Comment", std::string(reinterpret_cast<const char*>(m->data), m->data_length)});
-    if (info->saw_JFIF_marker && info->X_density > 0 && info->Y_density > 0) {
-        metadata->resolution.known = true;
-        metadata->resolution.unit = info->density_unit == 1   ? resolutionInch
-                                    : info->density_unit == 2 ? resolutionCentimetre
-                                                              : resolutionNone;
-        metadata->resolution.x = info->X_density;
-        metadata->resolution.y = info->Y_density;
+    }
+    std::string why;
+    if (!JoinIccMarkers(app2, &metadata->iccProfile, &why))
+        metadata->warnings.push_back(path + ": its colour profile is left out (" + why +
+                                     " among its ICC markers)");
+    if (!info->saw_JFIF_marker) return;
+    ResolutionUnit unit = resolutionNone;
+    if (info->JFIF_major_version != 1) {
+        metadata->warnings.push_back(path + ": its resolution is left out (JFIF version " +
+                                     std::to_string(info->JFIF_major_version) + "." +
+                                     std::to_string(info->JFIF_minor_version / 10) +
+                                     std::to_string(info->JFIF_minor_version % 10) +
+                                     ", where 1.xx is known)");
+    } else if (info->density_unit == 0 && info->X_density == 1 && info->Y_density == 1) {
+        // The density JFIF writers give a picture of no resolution: square pixels only.
+    } else if (UnitOfJfifCode(info->density_unit, &unit)) {
+        metadata->resolution = StoredResolution(unit, info->X_density, info->Y_density);
     }
 }
 
-// The guarded decode: returns false after an error jumped back.
+// The guarded decode: returns false after an error jumped back. Memory for the picture
+// is taken once the decoder has started, so that a progressive file shows its data
+// before the picture's memory is spent on it.
 bool DecodeGuarded(FILE* file, JpegErrors* errors, jpeg_decompress_struct* info,
                    HostImage* image, PictureMetadata* metadata, uint64_t budget,
                    const std::string& path, std::string* error, bool* sizeRefused) {
     if (setjmp(errors->back)) return false;
+    const uint64_t fileBytes = FileBytes(file);
     jpeg_create_decompress(info);
     jpeg_stdio_src(info, file);
     JpegPicture picture;
@@ -104,6 +163,24 @@ bool DecodeGuarded(FILE* file, JpegErrors* errors, jpeg_decompress_struct* info,
         *sizeRefused = true;
         return false;
     }
+    const uint64_t pictureBytes = uint64_t(picture.width) * picture.height *
+                                  uint64_t(picture.components);
+    if (!FileHoldsPicture(info, fileBytes)) {
+        *error = path + " is a corrupt JPEG image (its " + std::to_string(fileBytes) +
+                 " bytes are too few for " + std::to_string(picture.width) + "x" +
+                 std::to_string(picture.height) + " pixels)";
+        *sizeRefused = true;
+        return false;
+    }
+    if (!DecoderFits(info, pictureBytes, budget)) {
+        *error = TooLarge(path, picture.width, picture.height);
+        *sizeRefused = true;
+        return false;
+    }
+    // The markers before the picture data are there once the header is read.
+    TakeMarkers(info, path, metadata);
+    jpeg_start_decompress(info);
+    if (errors->warned) return false;
     image->width = int(picture.width);
     image->height = int(picture.height);
     image->colourPlanes = picture.components;
@@ -115,16 +192,18 @@ bool DecodeGuarded(FILE* file, JpegErrors* errors, jpeg_decompress_struct* info,
         *sizeRefused = true;
         return false;
     }
-    // The markers before the picture data are there once the header is read.
-    TakeMarkers(info, metadata);
-    jpeg_start_decompress(info);
-    while (info->output_scanline < info->output_height) {
-        JSAMPROW row = image->pixels.data() + size_t(info->output_scanline) * image->RowBytes();
-        jpeg_read_scanlines(info, &row, 1);
+    if (DecodeJpegFileInBands(path, *info, image)) {
+        jpeg_abort_decompress(info);
+    } else {
+        while (info->output_scanline < info->output_height) {
+            JSAMPROW row = image->pixels.data() +
+                           size_t(info->output_scanline) * image->RowBytes();
+            jpeg_read_scanlines(info, &row, 1);
+            if (errors->warned) return false;
+        }
+        jpeg_finish_decompress(info);
         if (errors->warned) return false;
     }
-    jpeg_finish_decompress(info);
-    if (errors->warned) return false;
     // A CMYK JPEG without the Adobe marker stores ink the plain way (0 no ink).
     if (picture.components == 4 && !picture.adobeCmyk) InvertInkPlanes(image);
     return true;
@@ -151,7 +230,13 @@ bool ReadJpeg(const std::string& path, uint64_t memoryBudget, HostImage* image,
     jpeg_destroy_decompress(&info);
     fclose(file);
     if (read) return true;
-    if (!sizeRefused) *error = path + " is a corrupt JPEG image (" + errors.message + ")";
+    // The decoder's own allocations failing (a 32-bit process's address space) say so in
+    // words of the picture, not of the decoder's memory manager.
+    const int code = errors.manager.msg_code;
+    if (!sizeRefused && (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE))
+        *error = TooLarge(path, info.image_width, info.image_height);
+    else if (!sizeRefused)
+        *error = path + " is a corrupt JPEG image (" + errors.message + ")";
     *image = HostImage();
     return false;
 }
@@ -162,13 +247,28 @@ bool JpegCanHold(const HostImage& image, std::string* why) {
     return false;
 }
 
+bool JpegCanHoldMetadata(const PictureMetadata& metadata, std::string* why) {
+    if (metadata.iccProfile.size() <= kMostJpegIccBytes) return true;
+    *why = "its colour profile of " + std::to_string(metadata.iccProfile.size()) +
+           " bytes is larger than JPEG holds (" + std::to_string(kMostJpegIccBytes) + ")";
+    return false;
+}
+
 namespace {
 
+// A picture of several bands: the file header goes into memory first, the bands behind
+// it into the file (jpeg_bands.h).
+struct BandedOutput {
+    unsigned char* prefix = nullptr;
+    unsigned long prefixSize = 0;
+    std::string error;
+};
+
 bool EncodeGuarded(FILE* file, JpegErrors* errors, jpeg_compress_struct* info,
-                   const HostImage& image, const PictureMetadata& metadata, int quality) {
+                   const HostImage& image, const PictureMetadata& metadata, int quality,
+                   BandedOutput* banded) {
     if (setjmp(errors->back)) return false;
     jpeg_create_compress(info);
-    jpeg_stdio_dest(info, file);
     info->image_width = JDIMENSION(image.width);
     info->image_height = JDIMENSION(image.height);
     info->input_components = image.colourPlanes;
@@ -177,36 +277,27 @@ bool EncodeGuarded(FILE* file, JpegErrors* errors, jpeg_compress_struct* info,
                                                      : JCS_GRAYSCALE;
     jpeg_set_defaults(info);
     jpeg_set_quality(info, quality, TRUE);
+    const bool inBands = JpegEncodesInBands(*info);
+    if (inBands)
+        jpeg_mem_dest(info, &banded->prefix, &banded->prefixSize);
+    else
+        jpeg_stdio_dest(info, file);
     const PictureResolution& r = metadata.resolution;
+    UINT8 unit = 0;
+    UINT16 x = 1, y = 1;
+    JfifDensity(r, &unit, &x, &y);
     if (r.known && image.colourPlanes != 4) {
-        info->density_unit = UINT8(r.unit == resolutionInch         ? 1
-                                   : r.unit == resolutionCentimetre ? 2
-                                                                    : 0);
-        info->X_density = UINT16(r.x + 0.5 > 65535 ? 65535 : r.x + 0.5);
-        info->Y_density = UINT16(r.y + 0.5 > 65535 ? 65535 : r.y + 0.5);
+        info->density_unit = unit;
+        info->X_density = x;
+        info->Y_density = y;
     }
     // JFIF carries the density; the library leaves it out of a CMYK JPEG, where it goes
     // by hand, as editors write it.
     jpeg_start_compress(info, TRUE);
     if (image.colourPlanes == 4 && r.known) {
-        const UINT16 x = UINT16(r.x + 0.5 > 65535 ? 65535 : r.x + 0.5);
-        const UINT16 y = UINT16(r.y + 0.5 > 65535 ? 65535 : r.y + 0.5);
-        const JOCTET jfif[14] = {'J',
-                                 'F',
-                                 'I',
-                                 'F',
-                                 0,
-                                 1,
-                                 2,
-                                 JOCTET(r.unit == resolutionInch         ? 1
-                                        : r.unit == resolutionCentimetre ? 2
-                                                                         : 0),
-                                 JOCTET(x >> 8),
-                                 JOCTET(x),
-                                 JOCTET(y >> 8),
-                                 JOCTET(y),
-                                 0,
-                                 0};
+        const JOCTET jfif[14] = {
+            'J',       'F', 'I', 'F', 0, 1, 2, unit, JOCTET(x >> 8), JOCTET(x), JOCTET(y >> 8),
+            JOCTET(y), 0,   0};
         jpeg_write_marker(info, JPEG_APP0, jfif, 14);
     }
     if (!metadata.iccProfile.empty())
@@ -215,6 +306,16 @@ bool EncodeGuarded(FILE* file, JpegErrors* errors, jpeg_compress_struct* info,
     for (const std::string& comment : JpegComments(metadata))
         jpeg_write_marker(info, JPEG_COM, reinterpret_cast<const JOCTET*>(comment.data()),
                           unsigned(comment.size() > 65533 ? 65533 : comment.size()));
+    if (inBands) {
+        // The memory destination says where its bytes are once it is ended.
+        (*info->dest->term_destination)(info);
+        const bool written = WriteJpegBands(info, banded->prefix, banded->prefixSize, image,
+                                            quality, std::thread::hardware_concurrency(), file,
+                                            &banded->error);
+        if (!written)
+            snprintf(errors->message, sizeof errors->message, "%s", banded->error.c_str());
+        return written;
+    }
     const uint8_t* rows = image.pixels.data();
     while (info->next_scanline < info->image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(rows +
@@ -230,7 +331,7 @@ bool EncodeGuarded(FILE* file, JpegErrors* errors, jpeg_compress_struct* info,
 bool WriteJpeg(const std::string& path, const HostImage& image, const PictureMetadata& metadata,
                int quality, std::string* error) {
     std::string why;
-    if (!JpegCanHold(image, &why)) {
+    if (!JpegCanHold(image, &why) || !JpegCanHoldMetadata(metadata, &why)) {
         *error = "cannot write " + path + ": " + why;
         return false;
     }
@@ -244,8 +345,10 @@ bool WriteJpeg(const std::string& path, const HostImage& image, const PictureMet
     jpeg_compress_struct info;
     memset(&info, 0, sizeof info);
     info.err = &errors.manager;
-    const bool encoded = EncodeGuarded(file, &errors, &info, image, metadata, quality);
+    BandedOutput banded;
+    const bool encoded = EncodeGuarded(file, &errors, &info, image, metadata, quality, &banded);
     jpeg_destroy_compress(&info);
+    free(banded.prefix);
     const bool closed = fclose(file) == 0;
     if (encoded && closed) return true;
     remove(path.c_str());

@@ -13,8 +13,10 @@
 #include "picture_metadata.h"
 
 // From the bytes of a whole PNG file (chunks checked by the reader already; a chunk
-// that does not decode is left out).
-void ParsePngMetadata(const uint8_t* data, size_t size, PictureMetadata* metadata);
+// that does not decode is left out); its warnings name the file as name. Texts beyond
+// kMaxTextBytes in all are left out.
+void ParsePngMetadata(const uint8_t* data, size_t size, PictureMetadata* metadata,
+                      const std::string& name = "the picture");
 
 bool ReadPngMetadata(const std::string& path, PictureMetadata* metadata);
 

@@ -11,6 +11,7 @@
 #include "no_throw.h"
 #include "png_check.h"
 #include "png_inflate.h"
+#include "png_samples16.h"
 #include "png_unfilter.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -179,14 +180,6 @@ bool DecodedDirectly(const PngHeader& header, bool grey, bool transparency) {
                         header.colourType == 4 || header.colourType == 6;
     return !grey && layout && (header.bitDepth == 8 || header.bitDepth == 16) &&
            !header.interlaced && !transparency;
-}
-
-// Big-endian 0..65535 samples of the file to native ones of the plug-in range.
-void FileRowToHost16(uint8_t* row, size_t bytes) {
-    for (size_t i = 0; i + 1 < bytes; i += 2) {
-        const uint16_t v = FileToHost16(uint16_t((row[i] << 8) | row[i + 1]));
-        memcpy(row + i, &v, 2);
-    }
 }
 
 // Inflates the image data into the picture's own buffer and unfilters it there.

@@ -121,7 +121,9 @@ static void HostRowsAndCheckPoints(RowRound* round) {
             NoiseAndThresholdRow(pass, scratch, i);
         }
         if (checkRow >= plan.height) return;
-        if (!PassCheckPoint(pass.checkPoint, checkRow * plan.mapRowsPerRow, pass.total)) {
+        // Progress counts image rows, as the threshold stage does, so that it only grows
+        // when two map rows make one image row.
+        if (!PassCheckPoint(pass.checkPoint, checkRow, pass.total)) {
             round->cancelled = true;
             __atomic_store_n(&round->stopped, 1, __ATOMIC_RELAXED);
             return;

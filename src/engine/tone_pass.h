@@ -52,9 +52,10 @@ enum TonePassResult {
     kTonePassOutOfMemory = 2,  // the working storage or the threads could not be had
 };
 
-// The check points come at 0 and every 200 map rows of the noise, then every 200 rows
-// of each thresholded plane, out of (planes + 1) x height. An empty rectangle is
-// finished at once, with no check point.
+// The check points come at 0 and every 200 map rows of the noise (done counting the
+// image rows those map rows make, so that it only grows), then every 200 rows of each
+// thresholded plane, out of (planes + 1) x height. An empty rectangle is finished at
+// once, with no check point.
 TonePassResult RunTonePass(const PixelView& view, const ToneField& field,
                            const ToneCheckPoint& checkPoint, const TonePassOptions& options);
 

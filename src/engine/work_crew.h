@@ -8,8 +8,9 @@
 // during a round takes part in it (work is taken by whoever is free, so a late helper
 // only helps). A pass's last round can be final: every helper ends after its run, so that
 // the threads' exits overlap what is left of the pass and the join waits only for
-// threads already on their way out. The Windows side uses the kernel's threads,
-// semaphore and events, the native side pthreads with the same handshakes.
+// threads already on their way out. The rounds are written once (work_crew.cpp) over
+// the threads, semaphore and signal of engine/crew_threads.h, whose Windows twin uses
+// the kernel's and whose native twin pthreads and POSIX semaphores.
 #ifndef KESTRANE_WORK_CREW_H
 #define KESTRANE_WORK_CREW_H
 

@@ -136,12 +136,3 @@ FilterGlobals* FindOrCreateGlobals(int16_t* result, FilterRecord* record,
     *slot = reinterpret_cast<intptr_t>(handle);
     return globals;
 }
-
-Boolean SetHostRect(Rect* rect, int16_t left, int16_t top, int16_t right, int16_t bottom) {
-    if (!rect) return false;
-    rect->top = top;
-    rect->left = left;
-    rect->bottom = bottom;
-    rect->right = right;
-    return true;
-}

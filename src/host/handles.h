@@ -35,6 +35,4 @@ FilterGlobals* FindOrCreateGlobals(int16_t* result, FilterRecord* record,
                                    const HandleProcs* suite, int32_t size, intptr_t* slot,
                                    GlobalsInitialiser init);
 
-Boolean SetHostRect(Rect* rect, int16_t left, int16_t top, int16_t right, int16_t bottom);
-
 #endif

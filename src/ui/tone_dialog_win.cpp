@@ -514,17 +514,11 @@ BOOL RedrawNowOrAfterTheRunningRender(HWND dialog, WPARAM renderFlag) {
 
 BOOL ZoomClicked(HWND dialog, int id, WPARAM wparam) {
     FilterGlobals* globals = gDialogGlobals;
-    if (id == IDC_TONE_ZOOM_IN) {
-        const int32_t level = ZoomLevelIn(globals->zoomLevel);
-        if (level < kZoomLevelMin) {
-            globals->zoomLevel = kZoomLevelMin;
-            return TRUE;
-        }
-        globals->zoomLevel = int16_t(level);
-    } else if (id == IDC_TONE_ZOOM_OUT) {
-        // Beyond this the pane's span no longer fits the rectangles.
-        const int32_t level = ZoomLevelOut(globals->zoomLevel);
-        if (!ZoomLevelAllowed(globals, level)) return TRUE;
+    if (id == IDC_TONE_ZOOM_IN || id == IDC_TONE_ZOOM_OUT) {
+        // Past 1200 %, or where the pane's span no longer fits the rectangles, the
+        // button does nothing.
+        const int32_t level = ZoomStepFrom(globals, globals->zoomLevel, id == IDC_TONE_ZOOM_IN);
+        if (level == globals->zoomLevel) return TRUE;
         globals->zoomLevel = int16_t(level);
     } else if (id == IDC_TONE_ZOOM_FIT) {
         FitFilterRect(globals);
@@ -549,9 +543,8 @@ BOOL WheelTurned(HWND dialog, WPARAM wparam, LPARAM lparam) {
     FilterGlobals* globals = gDialogGlobals;
     const short delta = short(HIWORD(wparam));
     if (delta == 0) return TRUE;
-    const int32_t level = delta > 0 ? ZoomLevelIn(globals->zoomLevel)
-                                    : ZoomLevelOut(globals->zoomLevel);
-    if (!ZoomLevelAllowed(globals, level)) return TRUE;
+    const int32_t level = ZoomStepFrom(globals, globals->zoomLevel, delta > 0);
+    if (level == globals->zoomLevel) return TRUE;
     ScreenToClient(pane, &at);
     ZoomAroundPanePoint(globals, level, at.x, at.y);
     gZoomFitted = 0;

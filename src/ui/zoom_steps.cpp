@@ -2,8 +2,8 @@
 
 #include <math.h>
 
+#include "engine/sample_values.h"
 #include "host/record_geometry.h"
-#include "render/plane_transfer.h"
 #include "ui/preview_geometry.h"
 
 namespace {
@@ -44,6 +44,11 @@ bool ZoomLevelAllowed(const FilterGlobals* globals, int32_t level) {
     if (level <= 1) return true;  // zooming in never widens the span past the pane
     if (level > kZoomLevelMax) return false;
     return int64_t(level) * LargestPaneSide(globals) <= kLargestPreviewSpan;
+}
+
+int32_t ZoomStepFrom(const FilterGlobals* globals, int32_t level, bool in) {
+    const int32_t next = in ? ZoomLevelIn(level) : ZoomLevelOut(level);
+    return ZoomLevelAllowed(globals, next) ? next : level;
 }
 
 int32_t FitZoomLevel(const FilterGlobals* globals) {

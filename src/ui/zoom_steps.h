@@ -24,6 +24,10 @@ int32_t ZoomLevelIn(int32_t level);
 // pane's span must fit the rectangle arithmetic.
 bool ZoomLevelAllowed(const FilterGlobals* globals, int32_t level);
 
+// The level "+" (in) or "-" (out) or the wheel moves to from level: the next one that
+// way when the pane may show it, else level itself.
+int32_t ZoomStepFrom(const FilterGlobals* globals, int32_t level, bool in);
+
 // The level with the largest picture that still shows the whole filter rectangle.
 int32_t FitZoomLevel(const FilterGlobals* globals);
 

@@ -11,21 +11,33 @@ namespace {
 struct NameCase {
     const char* folder;
     const char* input;
+    PictureFormat content;  // what the input's first bytes show
     const char* output;
 };
 
 const NameCase kNameCases[] = {
-    {"out", "photo.png", "out\\photo.png"},
-    {"out\\", "C:\\pictures\\photo.png", "out\\photo.png"},
-    {"D:/out/", "pictures/holiday.2024.PNG", "D:/out/holiday.2024.png"},
-    {"out", "Z:\\a\\no_extension", "out\\no_extension.png"},
-    {"out", "C:.hidden", "out\\.hidden.png"},
-    {"C:", "frame.png", "C:frame.png"},
+    {"out", "photo.png", formatPng, "out\\photo.png"},
+    {"out\\", "C:\\pictures\\photo.png", formatPng, "out\\photo.png"},
+    {"D:/out/", "pictures/holiday.2024.PNG", formatPng, "D:/out/holiday.2024.png"},
+    {"out", "Z:\\a\\no_extension", formatUnknown, "out\\no_extension.png"},
+    {"out", "C:.hidden", formatUnknown, "out\\.hidden.png"},
+    {"C:", "frame.png", formatPng, "C:frame.png"},
+    // joined with the separator the folder is written with
+    {"out/filtered", "in\\a.png", formatPng, "out/filtered/a.png"},
+    // the content's format, whatever the name says
+    {"out", "photo.dat", formatJpeg, "out\\photo.jpg"},
+    {"out", "scan.png", formatTiff, "out\\scan.tif"},
+    {"out", "scan.TIF", formatTiff, "out\\scan.tif"},
+    {"out", "photo.jpeg", formatJpeg, "out\\photo.jpeg"},
+    {"out", "scan.tiff", formatUnknown, "out\\scan.tiff"},
 };
 
-TEST(BatchPlan, OutputTakesTheInputsNameInTheFolder) {
+TEST(BatchPlan, OutputTakesTheInputsNameInTheFolderAndItsContentsFormat) {
     for (const NameCase& c : kNameCases)
-        EXPECT_EQ(BatchOutputPath(c.folder, c.input), c.output) << c.folder << " " << c.input;
+        EXPECT_EQ(BatchOutputPath(c.folder, c.input, "", c.content), c.output)
+            << c.folder << " " << c.input;
+    EXPECT_EQ(BatchOutputPath("out", "scan.png", ".jpg", formatTiff), "out\\scan.jpg")
+        << "--out-format wins";
 }
 
 TEST(BatchPlan, SameOutputNamesAreFoundWhateverTheirCase) {

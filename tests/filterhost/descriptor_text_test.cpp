@@ -39,7 +39,7 @@ TEST_P(Setting, TakesOnlyAValueOfTheKeysType) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Setting,
     ::testing::Values(
-        SetCase{"NamedInteger", "scale=-3", "Scl ", typeInteger, -3, ""},
+        SetCase{"NamedInteger", "scale=3", "Scl ", typeInteger, 3, ""},
         SetCase{"NamedOffset", "yOffset=1000", "ypos", typeInteger, 1000, ""},
         SetCase{"BooleanByName", "antialias=true", "Anti", typeBoolean, 1, ""},
         SetCase{"BooleanFromOne", "antialias=1", "Anti", typeBoolean, 1, ""},
@@ -55,8 +55,16 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"IntegerTooLarge", "xOffset=4294967296", nullptr, 0, 0,
                 "xOffset takes an integer"},
         SetCase{"IntegerEmpty", "xOffset=", nullptr, 0, 0, "xOffset takes an integer, got \"\""},
-        // the module's range is the module's to enforce
-        SetCase{"OutOfTheModulesRange", "coarseness=5000", "Coar", typeInteger, 5000, ""},
+        // the module's ranges: a value past them would be stored cut to 16 bits
+        SetCase{"LowestCoarseness", "coarseness=-100", "Coar", typeInteger, -100, ""},
+        SetCase{"HighestScale", "scale=10", "Scl ", typeInteger, 10, ""},
+        SetCase{"CoarsenessPastItsRange", "coarseness=5000", nullptr, 0, 0,
+                "coarseness takes -100 to 100, got 5000"},
+        SetCase{"ScaleBelowItsRange", "scale=0", nullptr, 0, 0, "scale takes 1 to 10, got 0"},
+        SetCase{"OffsetThatWouldWrap", "xOffset=-99999", nullptr, 0, 0,
+                "xOffset takes -1000 to 1000, got -99999"},
+        SetCase{"OffsetByItsKey", "ypos=1001", nullptr, 0, 0,
+                "ypos (yOffset) takes -1000 to 1000, got 1001"},
         // a four-character key takes the type its value shows
         SetCase{"FourCharacterBoolean", "Coar=true", "Coar", typeBoolean, 1, ""},
         SetCase{"FourCharacterInteger", "Anti=1", "Anti", typeInteger, 1, ""},
@@ -71,17 +79,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DescriptorText, WrittenTextReadsBackTheSameEntries) {
     std::vector<DescriptorEntry> entries;
     std::string error;
-    for (const char* set : {"coarseness=12", "antialias=true", "scale=-3", "Runs=1"}) {
+    for (const char* set : {"coarseness=12", "antialias=true", "scale=3", "Runs=1"}) {
         DescriptorEntry entry;
         ASSERT_TRUE(ParseSetting(set, &entry, &error)) << error;
         SetDescriptorEntry(&entries, entry);
     }
     const std::string text = FormatDescriptorText(entries);
-    EXPECT_EQ(text, "Coar long 12\nAnti bool true\nScl  long -3\nRuns long 1\n");
+    EXPECT_EQ(text, "Coar long 12\nAnti bool true\nScl  long 3\nRuns long 1\n");
     std::vector<DescriptorEntry> back;
     ASSERT_TRUE(ParseDescriptorText("# comment\r\n\r\n" + text, &back, &error)) << error;
     EXPECT_EQ(FormatDescriptorInline(back),
-              "Coar long 12; Anti bool true; Scl  long -3; Runs long 1");
+              "Coar long 12; Anti bool true; Scl  long 3; Runs long 1");
 }
 
 TEST(DescriptorText, ALaterEntryReplacesOneWithTheSameKey) {

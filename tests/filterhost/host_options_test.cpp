@@ -18,10 +18,12 @@ int Runs(const HostOptions& o) { return o.runs; }
 int HandleSuiteVersion(const HostOptions& o) { return o.handleSuiteVersion; }
 int FirstRunScale(const HostOptions& o) { return RunScale(o, 0); }
 int BridgeMasterPointerBytes(const HostOptions& o) { return o.bridgeMasterPointerBytes; }
+int JpegQuality(const HostOptions& o) { return o.jpegQuality; }
 
 const Reader kReaders[] = {
     AbortAfter, PlayInfo,           RecordInfo,    ConfirmDialogMs,
-    Runs,       HandleSuiteVersion, FirstRunScale, BridgeMasterPointerBytes};
+    Runs,       HandleSuiteVersion, FirstRunScale, BridgeMasterPointerBytes,
+    JpegQuality};
 
 struct CountCase {
     const char* name;
@@ -70,33 +72,38 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--abort-after", "0"},
                   nullptr,
                   0,
-                  "bad value \"0\" for --abort-after"},
+                  "bad value \"0\" for --abort-after (1 to 1000000)"},
         CountCase{"PlayInfoZero", {"--play-info", "0"}, PlayInfo, 0, ""},
         CountCase{"PlayInfoNegative",
                   {"--play-info", "-1"},
                   nullptr,
                   0,
-                  "bad value \"-1\" for --play-info"},
+                  "bad value \"-1\" for --play-info (0 to 1000000)"},
         CountCase{"RecordInfoTwo", {"--record-info", "2"}, RecordInfo, 2, ""},
         CountCase{"ConfirmDialogMs", {"--confirm-dialog", "1500"}, ConfirmDialogMs, 1500, ""},
         CountCase{"ConfirmDialogWord",
                   {"--confirm-dialog", "soon"},
                   nullptr,
                   0,
-                  "bad value \"soon\" for --confirm-dialog"},
+                  "bad value \"soon\" for --confirm-dialog (0 to 1000000)"},
         CountCase{"RunsLargest", {"--runs", "1000000"}, Runs, 1000000, ""},
         CountCase{"RunsBeyondLargest",
                   {"--runs", "1000001"},
                   nullptr,
                   0,
-                  "bad value \"1000001\" for --runs"},
+                  "bad value \"1000001\" for --runs (1 to 1000000)"},
         CountCase{"RunsBeyondLong",
                   {"--runs", "99999999999999999999"},
                   nullptr,
                   0,
-                  "bad value \"99999999999999999999\" for --runs"},
-        CountCase{"RunsZero", {"--runs", "0"}, nullptr, 0, "bad value \"0\" for --runs"},
-        CountCase{"RunsEmpty", {"--runs", ""}, nullptr, 0, "bad value \"\" for --runs"},
+                  "bad value \"99999999999999999999\" for --runs (1 to 1000000)"},
+        CountCase{"RunsZero",
+                  {"--runs", "0"},
+                  nullptr,
+                  0,
+                  "bad value \"0\" for --runs (1 to 1000000)"},
+        CountCase{
+            "RunsEmpty", {"--runs", ""}, nullptr, 0, "bad value \"\" for --runs (1 to 1000000)"},
         CountCase{"RunsWithoutValue", {"--runs"}, nullptr, 0, "--runs needs a value"},
         CountCase{"RunsLastOneCounts", {"--runs", "2", "--runs", "3"}, Runs, 3, ""},
         CountCase{"HandleSuiteVersionZero",
@@ -108,8 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--handle-suite-version", "2x"},
                   nullptr,
                   0,
-                  "bad value \"2x\" for --handle-suite-version"},
+                  "bad value \"2x\" for --handle-suite-version (0 to 1000000)"},
         CountCase{"ScaleDownOne", {"--scale-down", "1"}, FirstRunScale, 1, ""},
+        CountCase{"JpegQualityHundred", {"--jpeg-quality", "100"}, JpegQuality, 100, ""},
+        CountCase{"JpegQualityZeroNamesTheRange",
+                  {"--jpeg-quality", "0"},
+                  nullptr,
+                  0,
+                  "bad value \"0\" for --jpeg-quality (1 to 100)"},
         CountCase{"BridgeMasterPointerTen",
                   {"--bridge-reads-master-pointer", "10"},
                   BridgeMasterPointerBytes,
@@ -119,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--bridge-reads-master-pointer", "0"},
                   nullptr,
                   0,
-                  "bad value \"0\" for --bridge-reads-master-pointer"},
+                  "bad value \"0\" for --bridge-reads-master-pointer (1 to 65536)"},
         CountCase{"ScaleDownTwo", {"--scale-down", "2"}, FirstRunScale, 2, ""},
         CountCase{"ScaleDownFour", {"--scale-down", "4"}, FirstRunScale, 4, ""},
         CountCase{"ScaleDownThree",
@@ -202,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"NoInput",
                   {"p.8bf", "--out-dir", "dir"},
                   {},
-                  "expected PLUGIN.8bf and at least one INPUT.png before --out-dir (see "
+                  "expected PLUGIN.8bf and at least one INPUT before --out-dir (see "
                   "--help)"},
         BatchCase{
             "DirWithoutValue", {"p.8bf", "a.png", "--out-dir"}, {}, "--out-dir needs a value"},
@@ -212,8 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "--record serves a single image and does not go with --out-dir"},
         BatchCase{"WithReport",
                   {"--report", "r.txt", "p.8bf", "a.png", "--out-dir", "dir"},
-                  {},
-                  "--report serves a single image and does not go with --out-dir"},
+                  {"a.png"},
+                  ""},
         BatchCase{"WithRuns",
                   {"--runs", "2", "p.8bf", "a.png", "--out-dir", "dir"},
                   {},
@@ -236,7 +249,7 @@ TEST(SingleImageForm, KeepsItsThreeFilesAndNoBatch) {
     EXPECT_TRUE(options.inputPaths.empty());
     EXPECT_TRUE(options.outDir.empty());
     EXPECT_FALSE(ParseWords({"p.8bf", "a.png", "b.png", "c.png"}, &options, &error));
-    EXPECT_EQ(error, "expected PLUGIN.8bf INPUT.png OUTPUT.png (see --help)");
+    EXPECT_EQ(error, "expected PLUGIN.8bf INPUT OUTPUT (see --help)");
 }
 
 }  // namespace
@@ -292,4 +305,24 @@ TEST(HostKindOptions, SetOnlyTheirOwnSwitch) {
     HostOptions none;
     EXPECT_FALSE(Parse({"--like-gimp-bridge"}, &none, &error));
     EXPECT_EQ(error, "--like-gimp-bridge needs a value");
+}
+
+// --out-format names the batch's extension in small letters, however it was typed.
+TEST(OutFormatOption, IsKeptInSmallLettersWithItsDot) {
+    const struct {
+        const char* given;
+        const char* kept;  // null: refused
+    } cases[] = {{"TIFF", ".tiff"}, {".JPG", ".jpg"}, {"png", ".png"}, {"gif", nullptr}};
+    for (const auto& c : cases) {
+        HostOptions options;
+        std::string error;
+        const bool parsed = ParseWords(
+            {"--out-format", c.given, "p.8bf", "a.png", "--out-dir", "d"}, &options, &error);
+        if (!c.kept) {
+            EXPECT_FALSE(parsed) << c.given;
+            continue;
+        }
+        ASSERT_TRUE(parsed) << error;
+        EXPECT_EQ(options.outFormat, c.kept);
+    }
 }

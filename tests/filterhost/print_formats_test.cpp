@@ -290,13 +290,13 @@ TEST(PrintFiles, DamagedFilesAreRefusedWithTheirFormatsName) {
 
 TEST(PrintFiles, FormatsThatCannotHoldThePictureAreNamedBeforeTheRun) {
     std::string error;
-    EXPECT_FALSE(OutputCanHold("o.png", Picture(4, false, 1), &error));
+    EXPECT_FALSE(OutputCanHold("o.png", Picture(4, false, 1), PictureMetadata(), &error));
     EXPECT_NE(error.find("PNG holds no CMYK"), std::string::npos);
-    EXPECT_FALSE(OutputCanHold("o.jpg", Picture(3, false, 2), &error));
+    EXPECT_FALSE(OutputCanHold("o.jpg", Picture(3, false, 2), PictureMetadata(), &error));
     EXPECT_NE(error.find("JPEG holds 8-bit samples only"), std::string::npos);
-    EXPECT_FALSE(OutputCanHold("o.JPEG", Picture(1, true, 1), &error));
+    EXPECT_FALSE(OutputCanHold("o.JPEG", Picture(1, true, 1), PictureMetadata(), &error));
     EXPECT_NE(error.find("JPEG holds no transparency"), std::string::npos);
-    EXPECT_TRUE(OutputCanHold("o.tif", Picture(4, true, 2), &error));
+    EXPECT_TRUE(OutputCanHold("o.tif", Picture(4, true, 2), PictureMetadata(), &error));
 }
 
 }  // namespace

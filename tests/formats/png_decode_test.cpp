@@ -177,6 +177,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PngDecoding,
                                            DecodeCase{"Rgb16Paeth", 2, 16, PaethFilter},
                                            DecodeCase{"Rgba8Every", 6, 8, EveryFilter},
                                            DecodeCase{"Rgba16Sub", 6, 16, SubFilter},
+                                           DecodeCase{"Rgba16Every", 6, 16, EveryFilter},
+                                           DecodeCase{"GreyAlpha8Every", 4, 8, EveryFilter},
                                            DecodeCase{"Grey16Every", 0, 16, EveryFilter}),
                          [](const ::testing::TestParamInfo<DecodeCase>& param_info) {
                              return std::string(param_info.param.name);

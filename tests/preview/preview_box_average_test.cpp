@@ -39,6 +39,25 @@ const Kind kKinds[] = {
 
 uint8_t Scrambled(size_t i, uint32_t salt) { return uint8_t(((i + salt) * 2654435761u) >> 24); }
 
+// The mean of count bytes that add up to sum, rounded to nearest with halves up; an
+// empty box shows 0.
+uint8_t ExpectedMean(uint32_t sum, uint32_t count) {
+    return count == 0 ? 0 : uint8_t(double(sum) / count + 0.5);
+}
+
+TEST(BoxMean, RoundsTheMeanToNearestWithHalvesUp) {
+    const struct {
+        uint32_t sum, count;
+        uint8_t mean;
+    } cases[] = {{0, 0, 0},         {7, 0, 0},
+                 {3, 2, 2},         {5, 4, 1},
+                 {1, 3, 0},         {2, 3, 1},
+                 {255 * 9, 9, 255}, {254 * 4 + 2, 4, 255},
+                 {100, 1, 100},     {4096 * 255, 4096, 255}};
+    for (const auto& c : cases)
+        EXPECT_EQ(BoxMean(c.sum, c.count), c.mean) << c.sum << "/" << c.count;
+}
+
 class PreviewBoxAverage : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -152,8 +171,8 @@ TEST_F(PreviewBoxAverage, EachPanePixelIsTheBoxMeanOfWhatItsPixelsShowAt100) {
                         }
                     const size_t at = size_t(top + i) * kPaneW + left + j;
                     for (int k = 0; k < bytes; ++k)
-                        if (pane[at * bytes + k] != BoxMean(sum[k], count)) ++mismatches;
-                    if (paneMask[at] != BoxMean(sum[bytes], count)) ++mismatches;
+                        if (pane[at * bytes + k] != ExpectedMean(sum[k], count)) ++mismatches;
+                    if (paneMask[at] != ExpectedMean(sum[bytes], count)) ++mismatches;
                 }
             }
             EXPECT_EQ(0, mismatches);

@@ -81,6 +81,22 @@ TEST_F(ZoomOnHost, NoLevelPastTheRectangleArithmeticOrTwelveHundredPercent) {
     EXPECT_FALSE(ZoomLevelAllowed(&host.globals, kZoomLevelMax + 1));
 }
 
+// "+", "-" and the wheel stop where the pane may show no further level: at 1200 % in,
+// at the rectangle arithmetic's bound out; elsewhere they take the next step.
+TEST_F(ZoomOnHost, ButtonStepsStopAtTheLevelsThePaneMayShow) {
+    host.SetUp(4000, 6000, 1, 1, 1000, 800);
+    const struct {
+        int from;
+        bool in;
+        int to;
+    } cases[] = {{1, true, 0},     {0, true, -1},    {-9, true, -10},
+                 {-10, true, -10}, {-10, false, -9}, {1, false, 2},
+                 {24, false, 32},  {32, false, 32},  {32, true, 24}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ZoomStepFrom(&host.globals, c.from, c.in), c.to)
+            << c.from << (c.in ? " in" : " out");
+}
+
 TEST_F(ZoomOnHost, ZoomingAroundAPanePointKeepsTheImagePointUnderIt) {
     const struct {
         int from, to, x, y;

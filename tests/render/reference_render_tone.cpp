@@ -7,6 +7,7 @@
 #include "memory/block_heap.h"
 #include "preview_protocol/poll_preview_cancel.h"
 #include "reference_plane_transfer.h"
+#include "render/plane_roles.h"
 #include "render/render_tone.h"
 
 namespace {
@@ -68,6 +69,7 @@ struct NoiseGrid {
     float* map;
     int32_t rows;
     int32_t columns;
+    int32_t rowsPerImageRow;  // 2 with antialiasing
     double step;
     double xo;
     double yo;
@@ -76,7 +78,9 @@ struct NoiseGrid {
 bool FillThresholdMap(const ToneCheckPoint& hook, const NoiseGrid& grid, int32_t total) {
     float* entry = grid.map;
     for (int32_t r = 0; r < grid.rows; r++) {
-        if (r % kCheckInterval == 0 && !PassCheckPoint(hook, r, total)) return false;
+        // done counts image rows: map row r lies in image row r / rowsPerImageRow.
+        if (r % kCheckInterval == 0 && !PassCheckPoint(hook, r / grid.rowsPerImageRow, total))
+            return false;
         if (r == 0) EnsureNoiseTablesBuilt();
         const float y = static_cast<float>((r + grid.yo) * grid.step);
         const NoiseRow row = NoiseRowOf(y);
@@ -181,52 +185,6 @@ int ReferenceBytesPerSample(int16_t imageMode) {
                : 1;
 }
 
-int32_t Positive(int16_t count) { return count > 0 ? count : 0; }
-
-bool IsCMYK(int16_t mode) { return mode == plugInModeCMYKColor || mode == plugInModeCMYK64; }
-bool IsDuotone(int16_t mode) { return mode == plugInModeDuotone || mode == plugInModeDuotone16; }
-bool IsMultichannel(int16_t mode) {
-    return mode == plugInModeMultichannel || mode == plugInModeDeepMultichannel;
-}
-
-// The index of the first plane that is no ink by the host's layer fields (layer planes,
-// then transparency and layer masks, then other channels), or planes when every
-// delivered plane is ink.
-int32_t FirstNonInkPlane(const FilterRecord* record) {
-    const int32_t planes = record->planes;
-    const int32_t masks = Positive(record->inTransparencyMask) + Positive(record->inLayerMasks) +
-                          Positive(record->inInvertedLayerMasks);
-    if (masks == 0) return planes;
-    const int32_t first = Positive(record->inLayerPlanes);
-    return first < planes ? first : planes;
-}
-
-}  // namespace
-
-// Grey+alpha and RGB+alpha carry their last plane. The print modes read the layer
-// fields when the host filled any; else five CMYK planes and two duotone planes end
-// in transparency.
-int32_t ReferenceThresholdedPlanes(const FilterRecord* record) {
-    const int16_t mode = record->imageMode;
-    const int32_t planes = record->planes;
-    if (!IsCMYK(mode) && !IsDuotone(mode) && !IsMultichannel(mode)) {
-        if (planes == 2) return 1;
-        if (planes == 4) return 3;
-        return planes;
-    }
-    const int32_t described = Positive(record->inLayerPlanes) +
-                              Positive(record->inTransparencyMask) +
-                              Positive(record->inLayerMasks) +
-                              Positive(record->inInvertedLayerMasks) +
-                              Positive(record->inNonLayerPlanes);
-    if (described > 0) return FirstNonInkPlane(record);
-    if (IsCMYK(mode) && planes == 5) return 4;
-    if (IsDuotone(mode) && planes == 2) return 1;
-    return planes;
-}
-
-namespace {
-
 // The record's buffers over renderRect, pixels packed when a stride is not given.
 PixelView ReferenceViewOf(const FilterGlobals* globals) {
     const FilterRecord* record = globals->filterRecord;
@@ -234,7 +192,7 @@ PixelView ReferenceViewOf(const FilterGlobals* globals) {
     PixelView view;
     view.bytesPerSample = ReferenceBytesPerSample(record->imageMode);
     view.planes = record->planes;
-    view.thresholdedPlanes = ReferenceThresholdedPlanes(record);
+    view.thresholdedPlanes = ThresholdedPlanesOf(record);  // its own test: plane_roles_test
     const ptrdiff_t pixelBytes = static_cast<ptrdiff_t>(record->planes) * view.bytesPerSample;
     view.input = static_cast<const uint8_t*>(record->inData);
     view.inputRowBytes = record->inRowBytes;
@@ -281,6 +239,7 @@ TonePassResult ReferenceTonePass(const PixelView& view, const ToneField& field,
     grid.yo = field.yOffset;
     grid.step = field.step;
     grid.rows = antialias ? 2 * height : height;
+    grid.rowsPerImageRow = antialias ? 2 : 1;
     grid.columns = antialias ? 2 * width : width;
     const int32_t total = (view.planes + 1) * height;
 

@@ -17,10 +17,6 @@ ToneField ReferenceField(const ToneParams& clamped, double f);
 TonePassResult ReferenceTonePass(const PixelView& view, const ToneField& field,
                                  const ToneCheckPoint& checkPoint);
 
-// The planes of the record's pixels that the layer thresholds, as the test reads the
-// image mode, the plane count and the layer fields.
-int32_t ReferenceThresholdedPlanes(const FilterRecord* record);
-
 // The plug-in's layer over the reference pass, as the module's was: the same interface
 // and module-wide effects as RenderTone (resolution factor, host check points, the
 // preview's poll, the final progress call, the result).

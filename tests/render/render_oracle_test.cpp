@@ -16,6 +16,7 @@
 #include "preview_poll_stand_in.h"
 #include "record_over_picture.h"
 #include "reference_render_tone.h"
+#include "render/plane_roles.h"
 #include "render/render_tone.h"
 #include "scoped_seam.h"
 
@@ -97,15 +98,15 @@ double FactorOf(const PassCase& k) {
     return 1.0;
 }
 
-// The planes before a transparency plane are thresholded, as the reference reads the
-// case's record.
+// The planes before a transparency plane are thresholded, as the layer reads the case's
+// record.
 int32_t ThresholdedOf(const PassCase& k) {
     FilterRecord record;
     memset(&record, 0, sizeof record);
     record.planes = k.planes;
     record.imageMode = k.imageMode;
     SetLayerFields(k, &record);
-    return ReferenceThresholdedPlanes(&record);
+    return ThresholdedPlanesOf(&record);
 }
 
 // The engine's inputs of a case: what the layer would hand it.

@@ -2,6 +2,8 @@
 // parameter handle and the globals, and what it gives back to the host. What the pass
 // itself does is tone_pass_test's.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <stdlib.h>
 
 #include <set>
@@ -325,10 +327,12 @@ std::vector<int32_t> ProgressDone(int32_t expectedTotal) {
     return done;
 }
 
+// With antialiasing the noise stage's check points come every 100 image rows (200 map
+// rows) and count image rows, so that the bar only grows into the threshold stage.
 TEST(RenderTone, ReportsProgressAndAsksForAbortAtEachCheckPointThenReportsTheEnd) {
     const std::vector<int32_t> plain = {0,    200,  400,  450,  650,  850, 900,
                                         1100, 1300, 1350, 1550, 1750, 1801};
-    std::vector<int32_t> antialiased = {0, 200, 400, 600, 800};
+    std::vector<int32_t> antialiased = {0, 100, 200, 300, 400};
     antialiased.insert(antialiased.end(), plain.begin() + 3, plain.end());
     for (int16_t aa : {0, 1}) {
         TestPicture picture = MakeTestPicture({450, 3, 3, 1});
@@ -336,7 +340,9 @@ TEST(RenderTone, ReportsProgressAndAsksForAbortAtEachCheckPointThenReportsTheEnd
         SetUpRecord(&host, &picture, plugInModeRGBColor);
         host.params.antialias = aa;
         RenderTone(&host.globals);
-        EXPECT_EQ(ProgressDone(1800), aa ? antialiased : plain);
+        const std::vector<int32_t> done = ProgressDone(1800);
+        EXPECT_EQ(done, aa ? antialiased : plain);
+        EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
         EXPECT_EQ(gHostCalls.abortCalls, int(aa ? antialiased.size() : plain.size()) - 1);
     }
 }

@@ -177,7 +177,8 @@ void ExpectTotals(const CheckPointLog& log, int32_t total) {
 TEST(TonePass, ChecksEvery200RowsOfBothStages) {
     const std::vector<int32_t> plain = {0,   200,  400,  450,  650,  850,
                                         900, 1100, 1300, 1350, 1550, 1750};
-    std::vector<int32_t> antialiased = {0, 200, 400, 600, 800};
+    // Two map rows make an image row: done counts image rows, so that it only grows.
+    std::vector<int32_t> antialiased = {0, 100, 200, 300, 400};
     antialiased.insert(antialiased.end(), plain.begin() + 3, plain.end());
     for (bool aa : {false, true}) {
         TestPicture picture = MakeTestPicture({450, 3, 3, 1});
@@ -210,7 +211,7 @@ TEST(TonePass, CancelStopsWithoutWriting) {
     const Case cases[] = {
         {false, 1, {0}},
         {false, 2, {0, 200}},
-        {true, 5, {0, 200, 400, 600, 800}},
+        {true, 5, {0, 100, 200, 300, 400}},
         {false, 5, {0, 200, 400, 450, 650}},
         {false, 12, {0, 200, 400, 450, 650, 850, 900, 1100, 1300, 1350, 1550, 1750}}};
     for (const Case& k : cases) {

@@ -140,6 +140,17 @@ check_command_line "an input alone" "--quiet photo.png" \
     "input photo.png" "output $tree/out/photo-kestrane.png"
 check_command_line "no picture" "--quiet" \
     "input $tree/samples/astronaut.png" "output $tree/out/astronaut-kestrane.png"
+check_command_line "a TIFF input alone keeps its format" "--quiet scan.TIFF" \
+    "input scan.TIFF" "output $tree/out/scan-kestrane.tif"
+printf '\377\330\377\340' >"$scratch/work/photo.dat"
+check_command_line "an input alone keeps the format its content shows" "--quiet photo.dat" \
+    "input photo.dat" "output $tree/out/photo-kestrane.jpg"
+if run_in_tree --info; then
+    grep -qxF "plug-in:     $tree/build/win32/Kestrane.8bf" "$calls/stdout" ||
+        fail "--info did not name the module: $(cat "$calls/stdout" "$calls/stderr")"
+else
+    fail "run.sh --info failed: $(cat "$calls/stderr")"
+fi
 check_command_line "the 64-bit pair" "in.png --64 sub/out.png" \
     "plugin $w64" "input in.png"
 check_command_line "many pictures into a folder" "a.png --out-dir dir b.png --force" \

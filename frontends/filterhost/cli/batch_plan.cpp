@@ -31,17 +31,39 @@ std::string Seconds(double seconds) {
 
 }  // namespace
 
+// The extension a batch gives an output of this content, which a single run keeps by
+// writing the format it read.
+const char* ExtensionOfFormat(PictureFormat format) {
+    switch (format) {
+    case formatTiff:
+        return ".tif";
+    case formatJpeg:
+        return ".jpg";
+    default:
+        return ".png";
+    }
+}
+
 // The output keeps the input's format unless asked otherwise: a TIFF stays a TIFF
-// with its CMYK and depth, a JPEG a JPEG. The extension is written in small letters;
-// a name without a picture extension gets .png, the format its reader takes it for.
+// with its CMYK and depth, a JPEG a JPEG, whatever the input's name says (a JPEG named
+// photo.dat becomes photo.jpg). The extension is written in small letters; a name
+// without a picture extension and of unknown content gets .png, the format its reader
+// takes it for.
 std::string BatchOutputPath(const std::string& folder, const std::string& input,
-                            const std::string& extension) {
-    const bool endsInSeparator = !folder.empty() && IsSeparator(folder.back());
+                            const std::string& extension, PictureFormat content) {
     std::string name = FileName(input);
-    std::string kept = FormatOfExtension(name) == formatUnknown ? ".png" : ExtensionOf(name);
+    const PictureFormat named = FormatOfExtension(name);
+    std::string kept = ExtensionOf(name);
+    if (content != formatUnknown && content != named)
+        kept = ExtensionOfFormat(content);
+    else if (named == formatUnknown)
+        kept = ".png";
     for (char& c : kept) c = LowerAscii(c);
     name = WithExtension(name, extension.empty() ? kept : extension);
-    return folder + (endsInSeparator ? "" : "\\") + name;
+    if (folder.empty() || IsSeparator(folder.back())) return folder + name;
+    // Joined as the folder is written: out/dir/a.png, not out/dir\a.png.
+    const char separator = folder.find('/') != std::string::npos ? '/' : '\\';
+    return folder + separator + name;
 }
 
 int EarlierSameOutput(const std::vector<std::string>& outputs, size_t index) {

@@ -7,10 +7,18 @@
 #include <string>
 #include <vector>
 
-// folder\NAME.EXT, NAME.EXT being the input's file name; with an extension given
-// (".tif"), that one instead of the input's.
+#include "picture_format.h"
+
+// folder\NAME.EXT, NAME.EXT being the input's file name, its extension the one of the
+// format its content shows (content; a name that already says that format keeps its
+// own); with an extension given (".tif"), that one instead. The separator is the one
+// the folder is written with.
 std::string BatchOutputPath(const std::string& folder, const std::string& input,
-                            const std::string& extension = std::string());
+                            const std::string& extension = std::string(),
+                            PictureFormat content = formatUnknown);
+
+// The extension a batch gives an output of this content: .tif, .jpg or .png.
+const char* ExtensionOfFormat(PictureFormat format);
 
 // The index of an earlier output of the same name as outputs[index], the names
 // compared without regard to case as Windows compares them; -1 when there is none.

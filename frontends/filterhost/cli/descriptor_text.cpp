@@ -38,23 +38,47 @@ static bool ParseValue(const std::string& text, DescriptorEntry* entry) {
     return ParseInteger(text, &entry->value);
 }
 
-// The module's parameters by name, each with the type its descriptor key holds.
+// The module's parameters by name, each with the type its descriptor key holds and,
+// for integers, the range its dialog offers: a value outside it would be stored cut to
+// 16 bits (-99999 becomes 31073), so --set refuses it.
 struct NamedParameter {
     const char* name;
     const char* code;
     uint32_t type;
+    int32_t min;
+    int32_t max;
 };
 
-const NamedParameter kNamedParameters[] = {{"coarseness", "Coar", typeInteger},
-                                           {"scale", "Scl ", typeInteger},
-                                           {"xOffset", "xpos", typeInteger},
-                                           {"yOffset", "ypos", typeInteger},
-                                           {"antialias", "Anti", typeBoolean}};
+const NamedParameter kNamedParameters[] = {{"coarseness", "Coar", typeInteger, -100, 100},
+                                           {"scale", "Scl ", typeInteger, 1, 10},
+                                           {"xOffset", "xpos", typeInteger, -1000, 1000},
+                                           {"yOffset", "ypos", typeInteger, -1000, 1000},
+                                           {"antialias", "Anti", typeBoolean, 0, 1}};
 
 static const NamedParameter* FindNamedParameter(const std::string& name) {
     for (const NamedParameter& p : kNamedParameters)
         if (name == p.name) return &p;
     return nullptr;
+}
+
+static const NamedParameter* FindParameterOfKey(uint32_t key) {
+    for (const NamedParameter& p : kNamedParameters) {
+        uint32_t code = 0;
+        TextToFourCC(p.code, &code);
+        if (code == key) return &p;
+    }
+    return nullptr;
+}
+
+// An integer of one of the module's keys must lie in its range.
+static bool CheckRange(const std::string& given, const DescriptorEntry& entry,
+                       std::string* error) {
+    const NamedParameter* parameter = FindParameterOfKey(entry.key);
+    if (!parameter || parameter->type != typeInteger || entry.type != typeInteger) return true;
+    if (entry.value >= parameter->min && entry.value <= parameter->max) return true;
+    *error = "--set: " + given + " takes " + std::to_string(parameter->min) + " to " +
+             std::to_string(parameter->max) + ", got " + std::to_string(entry.value);
+    return false;
 }
 
 // "(use coarseness, scale, ... or a four-character key)", from the table.
@@ -96,7 +120,7 @@ bool ParseSetting(const std::string& text, DescriptorEntry* entry, std::string* 
     const NamedParameter* named = FindNamedParameter(name);
     if (named) {
         TextToFourCC(named->code, &entry->key);
-        return ParseNamedValue(*named, value, entry, error);
+        return ParseNamedValue(*named, value, entry, error) && CheckRange(name, *entry, error);
     }
     if (!TextToFourCC(name, &entry->key)) {
         *error = "--set: unknown key \"" + name + "\" " + KeyHint();
@@ -106,7 +130,8 @@ bool ParseSetting(const std::string& text, DescriptorEntry* entry, std::string* 
         *error = "--set: value of \"" + name + "\" must be an integer, true or false";
         return false;
     }
-    return true;
+    const NamedParameter* parameter = FindParameterOfKey(entry->key);
+    return CheckRange(parameter ? name + " (" + parameter->name + ")" : name, *entry, error);
 }
 
 static std::string ValueText(const DescriptorEntry& entry) {

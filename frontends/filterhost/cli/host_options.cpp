@@ -38,9 +38,10 @@ void PrintHostUsage() {
         "                        \"Anti bool true\"); --set values override it\n"
         "  --record FILE         write the descriptor the plug-in returns to FILE\n"
         "  --out-dir DIR         filter every INPUT with the same parameters into\n"
-        "                        DIR\\NAME.EXT (the input's name and format), loading the\n"
-        "                        plug-in once; with --dialog the dialog shows for the\n"
-        "                        first image only and its parameters serve them all\n"
+        "                        DIR\\NAME.EXT (the input's name, in the format its\n"
+        "                        content shows), loading the plug-in once; with --dialog\n"
+        "                        the dialog shows for the first image only and its\n"
+        "                        parameters serve them all\n"
         "  --force               let --out-dir replace outputs that exist\n"
         "  --out-format EXT      with --out-dir, write every output as EXT (png, tif, jpg)\n"
         "                        instead of in its input's format\n"
@@ -84,7 +85,8 @@ void PrintHostUsage() {
         "                        to its data's address) in place of GlobalSize/GlobalLock\n"
         "  --alpha-behind-planes leave the transparency plane out of 'planes' (it is\n"
         "                        still delivered behind the colour planes on request)\n"
-        "  --report FILE         write a machine-readable summary of the run\n"
+        "  --report FILE         write a machine-readable summary of the run (of a\n"
+        "                        batch: its images, its memory budget and peak)\n"
         "  --close-alerts        close message boxes and dialogs of this process as they\n"
         "                        appear (the filter's own dialog too) and report their text\n"
         "  --confirm-dialog MS   press OK in each dialog once it has been up MS ms\n"
@@ -139,6 +141,12 @@ static bool BadValue(const std::string& option, const char* text, std::string* e
     return false;
 }
 
+static bool BadCount(const CountOption& option, const char* text, std::string* error) {
+    *error = "bad value \"" + std::string(text) + "\" for " + option.name + " (" +
+             std::to_string(option.minimum) + " to " + std::to_string(option.maximum) + ")";
+    return false;
+}
+
 // Whole numbers of 32 bits: a selection of a big document reaches past 16.
 static bool ParseIntegerList(const char* text, std::vector<int>* values) {
     values->clear();
@@ -174,7 +182,6 @@ int RunScale(const HostOptions& options, int index) {
 // The options that serve one run of one image and have no meaning for a batch.
 static const char* SingleImageOptionGiven(const HostOptions& options) {
     if (!options.recordPath.empty()) return "--record";
-    if (!options.reportPath.empty()) return "--report";
     if (options.runs != 1) return "--runs";
     if (!options.runScales.empty()) return "--scale-down or --run-scales";
     if (!options.bridgePath.empty()) return "--like-gimp-bridge";
@@ -186,7 +193,7 @@ void PrintHostVersion() { printf("filterhost %s\n", KESTRANE_VERSION_TEXT); }
 static bool TakeBatchFiles(const std::vector<std::string>& positional, HostOptions* options,
                            std::string* error) {
     if (positional.size() < 2) {
-        *error = "expected PLUGIN.8bf and at least one INPUT.png before --out-dir (see --help)";
+        *error = "expected PLUGIN.8bf and at least one INPUT before --out-dir (see --help)";
         return false;
     }
     if (const char* option = SingleImageOptionGiven(*options)) {
@@ -247,7 +254,10 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
                          "\" for --out-format (png, tif, tiff, jpg or jpeg)";
                 return false;
             }
+            // Written in small letters, as a batch writes the extensions it keeps.
             options->outFormat = extension;
+            for (char& c : options->outFormat)
+                if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
         } else if (arg == "--alpha-behind-planes") {
             options->alphaInPlanes = false;
         } else if (arg == "--old-host") {
@@ -289,7 +299,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
             if (!needValue()) return false;
             const char* text = value();
             if (!ParseCount(text, count->minimum, count->maximum, &(options->*count->field)))
-                return BadValue(arg, text, error);
+                return BadCount(*count, text, error);
         } else if (arg == "--scale-down") {  // one factor for every run, not a field
             if (!needValue()) return false;
             const char* text = value();
@@ -317,9 +327,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
         return TakeBatchFiles(positional, options, error);
     const size_t wanted = options->action == actionRun ? 3 : 1;
     if (positional.size() != wanted) {
-        *error = options->action == actionRun
-                     ? "expected PLUGIN.8bf INPUT.png OUTPUT.png (see --help)"
-                     : "expected one PLUGIN.8bf (see --help)";
+        *error = options->action == actionRun ? "expected PLUGIN.8bf INPUT OUTPUT (see --help)"
+                                              : "expected one PLUGIN.8bf (see --help)";
         return false;
     }
     options->pluginPath = positional[0];

@@ -12,6 +12,8 @@ enum HostAction { actionRun, actionAbout, actionInfo, actionHelp, actionVersion 
 
 struct HostOptions {
     HostAction action = actionRun;
+    // The name the run's own lines begin with (kestrane shares these steps).
+    const char* programName = "filterhost";
     std::string pluginPath;
     std::string inputPath;
     std::string outputPath;

@@ -86,3 +86,23 @@ std::string HostPhaseLines(double readMs, double writeMs) {
     }
     return text;
 }
+
+std::string BatchReportText(const BatchReport& report) {
+    std::string text;
+    const auto kb = [](uint64_t bytes) { return std::to_string(bytes / 1024); };
+    Line(&text, "exit_code", report.exitCode);
+    Line(&text, "images", long(report.images));
+    Line(&text, "written", report.written);
+    Line(&text, "helpers", long(report.helpers));
+    Line(&text, "memory_budget_kb", kb(report.startMemory + report.picturesLimit));
+    Line(&text, "pictures_limit_kb", kb(report.picturesLimit));
+    Line(&text, "pictures_most_held_kb", kb(report.mostHeld));
+    Line(&text, "pictures_most_at_once", report.mostPictures);
+    Line(&text, "peak_memory_kb", kb(report.peakMemory));
+    char ms[64];
+    snprintf(ms, sizeof ms, "%.3f", report.filterMs);
+    Line(&text, "filter_ms", ms);
+    snprintf(ms, sizeof ms, "%.3f", report.waitedMs);
+    Line(&text, "waited_for_reads_ms", ms);
+    return text;
+}

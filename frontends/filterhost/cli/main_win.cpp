@@ -18,7 +18,6 @@
 #include "run_files.h"
 #include "run_sequence.h"
 #include "run_steps.h"
-#include "window_library_win.h"
 
 namespace {
 
@@ -106,12 +105,11 @@ int RunCommand(const HostOptions& options) {
         return Finish(finisher, exitHostError, NoDisplayMessage("--dialog"));
     if (!CheckRunFiles(options, &error)) return Finish(finisher, exitHostError, error);
     const auto readStart = std::chrono::steady_clock::now();
-    // The plug-in imports user32 and gdi32, whose set-up is slow under Wine: they load
-    // beside the reading rather than after it.
-    void* loading = StartLoadingWindowLibraries();
     const bool read = ReadRunInputs(options, &inputs, &error);
     finisher.readMs = MsSince(readStart);
-    FinishLoadingWindowLibraries(loading);
+    // The plug-in imports user32 and gdi32, whose set-up under Wine (about 40 ms) makes
+    // every page the read touches dearer when it runs beside it: they load with the
+    // plug-in, after the read (measured: the read 33 ms faster, the run 13 ms).
     if (!read || !LoadPluginForImage(options, inputs.image, &plugin, &error))
         return Finish(finisher, exitHostError, error);
     if (Interrupted()) return Finish(finisher, exitPluginError, "");

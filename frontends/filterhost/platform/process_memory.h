@@ -7,5 +7,7 @@
 
 // Bytes at the peak of the process's committed memory, 0 when the system does not say.
 uint64_t PeakProcessMemory();
+// The same figure as it is now.
+uint64_t ProcessMemoryNow();
 
 #endif

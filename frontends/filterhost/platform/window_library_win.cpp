@@ -47,25 +47,9 @@ BOOL CALLBACK BindAll(PINIT_ONCE, PVOID, PVOID*) {
     return TRUE;
 }
 
-DWORD WINAPI LoadLibraries(LPVOID) {
-    LoadSystemLibrary("user32.dll");
-    LoadSystemLibrary("gdi32.dll");
-    return 0;
-}
-
 }  // namespace
 
 const WindowFunctions* WindowLibrary() {
     InitOnceExecuteOnce(&gBound, BindAll, nullptr, nullptr);
     return gComplete ? &gFunctions : nullptr;
-}
-
-void* StartLoadingWindowLibraries() {
-    return CreateThread(nullptr, 0, LoadLibraries, nullptr, 0, nullptr);
-}
-
-void FinishLoadingWindowLibraries(void* loading) {
-    if (!loading) return;
-    WaitForSingleObject(static_cast<HANDLE>(loading), INFINITE);
-    CloseHandle(static_cast<HANDLE>(loading));
 }

@@ -1,9 +1,10 @@
 // user32 and gdi32 as the host's own code uses them: its owner window, the alert
 // watcher and the drawing of a plug-in's preview. The host does not import them, so
 // that they are not set up before main (Wine takes about 40 ms for user32 alone):
-// their functions are looked up when a window is first wanted, and a run loads them
-// on a helper thread while it reads the picture, before the plug-in that imports them
-// is loaded. Included by the Windows-only sources alone.
+// their functions are looked up when a window is first wanted, and a run has them
+// loaded by the plug-in that imports them, after the picture is read (their set-up
+// beside the read made its page faults dearer than the set-up itself costs after it).
+// Included by the Windows-only sources alone.
 #ifndef FILTERHOST_WINDOW_LIBRARY_WIN_H
 #define FILTERHOST_WINDOW_LIBRARY_WIN_H
 
@@ -32,11 +33,5 @@ struct WindowFunctions {
 // The functions, looked up once (from any thread); null when user32 or gdi32 cannot be
 // loaded or lacks one of them.
 const WindowFunctions* WindowLibrary();
-
-// Loads user32 and gdi32 on a helper thread; the returned token goes to
-// FinishLoadingWindowLibraries, which waits for it. Null when no thread could be
-// started: the plug-in's own load then loads them.
-void* StartLoadingWindowLibraries();
-void FinishLoadingWindowLibraries(void* loading);
 
 #endif

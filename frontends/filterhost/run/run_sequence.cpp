@@ -180,7 +180,8 @@ RunOutcome RunFilter(PluginMainProc entry, const HostOptions& options, const Hos
         // At full size the document is used as it was read; only the result is a copy.
         session->reduced = Reduced(input, factor);
         session->source = factor > 1 && input.width > 0 ? &session->reduced : &input;
-        session->result = *session->source;
+        if (!(run == 0 && factor <= 1 && session->resultPrepared))
+            session->result = *session->source;
         session->reducedMask = Reduced(mask, factor);
         session->mask = factor > 1 && mask.width > 0 ? &session->reducedMask : &mask;
         session->filterRect = FilterRectFor(options, *session->source, factor);

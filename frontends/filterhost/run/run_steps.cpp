@@ -3,6 +3,8 @@
 // run_steps_win.cpp.
 #include "run_steps.h"
 
+#include <stdio.h>
+
 #include "bridge_keep.h"
 #include "document_modes.h"
 #include "file_system.h"
@@ -84,9 +86,13 @@ bool LoadDescriptor(const HostOptions& options, std::vector<DescriptorEntry>* en
 bool ReadRunImages(const HostOptions& options, RunInputs* inputs, std::string* error) {
     if (!CheckPictureToRead(options.inputPath, error)) return false;
     if (!ReadPicture(options.inputPath, HostMemoryBudget(), &inputs->image, &inputs->metadata,
-                     error) ||
-        !CheckPresentation(inputs->image, options.presentation, options.inputPath, error) ||
-        !OutputCanHold(options.outputPath, inputs->image, error) ||
+                     error))
+        return false;
+    // What the reader left out of the picture, one line each, before the run.
+    for (const std::string& warning : inputs->metadata.warnings)
+        fprintf(stderr, "%s: warning: %s\n", options.programName, warning.c_str());
+    if (!CheckPresentation(inputs->image, options.presentation, options.inputPath, error) ||
+        !OutputCanHold(options.outputPath, inputs->image, inputs->metadata, error) ||
         !OldHostTakesImage(options, inputs->image, error))
         return false;
     if (!options.maskPath.empty() && !ReadMask(options, inputs->image, &inputs->mask, error))

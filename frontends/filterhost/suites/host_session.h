@@ -34,6 +34,9 @@ struct HostSession {
     HostImage result;                   // what the filter has written so far
     const HostImage* mask = nullptr;    // width 0 when there is none
     HostImage reducedMask;              // the mask of a reduced run
+    // The caller has made result a copy of the full-size source already (a batch does
+    // it off the plug-in's thread); the first run at full size takes it as it is.
+    bool resultPrepared = false;
     FilterRecord* record = nullptr;
     VRect filterRect = {0, 0, 0, 0};  // as the host set it, whatever the plug-in does
     // The 32-bit sizes and rectangles the record points to, unless the host is an old

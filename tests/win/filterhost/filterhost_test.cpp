@@ -215,7 +215,7 @@ const ErrorCase kErrorCases[] = {
      "tests\\filterhost_work\\out.png",
      1, "--set: scale takes an integer, got \"true\""},
     {"NoOutputName", "tests\\invert_test.8bf tests\\filterhost_work\\rgb.png", 1,
-     "expected PLUGIN.8bf INPUT.png OUTPUT.png"},
+     "expected PLUGIN.8bf INPUT OUTPUT"},
     {"MissingPlugin",
      "tests\\nothing.8bf tests\\filterhost_work\\rgb.png tests\\filterhost_work\\out.png", 1,
      "plug-in tests\\nothing.8bf does not exist"},
@@ -460,21 +460,21 @@ TEST_F(FilterhostTest, AbortLeavesAnExistingOutputUntouched) {
 TEST_F(FilterhostTest, RecordThenReplayGivesTheSameDescriptor) {
     const std::string files = std::string(kInvert) + " " + WorkFile("grey.png") + " " +
                               WorkFile("out.png");
-    HostRun run = RunHost("--set Coar=12 --set antialias=1 --set scale=-3 --record " +
+    HostRun run = RunHost("--set Coar=12 --set antialias=1 --set scale=3 --record " +
                           WorkFile("first.txt") + " " + files);
     ASSERT_EQ(run.exitCode, 0u) << run.errors;
     const std::string first = ReadAll(WorkFile("first.txt"));
-    EXPECT_EQ(first, "Coar long 12\nAnti bool true\nScl  long -3\nRuns long 1\n");
+    EXPECT_EQ(first, "Coar long 12\nAnti bool true\nScl  long 3\nRuns long 1\n");
     run = RunHost("--replay " + WorkFile("first.txt") + " --record " + WorkFile("second.txt") +
                   " --report " + WorkFile("report.txt") + " " + files);
     ASSERT_EQ(run.exitCode, 0u) << run.errors;
     EXPECT_EQ(ReadAll(WorkFile("second.txt")), first);
     auto report = ReadReport(WorkFile("report.txt"));
-    EXPECT_EQ(report["descriptor"], "Coar long 12; Anti bool true; Scl  long -3; Runs long 1");
+    EXPECT_EQ(report["descriptor"], "Coar long 12; Anti bool true; Scl  long 3; Runs long 1");
     EXPECT_EQ(report["open_descriptor_tokens"], "0");
     // A replay file may name the keys as --set does.
     WriteTextFile(WorkFile("named.txt"),
-                  "coarseness long 12\nantialias bool true\nscale long -3\n");
+                  "coarseness long 12\nantialias bool true\nscale long 3\n");
     run = RunHost("--replay " + WorkFile("named.txt") + " --record " + WorkFile("third.txt") +
                   " " + files);
     ASSERT_EQ(run.exitCode, 0u) << run.errors;
@@ -723,6 +723,23 @@ TEST_F(FilterhostTest, BatchOfGoodInputsSucceedsIntoANewFolder) {
     const HostImage input = MakeImage(3, 1);
     const HostImage output = ReadPictureFile(folder + "\\rgb.png");
     EXPECT_EQ(GetSample(output, 2, 3, 1), 255 - GetSample(input, 2, 3, 1));
+}
+
+// An output keeps the format its input's content shows, whatever the input's name says:
+// a PNG named .tif stays a PNG, and is named so.
+TEST_F(FilterhostTest, BatchNamesEachOutputByTheFormatOfItsContent) {
+    const std::string folder = WorkFile("batch_content");
+    for (const std::string& name : FolderNames(folder))
+        DeleteFileA((folder + "\\" + name).c_str());
+    RemoveDirectoryA(folder.c_str());
+    const std::string png = ReadAll(WorkFile("grey.png"));
+    WriteTextFile(WorkFile("mislabelled.tif"), png);
+    WriteTextFile(WorkFile("unnamed.dat"), png);
+    const HostRun run = RunHost(std::string(kInvert) + " " + WorkFile("mislabelled.tif") + " " +
+                                WorkFile("unnamed.dat") + " --out-dir " + folder);
+    ASSERT_EQ(run.exitCode, 0u) << run.errors;
+    EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"mislabelled.png", "unnamed.png"}));
+    EXPECT_EQ(ReadAll(folder + "\\mislabelled.png").substr(0, 4), "\x89PNG");
 }
 
 // Two inputs of one name would write one file: the second is refused, whatever --force.

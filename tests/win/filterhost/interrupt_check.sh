@@ -40,8 +40,11 @@ grep -q "interrupted; no output written" "$work/run/log" || fail "single run: $(
 compgen -G "$work/run/*filterhost*" >/dev/null && fail "single run: a temporary is left"
 
 # A batch of three, interrupted once the first is written; the third's output exists
-# and --force would replace it, but the batch never gets there.
-for i in 1 2 3; do cp "$big" "$work/batch/in/p$i.png"; done
+# and --force would replace it, but the batch never gets there. The batch reads ahead
+# while it filters and writes: the first picture is small, so that it is written while
+# the large ones after it are still being read.
+cp "$sample" "$work/batch/in/p1.png"
+for i in 2 3; do cp "$big" "$work/batch/in/p$i.png"; done
 echo "keep" >"$work/batch/out/p3.png"
 "$wine_run" "$host" --quiet --force "$plugin" "$work/batch/in/p1.png" "$work/batch/in/p2.png" \
     "$work/batch/in/p3.png" --out-dir "$work/batch/out" >"$work/batch/log" 2>&1 &
@@ -57,7 +60,7 @@ grep -q "interrupted after 1 of 3 images; 1 written" "$work/batch/log" ||
 [ ! -e "$work/batch/out/p2.png" ] || fail "batch: the interrupted picture was written"
 compgen -G "$work/batch/out/*filterhost*" >/dev/null && fail "batch: a temporary is left"
 # The first output is whole: the same bytes as a run of its own.
-"$wine_run" "$host" --quiet "$plugin" "$big" "$work/batch/whole.png" >/dev/null 2>&1
+"$wine_run" "$host" --quiet "$plugin" "$sample" "$work/batch/whole.png" >/dev/null 2>&1
 cmp -s "$work/batch/out/p1.png" "$work/batch/whole.png" || fail "batch: the first output is not whole"
 
 # A kill no handler sees leaves its temporary; the next run of that output removes it.

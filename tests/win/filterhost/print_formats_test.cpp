@@ -263,6 +263,65 @@ TEST_F(PrintFormatsTest, UnknownExtensionAndDamagedFilesAreClearErrors) {
     }
 }
 
+// What the reader leaves out of a picture it takes (a JPEG's density under an unknown
+// JFIF version, a profile whose markers do not make one whole) is one warning line
+// each; the picture is filtered and written.
+TEST_F(PrintFormatsTest, WhatTheReaderLeavesOutIsOneWarningLineEach) {
+    Write("warn.jpg", MakePicture(3, false, 1), SampleMetadata());
+    const std::string jpeg = ReadWholeFile(WorkFile("warn.jpg"));
+    ASSERT_EQ(jpeg.substr(6, 5), std::string("JFIF\0", 5));
+    std::string unknownJfif = jpeg;
+    unknownJfif[11] = 2;
+    unknownJfif[12] = 1;
+    WriteTextFile(WorkFile("jfif2.jpg"), unknownJfif);
+    std::string missingMarker = jpeg;
+    const size_t icc = missingMarker.find("ICC_PROFILE");
+    ASSERT_NE(icc, std::string::npos);
+    missingMarker[icc + 13] = 2;  // one marker of two
+    WriteTextFile(WorkFile("icc_missing.jpg"), missingMarker);
+    const struct {
+        const char* input;
+        const char* warning;
+    } cases[] = {{"jfif2.jpg",
+                  "jfif2.jpg: its resolution is left out (JFIF version 2.01, "
+                  "where 1.xx is known)"},
+                 {"icc_missing.jpg",
+                  "icc_missing.jpg: its colour profile is left out (marker "
+                  "2 of 2 missing among its ICC markers)"}};
+    for (const auto& c : cases) {
+        DeleteFileA(WorkFile("warned.png").c_str());
+        const ChildRun run = RunHost(std::string(kPrint) + " " + WorkFile(c.input) + " " +
+                                     WorkFile("warned.png"));
+        ASSERT_EQ(run.exitCode, 0u) << c.input << ": " << run.errors;
+        EXPECT_NE(run.errors.find("filterhost: warning: "), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(c.warning), std::string::npos) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        EXPECT_TRUE(Exists(WorkFile("warned.png"))) << c.input;
+    }
+}
+
+// A profile larger than 255 JPEG markers hold is refused for a JPEG output before the
+// plug-in runs, and nothing is written; a TIFF output takes it.
+TEST_F(PrintFormatsTest, AProfileTooLargeForJpegIsRefusedBeforeTheRun) {
+    PictureMetadata metadata = SampleMetadata();
+    metadata.iccProfile.resize(255 * 65519 + 1, 7);
+    Write("big_profile.tif", MakePicture(3, false, 1), metadata);
+    DeleteFileA(WorkFile("big_profile.jpg").c_str());
+    ChildRun run = RunHost(std::string(kPrint) + " " + WorkFile("big_profile.tif") + " " +
+                           WorkFile("big_profile.jpg"));
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_NE(run.errors.find("its colour profile of 16707346 bytes is larger than JPEG holds"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_FALSE(Exists(WorkFile("big_profile.jpg")));
+    run = RunHost(std::string(kPrint) + " " + WorkFile("big_profile.tif") + " " +
+                  WorkFile("big_profile_out.tif"));
+    ASSERT_EQ(run.exitCode, 0u) << run.errors;
+    PictureMetadata read;
+    Read("big_profile_out.tif", &read);
+    EXPECT_TRUE(read.iccProfile == metadata.iccProfile);
+}
+
 // A folder of PNG, TIFF and JPEG pictures: each output keeps its input's format, or
 // takes the one --out-format asks for.
 TEST_F(PrintFormatsTest, BatchOverMixedFormatsKeepsEachFormat) {
