@@ -6,9 +6,9 @@
 # Kestrane.8bf, Kestrane64.8bf, both filterhost.exe, the setup, the zip and SHA256SUMS.
 #
 # The static libraries built from Debian's sources (build/image-libs, build/deps) are
-# taken over from this tree instead of being fetched and built twice; first it checks
-# that they cannot carry the place or time they were built at: no path of this tree in
-# any of their files, and archive members without dates or owners.
+# taken over from this tree instead of being fetched and built twice: first it checks
+# that their archive members carry no date or owner, and at the end that none of the
+# shipped programs names a build folder (the libraries' own or the copies').
 # Usage: reproducible_check.sh ROOT
 set -euo pipefail
 ROOT=$(cd "$1" && pwd)
@@ -20,14 +20,11 @@ fail() {
     failures=$((failures + 1))
 }
 
-libraries_are_path_free() {
+libraries_are_dateless() {
     local lib archive
     for lib in "$ROOT"/build/image-libs/*-w64-mingw32 "$ROOT"/build/deps/libdeflate-mingw-*; do
         [ -d "$lib" ] || { fail "$lib missing: build the Windows targets first"; continue; }
         for archive in "$lib"/lib/*.a; do
-            if strings -a "$archive" | grep -qF "$ROOT"; then
-                fail "$archive names the folder it was built in"
-            fi
             if ar tv "$archive" | grep -v -q ' 0/0 .* 1970 '; then
                 fail "$archive has members with a date or an owner"
             fi
@@ -72,7 +69,7 @@ build_copy() {
 
 EPOCH=$(git -C "$ROOT" log -1 --format=%ct)
 VERSION=$(sed -n 's/^project(Kestrane VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
-libraries_are_path_free
+libraries_are_dateless
 [ "$failures" -eq 0 ] || exit 1
 A=$WORK/one/kestrane
 B=$WORK/another/deeper/folder/Kestrane-source
@@ -86,6 +83,15 @@ for file in build/win32/Kestrane.8bf build/win64/Kestrane64.8bf build/win32/filt
     if ! cmp -s "$A/$file" "$B/$file"; then
         fail "$file differs between the two builds: $(cmp -l "$A/$file" "$B/$file" 2>&1 |
             head -n 5 | tr '\n' ' ')"
+    fi
+done
+# The libraries are the same in both copies, so a path they carry would not show as a
+# difference: the shipped programs must name no folder of a build at all.
+for file in build/win32/Kestrane.8bf build/win64/Kestrane64.8bf build/win32/filterhost.exe \
+    build/win64/filterhost.exe; do
+    if strings -a "$A/$file" | grep -E -q "$ROOT|$WORK|^/[^ ]+/build/"; then
+        fail "$file names a build folder: $(strings -a "$A/$file" |
+            grep -E -m 3 "$ROOT|$WORK|^/[^ ]+/build/" | tr '\n' ' ')"
     fi
 done
 [ "$failures" -eq 0 ] || exit 1
