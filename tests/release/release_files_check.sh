@@ -8,7 +8,8 @@
 #    sha256sum -c passes there; its members carry the last commit's time;
 #  - the version is the CMake project's in: both modules' version blocks (Japanese and
 #    English, numbers and texts), the dialog's title and the about box's text in each
-#    module, both filterhost.exe --version, the setup's version block, the file names.
+#    module, both filterhost.exe --version, the Linux kestrane --version, the setup's
+#    version block, the file names.
 # Usage: release_files_check.sh ROOT WIN32_DIR WIN64_DIR
 set -euo pipefail
 ROOT=$1 WIN32_DIR=$2 WIN64_DIR=$3
@@ -104,6 +105,17 @@ check_host_versions() {
     done
 }
 
+# The Linux command line, where the tree builds it (build/linux).
+check_linux_version() {
+    local program=$ROOT/build/linux/kestrane answer
+    if [ ! -x "$program" ]; then
+        printf 'note: no %s, its --version not checked\n' "$program" >&2
+        return 0
+    fi
+    answer=$("$program" --version 2>/dev/null)
+    [ "$answer" = "kestrane $VERSION" ] || fail "kestrane --version: $answer"
+}
+
 check_setup_version() {
     local setup=$DIST/Kestrane-$VERSION-setup.exe
     [ "$(version_strings "$setup" | sort -u)" = "$VERSION" ] ||
@@ -116,6 +128,7 @@ check_dist
 check_zip
 check_module_versions
 check_host_versions
+check_linux_version
 check_setup_version
 [ "$failures" -eq 0 ] || exit 1
 printf 'release %s: files, sums and versions agree\n' "$VERSION" >&2
