@@ -316,7 +316,8 @@ Function CountChosen
 FunctionEnd
 
 ; Writable FOLDER: 1 on the stack when this process may create a file there.
-Function Writable
+!macro WritableFunction PREFIX
+Function ${PREFIX}Writable
     Exch $R0
     Push $R1
     ClearErrors
@@ -331,6 +332,9 @@ Function Writable
     Pop $R1
     Exch $R0
 FunctionEnd
+!macroend
+!insertmacro WritableFunction ""
+!insertmacro WritableFunction "un."
 
 ; A chosen folder this process cannot write (one under Program Files, for a user
 ; without elevation) needs administrator rights: the setup starts again with them,
@@ -559,7 +563,8 @@ Function ${PREFIX}RemoveEverything
             Call ${PREFIX}RecordLine
             ${IfThen} $RecordFolder == "" ${|} ${ExitDo} ${|}
             !insertmacro ModuleFileOf $RecordWidth $R3
-            Delete "$RecordFolder\$R3"
+            ; a module an editor holds open goes when Windows starts again
+            Delete /REBOOTOK "$RecordFolder\$R3"
         ${Loop}
         FileClose $R9
     ${EndIf}
@@ -574,6 +579,40 @@ FunctionEnd
 !macroend
 !insertmacro RemoveEverythingFunction ""
 !insertmacro RemoveEverythingFunction "un."
+
+; A module in a folder this process cannot write (under Program Files, put there with
+; administrator rights) needs them again: the uninstaller starts again with them, in
+; its place, and this one ends. Started with them it goes on with what it can remove.
+Function un.onInit
+    ${GetParameters} $R0
+    ClearErrors
+    ${GetOptions} $R0 "/ELEVATED" $R1
+    IfErrors 0 done
+    ClearErrors
+    FileOpen $R9 "$INSTDIR\${RECORD_FILE}" r
+    IfErrors done
+    StrCpy $R5 0
+    ${Do}
+        Call un.RecordLine
+        ${IfThen} $RecordFolder == "" ${|} ${ExitDo} ${|}
+        ${If} ${FileExists} "$RecordFolder\*.*"
+            Push $RecordFolder
+            Call un.Writable
+            Pop $R3
+            ${IfThen} $R3 == 0 ${|} StrCpy $R5 1 ${|}
+        ${EndIf}
+    ${Loop}
+    FileClose $R9
+    ${If} $R5 == 1
+        ${If} ${Silent}
+            ExecShell "runas" "$EXEPATH" "/S /ELEVATED _?=$INSTDIR"
+        ${Else}
+            ExecShell "runas" "$EXEPATH" "/ELEVATED _?=$INSTDIR"
+        ${EndIf}
+        Quit
+    ${EndIf}
+    done:
+FunctionEnd
 
 Section "Uninstall"
     Call un.RemoveEverything
