@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Filters PNG pictures with Kestrane through our own host, as a user would outside an
-# image editor. Installs what is missing and builds both widths of the module first,
-# unless the build is known to be up to date (build_is_current in scripts/common.sh).
+# image editor. Installs what is missing and builds both widths of the module (and the
+# Linux front-ends) first, unless the build is known to be up to date (build_is_current
+# in scripts/common.sh).
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 
@@ -52,6 +53,9 @@ if ! build_is_current; then
     readiness=$(begin_build_readiness)
     install_missing_packages
     build_native >/dev/null
+    # The Linux front-ends too, as test.sh builds them (scripts/install-linux.sh
+    # installs them).
+    build_linux >/dev/null
     build_win32 >/dev/null
     build_win64 >/dev/null
     init_wine_prefix

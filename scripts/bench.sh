@@ -25,13 +25,18 @@
 # /usr/bin/time. GIMP: the plug-in (build/linux) in gimp-console on 12 MP RGB in 8 and 16
 # bits, its time in the filter and the steps of it against the engine's pass over the
 # same pixels in memory. The command line: whole runs of kestrane (build/linux) paired
-# with ImageMagick's random threshold on 1 and 12 MP RGB PNG and a 12 MP CMYK TIFF.
-# Usage: scripts/bench.sh [--end-to-end | --gimp | --command-line] [benchmark options,
-#        e.g. --benchmark_filter=Noise]
+# with ImageMagick's random threshold on 1 and 12 MP RGB PNG and a 12 MP CMYK TIFF. GEGL:
+# the kestrane:halftone operation (build/linux) inside the `gegl` command line on the
+# 12 MP picture, paired with `gegl` copying the same picture without it and with
+# gegl:newsprint at its defaults, PNG in and out; then each operation's own time in those
+# runs (GEGL_DEBUG_TIME), medians of BENCH_RUNS runs.
+# Usage: scripts/bench.sh [--end-to-end | --gimp | --command-line | --gegl] [benchmark
+#        options, e.g. --benchmark_filter=Noise]
 #   --end-to-end    only the whole runs, their phases and the batches (the Windows builds
 #                   must exist), and kestrane's whole runs
 #   --gimp          only the GIMP figures (build/linux must exist)
 #   --command-line  only kestrane's whole runs
+#   --gegl          only the GEGL figures (builds build/linux)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 BENCH_DIR="$BUILD_DIR/bench"
@@ -40,6 +45,7 @@ BENCH_RUNS=${BENCH_RUNS:-7}
 end_to_end_only=0
 gimp_only=0
 command_line_only=0
+gegl_only=0
 if [ "${1:-}" = --end-to-end ]; then
     end_to_end_only=1
     shift
@@ -48,6 +54,9 @@ elif [ "${1:-}" = --gimp ]; then
     shift
 elif [ "${1:-}" = --command-line ]; then
     command_line_only=1
+    shift
+elif [ "${1:-}" = --gegl ]; then
+    gegl_only=1
     shift
 fi
 
@@ -326,6 +335,58 @@ command_line_end_to_end() {
     rm -rf "$out"
 }
 
+# Milliseconds one operation took inside a `gegl` run, by GEGL's own account: its share
+# of the processing, of the whole run.
+gegl_operation_ms() {
+    local picture=$1 out=$2 operation=$3
+    shift 3
+    GEGL_DEBUG_TIME=1 gegl "$picture" -o "$out" -- "$operation" "$@" 2>&1 </dev/null |
+        awk -v op="$operation" '/^Total time/ {t = $3 + 0} /^  process / {p = $2 + 0}
+            $1 == op {o = $2 + 0} END {printf "%.1f\n", t * p * o / 10}'
+}
+
+# gegl_run PICTURE OUTPUT [OPERATION PROPERTY=VALUE...]: one `gegl` run (pair takes
+# "--" for its own).
+gegl_run() {
+    local picture=$1 out=$2
+    shift 2
+    if [ $# -eq 0 ]; then
+        gegl "$picture" -o "$out"
+    else
+        gegl "$picture" -o "$out" -- "$@"
+    fi
+}
+
+gegl_figures() {
+    build_linux >/dev/null
+    local out picture operation i
+    out=$(mktemp -d)
+    picture=$(bench_picture rgb-12MP 4000x3000 8)
+    # The module's folder alone with GEGL's own: the build folder's .json files are not
+    # GEGL's to read.
+    export GEGL_PATH="$LINUX_DIR/gegl-module:$(pkg-config --variable=pluginsdir gegl-0.4)"
+    log "GEGL, 12 MP RGB PNG in and out ($BENCH_RUNS pairs)"
+    pair "gegl 12MP" halftone copy -- gegl_run "$picture" "$out/a.png" kestrane:halftone -- \
+        gegl_run "$picture" "$out/b.png"
+    pair "gegl 12MP AA" halftone copy -- gegl_run "$picture" "$out/a.png" kestrane:halftone \
+        antialias=true -- gegl_run "$picture" "$out/b.png"
+    pair "gegl 12MP" halftone newsprint -- gegl_run "$picture" "$out/a.png" kestrane:halftone \
+        -- gegl_run "$picture" "$out/b.png" gegl:newsprint
+    log "each operation's own time in those runs (ms, medians of $BENCH_RUNS)"
+    for operation in "kestrane:halftone" "kestrane:halftone antialias=true" gegl:newsprint; do
+        # shellcheck disable=SC2086
+        printf '%-34s %s\n' "$operation" "$(for ((i = 0; i < BENCH_RUNS; i++)); do
+            gegl_operation_ms "$picture" "$out/a.png" $operation
+        done | median)"
+    done
+    rm -rf "$out"
+}
+
+if [ "$gegl_only" = 1 ]; then
+    gegl_figures
+    exit
+fi
+
 if [ "$end_to_end_only" = 1 ]; then
     end_to_end
     command_line_end_to_end
@@ -370,3 +431,4 @@ done
 end_to_end
 gimp_filter
 command_line_end_to_end
+gegl_figures
