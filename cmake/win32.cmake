@@ -22,6 +22,11 @@ set(KESTRANE_FP_FLAGS -msse2 -mfpmath=sse -ffp-contract=off)
 add_compile_options(${KESTRANE_FP_FLAGS})
 # Static runtime: no MinGW DLL needs to lie beside any executable.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# The same source gives the same bytes wherever it is checked out and whenever it is
+# built: no link time in the PE headers, and the checkout's folder written as "." in
+# whatever names a source file (assertions, __FILE__).
+add_link_options(-Wl,--no-insert-timestamp)
+add_compile_options(-ffile-prefix-map=${KESTRANE_ROOT}=. -fmacro-prefix-map=${KESTRANE_ROOT}=.)
 
 # The module imports these. comctl32 among them: loaded only when the dialog opened, its
 # start-up could deadlock with the host's other threads (src/ui/common_controls.h). The

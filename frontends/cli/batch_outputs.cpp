@@ -10,8 +10,6 @@
 
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
 std::string FileNameOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -21,15 +19,7 @@ std::string FileNameOf(const std::string& path) {
 
 std::string OutputPathInFolder(const std::string& folder, const std::string& input,
                                const std::string& extension, PictureFormat content) {
-    std::string name = FileNameOf(input);
-    const PictureFormat named = FormatOfExtension(name);
-    std::string kept = ExtensionOf(name);
-    if (content != formatUnknown && content != named)
-        kept = ExtensionOfFormat(content);
-    else if (named == formatUnknown)
-        kept = ".png";
-    for (char& c : kept) c = LowerAscii(c);
-    name = WithExtension(name, extension.empty() ? kept : extension);
+    const std::string name = BatchOutputName(FileNameOf(input), extension, content);
     const bool endsInSlash = !folder.empty() && folder.back() == '/';
     return folder + (endsInSlash ? "" : "/") + name;
 }

@@ -10,21 +10,6 @@
 
 namespace {
 
-int16_t* IntegerField(ToneParams* params, uint32_t key) {
-    switch (key) {
-    case keyCoarseness:
-        return &params->coarseness;
-    case keyScale:
-        return &params->scale;
-    case keyXOffset:
-        return &params->xOffset;
-    case keyYOffset:
-        return &params->yOffset;
-    default:
-        return nullptr;
-    }
-}
-
 DescriptorEntry Entry(uint32_t key, uint32_t type, int32_t value) {
     DescriptorEntry entry;
     entry.key = key;
@@ -93,8 +78,8 @@ ToneParams ParamsOfDescriptor(const std::vector<DescriptorEntry>& descriptor) {
     ToneParams params;
     SetDefaultParams(&params);
     for (const DescriptorEntry& entry : descriptor) {
-        if (int16_t* field = IntegerField(&params, entry.key)) {
-            if (entry.type == typeInteger) *field = int16_t(uint16_t(uint32_t(entry.value)));
+        if (int16_t* field = IntegerFieldOf(&params, entry.key)) {
+            if (entry.type == typeInteger) *field = Low16Signed(entry.value);
         } else if (entry.key == keyAntialias && entry.type == typeBoolean) {
             params.antialias = entry.value ? 1 : 0;
         }

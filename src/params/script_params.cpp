@@ -20,25 +20,6 @@ bool ReadRoutinesPresent(const ReadDescriptorProcs* r) {
            r->getPinnedUnitFloatProc;
 }
 
-// The integer field that a key stands for, or null for the Boolean and unknown keys.
-int16_t* IntegerFieldOf(ToneParams* params, FourCC key) {
-    switch (key) {
-    case keyCoarseness:
-        return &params->coarseness;
-    case keyScale:
-        return &params->scale;
-    case keyXOffset:
-        return &params->xOffset;
-    case keyYOffset:
-        return &params->yOffset;
-    default:
-        return nullptr;
-    }
-}
-
-// The low 16 bits of a 32-bit value, as a signed number.
-int16_t Low16Signed(int32_t value) { return int16_t(uint16_t(uint32_t(value) & 0xFFFFu)); }
-
 // Reads every key the host offers into params. When a get routine fails without
 // delivering a value, the field keeps what it held: the value variable starts out
 // with the field's current contents.
@@ -60,6 +41,23 @@ void ReadKeys(const ReadDescriptorProcs* r, PIReadDescriptor token, ToneParams* 
 }
 
 }  // namespace
+
+int16_t* IntegerFieldOf(ToneParams* params, FourCC key) {
+    switch (key) {
+    case keyCoarseness:
+        return &params->coarseness;
+    case keyScale:
+        return &params->scale;
+    case keyXOffset:
+        return &params->xOffset;
+    case keyYOffset:
+        return &params->yOffset;
+    default:
+        return nullptr;
+    }
+}
+
+int16_t Low16Signed(int32_t value) { return int16_t(uint16_t(uint32_t(value) & 0xFFFFu)); }
 
 Boolean DescriptorSuiteUsable(const PIDescriptorParameters* parameters) {
     if (!parameters || parameters->descriptorParametersVersion != 0) return false;

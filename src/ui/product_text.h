@@ -3,8 +3,9 @@
 #ifndef KESTRANE_PRODUCT_TEXT_H
 #define KESTRANE_PRODUCT_TEXT_H
 
+#include "kestrane_version.h"
+
 #define KESTRANE_PRODUCT_NAME "Kestrane"
-#define KESTRANE_VERSION_TEXT "1.1.0"
 #define KESTRANE_CREDIT_LINE "Copyright (C) 2004-2005 Zembro"
 
 // Seven lines, centred by the about box's static control.

@@ -49,9 +49,8 @@ const char* ExtensionOfFormat(PictureFormat format) {
 // photo.dat becomes photo.jpg). The extension is written in small letters; a name
 // without a picture extension and of unknown content gets .png, the format its reader
 // takes it for.
-std::string BatchOutputPath(const std::string& folder, const std::string& input,
-                            const std::string& extension, PictureFormat content) {
-    std::string name = FileName(input);
+std::string BatchOutputName(const std::string& name, const std::string& extension,
+                            PictureFormat content) {
     const PictureFormat named = FormatOfExtension(name);
     std::string kept = ExtensionOf(name);
     if (content != formatUnknown && content != named)
@@ -59,7 +58,12 @@ std::string BatchOutputPath(const std::string& folder, const std::string& input,
     else if (named == formatUnknown)
         kept = ".png";
     for (char& c : kept) c = LowerAscii(c);
-    name = WithExtension(name, extension.empty() ? kept : extension);
+    return WithExtension(name, extension.empty() ? kept : extension);
+}
+
+std::string BatchOutputPath(const std::string& folder, const std::string& input,
+                            const std::string& extension, PictureFormat content) {
+    const std::string name = BatchOutputName(FileName(input), extension, content);
     if (folder.empty() || IsSeparator(folder.back())) return folder + name;
     // Joined as the folder is written: out/dir/a.png, not out/dir\a.png.
     const char separator = folder.find('/') != std::string::npos ? '/' : '\\';

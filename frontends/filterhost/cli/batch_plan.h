@@ -20,6 +20,10 @@ std::string BatchOutputPath(const std::string& folder, const std::string& input,
 // The extension a batch gives an output of this content: .tif, .jpg or .png.
 const char* ExtensionOfFormat(PictureFormat format);
 
+// The output's file name for an input's file name, as BatchOutputPath names it.
+std::string BatchOutputName(const std::string& name, const std::string& extension,
+                            PictureFormat content);
+
 // The index of an earlier output of the same name as outputs[index], the names
 // compared without regard to case as Windows compares them; -1 when there is none.
 int EarlierSameOutput(const std::vector<std::string>& outputs, size_t index);

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "document_modes.h"
+#include "kestrane_version.h"
 #include "picture_format.h"
 
 void PrintHostUsage() {
@@ -53,6 +54,7 @@ void PrintHostUsage() {
         "                        most 30000 pixels a side, a record of 452 / 552 bytes)\n"
         "  --quiet               no progress bar\n"
         "  --help                this text\n"
+        "  --version             the release this host belongs to\n"
         "\n"
         "testing:\n"
         "  --play-info N         force the descriptor play mode to N\n"
@@ -186,6 +188,8 @@ static const char* SingleImageOptionGiven(const HostOptions& options) {
     return nullptr;
 }
 
+void PrintHostVersion() { printf("filterhost %s\n", KESTRANE_VERSION_TEXT); }
+
 static bool TakeBatchFiles(const std::vector<std::string>& positional, HostOptions* options,
                            std::string* error) {
     if (positional.size() < 2) {
@@ -213,6 +217,9 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
         };
         if (arg == "--help" || arg == "-h") {
             options->action = actionHelp;
+            return true;
+        } else if (arg == "--version") {
+            options->action = actionVersion;
             return true;
         } else if (arg == "--about") {
             options->action = actionAbout;

@@ -8,7 +8,7 @@
 
 #include "descriptor_text.h"
 
-enum HostAction { actionRun, actionAbout, actionInfo, actionHelp };
+enum HostAction { actionRun, actionAbout, actionInfo, actionHelp, actionVersion };
 
 struct HostOptions {
     HostAction action = actionRun;
@@ -59,5 +59,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
 int RunScale(const HostOptions& options, int index);
 
 void PrintHostUsage();
+
+// "filterhost VERSION", the release this host belongs to.
+void PrintHostVersion();
 
 #endif

@@ -174,6 +174,9 @@ int RunAction(const HostOptions& options) {
     case actionHelp:
         PrintHostUsage();
         return exitOk;
+    case actionVersion:
+        PrintHostVersion();
+        return exitOk;
     case actionInfo:
         return InfoCommand(options, false);
     case actionAbout:

@@ -2,6 +2,7 @@
 // A watcher thread finds each box, checks it and closes it; every wait has a limit,
 // after which the watcher closes whatever it finds and the test fails.
 #include "host/host_interface.h"
+#include "kestrane_version.h"
 #include "ui/alert.h"
 #include "ui/center_dialog.h"
 
@@ -158,7 +159,8 @@ TEST_F(ModuleOnScreen, AboutBoxShowsTheTextAndClosesOnAClickOnly) {
     watcher.join();
 
     ASSERT_TRUE(watch.found) << "no about box appeared";
-    EXPECT_EQ(watch.text, L"Kestrane\n\n1.1.0\n\nCopyright (C) 2004-2005 Zembro\n\nKestrane");
+    EXPECT_EQ(watch.text, L"Kestrane\n\n" KESTRANE_VERSION_TEXT
+                          "\n\nCopyright (C) 2004-2005 Zembro\n\nKestrane");
     EXPECT_TRUE(watch.openAfterKeys);
     EXPECT_TRUE(watch.closedByClick);
     EXPECT_EQ(watch.frame.left, watch.wanted.x);

@@ -12,6 +12,7 @@
 #include "dialog_driver.h"
 #include "dialog_host.h"
 #include "dialog_texts.h"
+#include "kestrane_version.h"
 #include "preview_protocol/preview_busy.h"
 #include "ui/preview_geometry.h"
 #include "ui/tone_dialog.h"
@@ -79,7 +80,7 @@ TEST_F(ToneDialog, OpensWithTheStoredValuesClampedAndCancelRestoresThem) {
         const DialogTexts& texts = ExpectedDialogTexts();
         WCHAR caption[64] = {};
         GetWindowTextW(d.dialog, caption, 64);
-        EXPECT_EQ(std::wstring(L"Kestrane 1.1.0"), caption);
+        EXPECT_EQ(std::wstring(L"Kestrane " KESTRANE_VERSION_TEXT), caption);
         EXPECT_EQ(std::wstring(texts.antialias), ItemTextW(d, IDC_TONE_ANTIALIAS));
         EXPECT_EQ(std::wstring(texts.options), ItemTextW(d, IDC_TONE_OPTIONS_GROUP));
         EXPECT_EQ(std::wstring(texts.ok), ItemTextW(d, IDOK));

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "kestrane_version.h"
 #include "module_width.h"
 #include "picture.h"
 #include "picture_files.h"
@@ -279,7 +280,7 @@ TEST_F(EndToEnd, DialogRunRendersTheConfirmedParameters) {
     EXPECT_EQ(report.at("result"), "0");
     EXPECT_EQ(report.at("selectors"), "1,2,3,4,5");
     EXPECT_EQ(report.at("alerts"), "1");
-    EXPECT_EQ(report.at("alert1.title"), "Kestrane 1.1.0");
+    EXPECT_EQ(report.at("alert1.title"), "Kestrane " KESTRANE_VERSION_TEXT);
     EXPECT_NE(report.at("display_pixels_calls"), "0") << "the preview was painted";
     EXPECT_EQ(report.at("descriptor"),
               "Coar long 0; Scl  long 3; xpos long 0; ypos long 0; Anti bool true");
@@ -310,7 +311,8 @@ TEST_F(EndToEnd, DialogCancelledSaysSoAndWritesNothing) {
     const auto report = ReadKeyValueFile(WorkFile("report.txt"));
     ASSERT_FALSE(report.empty()) << "no report: the host did not get to the end";
     EXPECT_EQ(report.at("result"), "-128");
-    EXPECT_EQ(report.at("alert1.title"), "Kestrane 1.1.0") << "the dialog was what closed";
+    EXPECT_EQ(report.at("alert1.title"), "Kestrane " KESTRANE_VERSION_TEXT)
+        << "the dialog was what closed";
     EXPECT_FALSE(FileExists(WorkFile("cancelled.png")));
 }
 

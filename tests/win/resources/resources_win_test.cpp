@@ -9,6 +9,7 @@
 
 #include "expected_resources.h"
 #include "host/host_interface.h"
+#include "kestrane_version.h"
 #include "mode_checks.h"
 #include "module_width.h"
 #include "resource_walk.h"
@@ -117,8 +118,9 @@ protected:
         block.resize(size);
         ASSERT_TRUE(GetFileVersionInfoA(modulePath.c_str(), 0, size, block.data()));
     }
-    std::string Value(const char* name) {
-        const std::string query = std::string("\\StringFileInfo\\041104b0\\") + name;
+    // A string of the block of one language ("041104b0" Japanese, "040904b0" English).
+    std::string Value(const char* language, const char* name) {
+        const std::string query = std::string("\\StringFileInfo\\") + language + "\\" + name;
         char* text = nullptr;
         UINT length = 0;
         if (!VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&text),
@@ -134,14 +136,16 @@ TEST_F(VersionBlock, IsTaggedJapanese) {
     EXPECT_FALSE(Resource(MAKEINTRESOURCEA(16), MAKEINTRESOURCEA(1)).empty());
 }
 
-TEST_F(VersionBlock, NumbersAreOnePointOne) {
+TEST_F(VersionBlock, NumbersAreTheProjectVersion) {
     VS_FIXEDFILEINFO* info = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&info), &length));
-    EXPECT_EQ(info->dwFileVersionMS, 0x00010001u);
-    EXPECT_EQ(info->dwFileVersionLS, 0u);
-    EXPECT_EQ(info->dwProductVersionMS, 0x00010001u);
-    EXPECT_EQ(info->dwProductVersionLS, 0u);
+    const DWORD high = MAKELONG(KESTRANE_VERSION_MINOR, KESTRANE_VERSION_MAJOR);
+    const DWORD low = MAKELONG(0, KESTRANE_VERSION_PATCH);
+    EXPECT_EQ(info->dwFileVersionMS, high);
+    EXPECT_EQ(info->dwFileVersionLS, low);
+    EXPECT_EQ(info->dwProductVersionMS, high);
+    EXPECT_EQ(info->dwProductVersionLS, low);
 }
 
 TEST_F(VersionBlock, StringsNameTheProduct) {
@@ -151,24 +155,30 @@ TEST_F(VersionBlock, StringsNameTheProduct) {
     } wanted[] = {
         {"CompanyName", ""},
         {"FileDescription", "Kestrane"},
-        {"FileVersion", "1.1.0"},
+        {"FileVersion", KESTRANE_VERSION_TEXT},
         {"InternalName", "Kestrane"},
         {"LegalCopyright", "Copyright (C) 2004-2005 Zembro"},
         {"OriginalFilename", ModuleFileName()},
         {"ProductName", "Kestrane"},
-        {"ProductVersion", "1.1.0"},
+        {"ProductVersion", KESTRANE_VERSION_TEXT},
     };
-    for (const auto& w : wanted) EXPECT_EQ(Value(w.name), w.value) << w.name;
+    for (const char* language : {"041104b0", "040904b0"}) {
+        for (const auto& w : wanted) {
+            EXPECT_EQ(Value(language, w.name), w.value) << language << " " << w.name;
+        }
+    }
 }
 
-TEST_F(VersionBlock, TranslationIsJapaneseUnicode) {
-    WORD* pair = nullptr;
+TEST_F(VersionBlock, TranslationsAreJapaneseThenEnglishUnicode) {
+    WORD* pairs = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueA(block.data(), "\\VarFileInfo\\Translation",
-                               reinterpret_cast<void**>(&pair), &length));
-    ASSERT_EQ(length, 4u);
-    EXPECT_EQ(pair[0], 0x0411);
-    EXPECT_EQ(pair[1], 0x04B0);
+                               reinterpret_cast<void**>(&pairs), &length));
+    ASSERT_EQ(length, 8u);
+    EXPECT_EQ(pairs[0], 0x0411);
+    EXPECT_EQ(pairs[1], 0x04B0);
+    EXPECT_EQ(pairs[2], 0x0409);
+    EXPECT_EQ(pairs[3], 0x04B0);
 }
 
 // ---- string table --------------------------------------------------------------
