@@ -26,10 +26,15 @@ log "native tests"
 ctest --test-dir "$NATIVE_DIR" --output-on-failure -j "$JOBS" || status=1
 log "fuzz targets, a few seconds each"
 "$KESTRANE_ROOT/scripts/fuzz.sh" "${FUZZ_SMOKE_SECONDS:-5}" || status=1
+# The suites that run Windows programs under Wine: a test that fails is run once more
+# and both results are printed. Under a machine loaded on every core Wine has twice been
+# seen to end a run without a word or not to end it, in tests that pass alone and in
+# tens of repeats; a second failure is a failure.
+WINE_RETRY=(--repeat until-pass:2)
 log "Linux front-ends against the real programs"
-ctest --test-dir "$LINUX_DIR" --output-on-failure -j "$JOBS" || status=1
+ctest --test-dir "$LINUX_DIR" --output-on-failure -j "$JOBS" "${WINE_RETRY[@]}" || status=1
 log "32-bit Windows tests under Wine"
-ctest --test-dir "$WIN32_DIR" --output-on-failure -j "$JOBS" || status=1
+ctest --test-dir "$WIN32_DIR" --output-on-failure -j "$JOBS" "${WINE_RETRY[@]}" || status=1
 log "64-bit Windows tests under Wine"
-ctest --test-dir "$WIN64_DIR" --output-on-failure -j "$JOBS" || status=1
+ctest --test-dir "$WIN64_DIR" --output-on-failure -j "$JOBS" "${WINE_RETRY[@]}" || status=1
 exit $status
