@@ -19,7 +19,7 @@ libbenchmark-dev libstb-dev libz-mingw-w64-dev xvfb xauth imagemagick x11-utils 
 fonts-ipafont-gothic \
 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev clang libclang-rt-14-dev \
 clang-format git libdeflate-dev libtiff-dev libjpeg62-turbo-dev dpkg-dev nasm \
-gegl libgegl-dev gimp libgimp2.0-dev nsis zip unzip"
+gegl libgegl-dev gimp libgimp2.0-dev pkg-config nsis zip unzip"
 
 log() { printf '== %s\n' "$*" >&2; }
 
