@@ -13,7 +13,7 @@ struct ToneDialog {
     TonePreview preview;
 };
 
-struct SliderSpec {
+struct SliderSetting {
     const char* label;
     int16_t ToneParams::*field;
     int16_t lowest;
@@ -21,7 +21,7 @@ struct SliderSpec {
     double page;
 };
 
-const SliderSpec kSliders[] = {
+const SliderSetting kSliders[] = {
     {"Coa_rseness", &ToneParams::coarseness, kCoarsenessMin, kCoarsenessMax, 10},
     {"_Scale", &ToneParams::scale, kScaleMin, kScaleMax, 1},
     {"_X offset", &ToneParams::xOffset, kOffsetMin, kOffsetMax, 10},
@@ -76,12 +76,12 @@ GtkWidget* OptionsFrame(ToneDialog* dialog, SliderBinding* bindings) {
     gtk_table_set_row_spacings(GTK_TABLE(table), 4);
     gtk_container_add(GTK_CONTAINER(frame), table);
     for (guint i = 0; i < G_N_ELEMENTS(kSliders); ++i) {
-        const SliderSpec& spec = kSliders[i];
+        const SliderSetting& slider = kSliders[i];
         GtkObject* adjustment = gimp_scale_entry_new(
-            GTK_TABLE(table), 0, static_cast<gint>(i), spec.label, 200, 6,
-            dialog->values.*spec.field, spec.lowest, spec.highest, 1, spec.page, 0, TRUE, 0, 0,
-            nullptr, nullptr);
-        bindings[i] = SliderBinding{dialog, spec.field};
+            GTK_TABLE(table), 0, static_cast<gint>(i), slider.label, 200, 6,
+            dialog->values.*slider.field, slider.lowest, slider.highest, 1, slider.page, 0, TRUE,
+            0, 0, nullptr, nullptr);
+        bindings[i] = SliderBinding{dialog, slider.field};
         g_signal_connect(adjustment, "value-changed", G_CALLBACK(OnSliderChanged), &bindings[i]);
     }
     GtkWidget* antialias = gtk_check_button_new_with_mnemonic("_Antialias");
