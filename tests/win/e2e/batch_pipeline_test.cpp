@@ -16,6 +16,7 @@
 #include "descriptor_text.h"
 #include "host_picture.h"
 #include "module_width.h"
+#include "picture_files.h"
 #include "picture_io.h"
 
 namespace {
@@ -61,19 +62,6 @@ std::vector<std::string> Lines(const std::string& text) {
 // A batch line without its time, which no two runs share.
 std::string Untimed(const std::string& line) {
     return std::regex_replace(line, std::regex("[0-9]+\\.[0-9][0-9] s, "), "");
-}
-
-std::vector<std::string> FolderNames(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
 }
 
 void EmptyFolder(const std::string& folder) {

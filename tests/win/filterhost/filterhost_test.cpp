@@ -649,21 +649,6 @@ TEST_F(FilterhostTest, AboutAndRenamedHostWork) {
     EXPECT_TRUE(FileExists(WorkFile("out.png")));
 }
 
-// Whether the folder holds exactly these names (and no temporary left behind).
-std::vector<std::string> FolderNames(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A batch of three inputs, the middle one corrupt, with a shift by one pixel and a
 // padding value: the two good outputs are the bytes of single runs with the same
 // parameters, the corrupt one gets one clear line and no file, an existing output

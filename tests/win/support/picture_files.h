@@ -4,6 +4,7 @@
 #define KESTRANE_TESTS_PICTURE_FILES_H
 
 #include <string>
+#include <vector>
 
 #include "png_image.h"
 
@@ -13,5 +14,9 @@ void WritePictureFile(const std::string& path, const HostImage& image);
 HostImage ReadPictureFile(const std::string& path);
 
 bool FileExists(const std::string& path);
+
+// The names in a folder but "." and "..", sorted: whether it holds exactly the outputs
+// asked for (and no temporary left behind).
+std::vector<std::string> FolderNames(const std::string& folder);
 
 #endif
